@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Orvex needs to build, test and run; quiet when all are there.
+set -euo pipefail
+packages=(
+  g++ cmake make
+  qt6-base-dev          # desktop front end (Qt 6 Widgets)
+  libsqlcipher-dev      # the encrypted experiment database
+  libssl-dev            # key derivation, done once per run
+  libgtest-dev          # unit tests
+  sqlcipher             # command-line access for researchers analysing the data
+  fonts-dejavu-core     # a fixed-pitch font for the scenario tables
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,81 @@
+// The one way the system reaches its database. Every use opens the file, works on one recordset
+// and closes it again: openTable(...), the recordset's work, close(), closeDatabase(). No handle
+// stays open between uses.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/random.h"
+#include "database/backend.h"
+#include "database/value.h"
+#include "ui/host.h"
+
+namespace orvex::db {
+
+// An open result: the rows of a table or a query, positioned on the first row. Read-only
+// recordsets are snapshots; updatable ones add and edit rows of one table and hold its write lock
+// until they are closed, when their changes are committed.
+class Recordset {
+public:
+    Recordset();
+    Recordset(Recordset&&) noexcept;
+    Recordset& operator=(Recordset&&) noexcept;
+    ~Recordset();
+
+    bool eof();
+    void moveNext();
+    void moveFirst();
+    void moveLast();
+    int recordCount();
+
+    // A field of the current row, or of the row being added or edited. Throws std::out_of_range
+    // for a field the source does not have.
+    Value field(const std::string& name);
+    bool hasField(const std::string& name) const;
+    void setField(const std::string& name, Value value);
+
+    void addNew();
+    void edit();
+    void update();  // stores the row being added or edited
+    void close();
+
+    struct Impl;
+
+private:
+    explicit Recordset(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+    friend class Database;
+};
+
+class Database {
+public:
+    Database(Backend& backend, ui::Host& host, Random& random);
+
+    // Opens the database and a recordset on `source`: a table name ("dataEvents") or a query text
+    // with [bracketed] names and ? parameters. Updatable queries select * from one table.
+    // Engine errors are retried or reported as the system's dialogs say; answering No to the
+    // general dialog ends the program.
+    Recordset openTable(const std::string& source, bool readOnly, const std::string& status,
+                        const std::vector<Value>& params = {});
+    void closeDatabase();
+
+    bool isOpen() const { return current_ != nullptr; }
+
+    // One step of the idle pause of the lock retry, in microseconds of sleep.
+    static constexpr int pauseStepMicroseconds = 1;
+
+private:
+    Recordset openRecordset(const std::string& source, bool readOnly,
+                            const std::vector<Value>& params);
+    void generalErrorDialog(const EngineError& error, const std::string& status);
+
+    Backend& backend_;
+    ui::Host& host_;
+    Random& random_;
+    std::shared_ptr<Connection> current_;
+};
+
+}  // namespace orvex::db

@@ -1,0 +1,25 @@
+// The experiment options stored per scenario in tblAppDefault: the scenario list of the login
+// screen and the loading of the chosen scenario's options into the options screen.
+#pragma once
+
+#include <string>
+
+namespace orvex {
+
+class App;
+
+class modAppLoad {
+public:
+    explicit modAppLoad(App& app) : app_(app) {}
+
+    void loadSettingsList();
+    void loadOptions();
+
+    // Name of the test-duration profile; selects the rows of tblTests.
+    std::string testLengthSetting;
+
+private:
+    App& app_;
+};
+
+}  // namespace orvex

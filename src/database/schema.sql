@@ -1,0 +1,92 @@
+-- The experiment database: scenario content, options per scenario, participants and every
+-- record of the experiment. Yes/No fields hold 1 or 0; dates are 'YYYY-MM-DD' texts.
+
+CREATE TABLE [tblAppDefault] (
+    [Setting] TEXT PRIMARY KEY, [TestLengthSetting] TEXT,
+    [Time] INTEGER, [SimRate] INTEGER, [StartHour] INTEGER, [StartMin] INTEGER,
+    [InitScore] REAL, [TestBuffer] REAL, [BeliefBuffer] REAL, [TestCost] REAL,
+    [MaxBeliefCost] REAL, [HealAward] REAL,
+    [CyclePatients] BOOLEAN, [ShowOptions] BOOLEAN, [DiagnoseAfterTests] BOOLEAN,
+    [TimeStopDiagnosis] BOOLEAN, [DiagnoseAllDiseases] BOOLEAN, [YokeBeliefMeters] BOOLEAN,
+    [Normalize] BOOLEAN, [InitToBaseRates] BOOLEAN, [ViewBaseRates] BOOLEAN,
+    [ViewSymptomDisease] BOOLEAN, [ViewTreatmentDisease] BOOLEAN, [DoTreatments] BOOLEAN,
+    [TreatmentProperty] INTEGER,
+    [FeedbackSymptomsP] BOOLEAN, [FeedbackTestsResults] BOOLEAN, [FeedbackDiseaseP] BOOLEAN,
+    [UseNormalizeScore] BOOLEAN, [ShowNormalize] BOOLEAN, [BestTreatment] BOOLEAN
+);
+
+CREATE TABLE [SubjectInfo] (
+    [Subject] TEXT, [Major] TEXT, [Gender] TEXT, [Age] TEXT, [Date] DATE, [Time] TEXT,
+    [History] TEXT
+);
+CREATE INDEX [SubjectInfoByName] ON [SubjectInfo] (lower([Subject]));
+
+CREATE TABLE [tblVocabulary] ([Type] TEXT, [Term] TEXT);
+
+CREATE TABLE [SubjectSettings] (
+    [Subject] TEXT, [Setting] TEXT, [DiseaseOrder] TEXT, [TestOrder] TEXT
+);
+CREATE INDEX [SubjectSettingsBySubject] ON [SubjectSettings] ([Subject], [Setting]);
+
+CREATE TABLE [tblBaseRates] (
+    [Setting] TEXT, [Count] INTEGER,
+    [D1] INTEGER, [D2] INTEGER, [D3] INTEGER, [D4] INTEGER, [D5] INTEGER, [D6] INTEGER
+);
+
+CREATE TABLE [tblDiseaseSymptom] (
+    [Setting] TEXT, [InitVisible] BOOLEAN, [Count] INTEGER,
+    [D1] INTEGER, [D2] INTEGER, [D3] INTEGER, [D4] INTEGER, [D5] INTEGER, [D6] INTEGER
+);
+
+CREATE TABLE [tblPatients] (
+    [Name] TEXT, [Age] INTEGER, [Male?] BOOLEAN, [Height] INTEGER, [Weight] INTEGER,
+    [Health] INTEGER, [Picture] TEXT, [Intro] TEXT
+);
+
+CREATE TABLE [tblTests] ([Setting] TEXT, [Length] REAL);
+
+CREATE TABLE [dataGetTests] (
+    [EventID] TEXT, [Number] INTEGER, [Position] INTEGER, [Test] TEXT, [Result] TEXT
+);
+
+CREATE TABLE [tblTreatments] (
+    [Setting] TEXT, [Type] TEXT,
+    [D1+] INTEGER, [D2+] INTEGER, [D3+] INTEGER, [D4+] INTEGER, [D5+] INTEGER, [D6+] INTEGER,
+    [D1-] INTEGER, [D2-] INTEGER, [D3-] INTEGER, [D4-] INTEGER, [D5-] INTEGER, [D6-] INTEGER
+);
+
+CREATE TABLE [dataTreatments] (
+    [EventID] TEXT, [Number] INTEGER, [Treatment] TEXT, [Help] INTEGER, [Heal] REAL,
+    [Hurt] INTEGER, [Harm] REAL
+);
+
+CREATE TABLE [dataGetSymptoms] (
+    [EventID] TEXT, [ListItem] TEXT, [FromIntro] BOOLEAN DEFAULT 0, [Deleted] BOOLEAN DEFAULT 0
+);
+CREATE INDEX [dataGetSymptomsByEvent] ON [dataGetSymptoms] ([EventID]);
+
+CREATE TABLE [dataHypotheses] (
+    [EventID] TEXT, [Number] INTEGER, [Order] INTEGER, [Total] INTEGER, [Guess] TEXT,
+    [Belief] INTEGER
+);
+
+CREATE TABLE [dataHypothesisState] (
+    [StateID] TEXT, [H1] INTEGER, [H2] INTEGER, [H3] INTEGER, [H4] INTEGER
+);
+
+CREATE TABLE [dataTrial] (
+    [Subject] TEXT, [Setting] TEXT, [Date] DATE, [StartTime] TEXT, [Trial] INTEGER,
+    [PatientID] INTEGER, [TestResults] TEXT, [Disease] TEXT, [Score] INTEGER,
+    [EndTime] TEXT, [SimTime] TEXT, [ActualTime] TEXT, [EndHealth] REAL,
+    [Tests] INTEGER, [Diagnoses] INTEGER, [Treatments] INTEGER,
+    [Guess] TEXT, [GuessBelief] TEXT, [DiseaseBelief] TEXT, [pGuess] TEXT, [pDisease] TEXT,
+    [LastTreatment] TEXT, [CorrectTreatment] TEXT, [pLastHeal] TEXT, [pCorrectHeal] TEXT,
+    [pLastHarm] TEXT, [pCorrectHarm] TEXT, [Penalty] REAL, [Result] TEXT, [Saved] INTEGER
+);
+CREATE INDEX [dataTrialBySubject] ON [dataTrial] ([Subject], [Trial]);
+
+CREATE TABLE [dataEvents] (
+    [EventID] TEXT, [Subject] TEXT, [Trial] INTEGER, [Date] DATE, [Time] TEXT, [SimTime] TEXT,
+    [Health] TEXT, [Action] TEXT, [ActionNum] INTEGER, [Input] TEXT, [Output] BOOLEAN,
+    [DiagnosisID] TEXT
+);

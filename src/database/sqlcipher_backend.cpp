@@ -1,0 +1,245 @@
+#include "database/sqlcipher_backend.h"
+
+#include <sqlcipher/sqlite3.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+namespace orvex::db {
+namespace {
+
+ErrorClass classify(int code) {
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return ErrorClass::Lock;
+    default: return ErrorClass::Other;
+    }
+}
+
+[[noreturn]] void fail(sqlite3* db, int code) {
+    std::string description = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    throw EngineError(code, description, classify(code));
+}
+
+class SqliteStatement : public Statement {
+public:
+    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {
+        int n = sqlite3_column_count(stmt_);
+        for (int i = 0; i < n; ++i) columns_.emplace_back(sqlite3_column_name(stmt_, i));
+    }
+    ~SqliteStatement() override { sqlite3_finalize(stmt_); }
+
+    const std::vector<std::string>& columns() const override { return columns_; }
+
+    bool step(std::vector<Value>& row) override {
+        int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_DONE) return false;
+        if (rc != SQLITE_ROW) fail(db_, rc);
+        row.resize(columns_.size());
+        for (int i = 0; i < static_cast<int>(columns_.size()); ++i) {
+            switch (sqlite3_column_type(stmt_, i)) {
+            case SQLITE_INTEGER: row[i] = Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt_, i))); break;
+            case SQLITE_FLOAT: row[i] = Value(sqlite3_column_double(stmt_, i)); break;
+            case SQLITE_NULL: row[i] = Value(); break;
+            default: {
+                auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+                row[i] = Value(std::string(text ? text : "", sqlite3_column_bytes(stmt_, i)));
+            }
+            }
+        }
+        return true;
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_;
+    std::vector<std::string> columns_;
+};
+
+void bind(sqlite3* db, sqlite3_stmt* stmt, const std::vector<Value>& params) {
+    for (int i = 0; i < static_cast<int>(params.size()); ++i) {
+        const Value& v = params[i];
+        int rc = SQLITE_OK;
+        if (v.isNull()) rc = sqlite3_bind_null(stmt, i + 1);
+        else if (v.isInteger() || v.isBoolean()) rc = sqlite3_bind_int64(stmt, i + 1, v.integer());
+        else if (v.isDouble()) rc = sqlite3_bind_double(stmt, i + 1, v.number());
+        else {
+            std::string text = v.text();
+            rc = sqlite3_bind_text(stmt, i + 1, text.c_str(), static_cast<int>(text.size()),
+                                   SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK) fail(db, rc);
+    }
+}
+
+class SqliteConnection : public Connection {
+public:
+    explicit SqliteConnection(sqlite3* db) : db_(db) {}
+    ~SqliteConnection() override { sqlite3_close_v2(db_); }
+
+    std::unique_ptr<Statement> query(const std::string& sql,
+                                     const std::vector<Value>& params) override {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr);
+        if (rc != SQLITE_OK) fail(db_, rc);
+        auto statement = std::make_unique<SqliteStatement>(db_, stmt);
+        bind(db_, stmt, params);
+        return statement;
+    }
+
+    void execute(const std::string& sql, const std::vector<Value>& params = {}) override {
+        auto statement = query(sql, params);
+        std::vector<Value> row;
+        while (statement->step(row)) {
+        }
+    }
+
+    std::int64_t lastInsertId() override { return sqlite3_last_insert_rowid(db_); }
+
+    sqlite3* handle() { return db_; }
+
+private:
+    sqlite3* db_;
+};
+
+std::string hex(const unsigned char* bytes, std::size_t size) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < size; ++i) {
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 15];
+    }
+    return out;
+}
+
+// A text literal for a PRAGMA key: single quotes doubled.
+std::string literal(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        out += c;
+        if (c == '\'') out += '\'';
+    }
+    return out + "'";
+}
+
+std::unique_ptr<SqliteConnection> openHandle(const std::filesystem::path& file, int flags) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    auto connection = std::make_unique<SqliteConnection>(db);
+    if (rc != SQLITE_OK) fail(db, rc);
+    return connection;
+}
+
+// Reading the schema forces the engine to read and decrypt the first page: this is where a
+// wrong password, a damaged file or a lock held by another connection shows.
+void verify(SqliteConnection& connection) {
+    connection.execute("SELECT count(*) FROM sqlite_master");
+}
+
+// The engine's key derivation, matching the defaults of the linked SQLCipher version.
+struct KdfSettings {
+    const EVP_MD* digest;
+    int iterations;
+};
+
+KdfSettings kdfSettings() {
+    sqlite3* db = nullptr;
+    sqlite3_open(":memory:", &db);
+    std::string version;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA cipher_version", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        version = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    if (!version.empty() && version[0] >= '4') return {EVP_sha512(), 256000};
+    return {EVP_sha1(), 64000};
+}
+
+}  // namespace
+
+SqlCipherBackend::SqlCipherBackend(std::filesystem::path file, std::string password)
+    : file_(std::move(file)), password_(std::move(password)) {}
+
+SqlCipherBackend::~SqlCipherBackend() {
+    OPENSSL_cleanse(password_.data(), password_.size());
+    OPENSSL_cleanse(keyPragma_.data(), keyPragma_.size());
+}
+
+void SqlCipherBackend::deriveKey() {
+    std::array<unsigned char, 16> salt{};
+    std::ifstream in(file_, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(salt.data()), salt.size()))
+        return;  // no readable file yet: open() reports the engine's own error
+    KdfSettings kdf = kdfSettings();
+    std::array<unsigned char, 32> key{};
+    if (PKCS5_PBKDF2_HMAC(password_.data(), static_cast<int>(password_.size()), salt.data(),
+                          salt.size(), kdf.iterations, kdf.digest, key.size(), key.data()) != 1)
+        return;
+    keyPragma_ = "PRAGMA key = \"x'" + hex(key.data(), key.size()) + hex(salt.data(), salt.size()) + "'\"";
+    OPENSSL_cleanse(key.data(), key.size());
+}
+
+std::unique_ptr<Connection> SqlCipherBackend::open(bool readOnly) {
+    int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (keyPragma_.empty()) deriveKey();
+    auto connection = openHandle(file_, flags);
+    if (!keyPragma_.empty()) {
+        connection->execute(keyPragma_);
+        try {
+            verify(*connection);
+        } catch (const EngineError& e) {
+            if (e.errorClass == ErrorClass::Lock) throw;
+            // The derived key did not fit (another KDF setting, a replaced file): fall back to
+            // the password, and derive afresh next time.
+            keyPragma_.clear();
+            connection = openHandle(file_, flags);
+            connection->execute("PRAGMA key = " + literal(password_));
+            verify(*connection);
+            return connection;
+        }
+    } else {
+        connection->execute("PRAGMA key = " + literal(password_));
+        verify(*connection);
+    }
+    if (!readOnly) connection->execute("PRAGMA synchronous = FULL");
+    return connection;
+}
+
+void SqlCipherBackend::create(const std::filesystem::path& file, const std::string& password,
+                              const std::string& script) {
+    std::filesystem::create_directories(file.parent_path());
+    std::filesystem::path partial = file;
+    partial += ".partial";
+    std::filesystem::remove(partial);
+    {
+        auto connection = openHandle(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        connection->execute("PRAGMA key = " + literal(password));
+        char* error = nullptr;
+        std::string full = "BEGIN;\n" + script + "\nCOMMIT;";
+        int rc = sqlite3_exec(connection->handle(), full.c_str(), nullptr, nullptr, &error);
+        if (rc != SQLITE_OK) {
+            std::string description = error ? error : sqlite3_errstr(rc);
+            sqlite3_free(error);
+            connection.reset();
+            std::filesystem::remove(partial);
+            throw EngineError(rc, description, classify(rc));
+        }
+    }
+    std::filesystem::rename(partial, file);
+}
+
+std::unique_ptr<Connection> SqlCipherBackend::openPlain(const std::filesystem::path& file,
+                                                        bool create) {
+    int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    auto connection = openHandle(file, flags);
+    verify(*connection);
+    connection->execute("PRAGMA synchronous = FULL");
+    return connection;
+}
+
+}  // namespace orvex::db

@@ -1,0 +1,41 @@
+// The experiment database as an SQLCipher file: an SQLite database encrypted with a key derived
+// from the configured password. The key is derived once per run and kept only in memory; every
+// later open hands the derived key to the engine, so the per-use open costs about as much as an
+// open of a plain SQLite file.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "database/backend.h"
+
+struct sqlite3;
+
+namespace orvex::db {
+
+class SqlCipherBackend : public Backend {
+public:
+    SqlCipherBackend(std::filesystem::path file, std::string password);
+    ~SqlCipherBackend() override;
+
+    std::unique_ptr<Connection> open(bool readOnly) override;
+
+    const std::filesystem::path& file() const { return file_; }
+
+    // Creates the file with the given SQL script run in one transaction. The file appears
+    // complete or not at all: the script runs on a temporary file that is then renamed.
+    static void create(const std::filesystem::path& file, const std::string& password,
+                       const std::string& script);
+
+    // An unencrypted SQLite file with the same engine, for measurements against plain SQLite.
+    static std::unique_ptr<Connection> openPlain(const std::filesystem::path& file, bool create);
+
+private:
+    void deriveKey();
+
+    std::filesystem::path file_;
+    std::string password_;
+    std::string keyPragma_;  // PRAGMA key with the derived key and the file's salt
+};
+
+}  // namespace orvex::db

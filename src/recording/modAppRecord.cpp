@@ -1,0 +1,3 @@
+#include "recording/modAppRecord.h"
+
+#include "shell/app.h"

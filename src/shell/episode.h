@@ -1,0 +1,20 @@
+// Values that belong to one episode (one patient): reset when the next patient is presented.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace orvex {
+
+struct EpisodeState {
+    std::int16_t eventCounter = 0;       // events recorded in the episode
+    std::int16_t testCount = 0;          // tests ordered
+    std::int16_t diagnosisCount = 0;     // diagnoses committed; number of the latest state
+    std::int16_t treatmentCount = 0;     // treatments prescribed
+    std::int16_t introNoteCount = 0;     // notes taken from the description
+    std::int16_t reasoningNoteCount = 0; // notes typed as comments
+    std::int16_t removedNoteCount = 0;   // notes removed
+    bool patientSaved = false;           // "Saved", "Correct Treatment", "Diagnosed Right"
+};
+
+}  // namespace orvex

@@ -1,0 +1,96 @@
+// The options screen: the experiment options of the current scenario. Every part of the system
+// reads the option it needs from these controls at the moment it needs it.
+#pragma once
+
+#include <array>
+
+#include "ui/controls.h"
+#include "ui/form.h"
+
+namespace orvex {
+
+class App;
+
+class frmOptions : public ui::Form {
+public:
+    explicit frmOptions(App& app);
+
+    // Applies the options that act once per episode: clock, timer intervals, score. Public, so
+    // the patient cycle can apply them without showing the screen.
+    void cmdStart_Click();
+
+    using Label = ui::Label;
+    using TextBox = ui::TextBox;
+    using CheckBox = ui::CheckBox;
+    using Frame = ui::Frame;
+
+    Frame fraExperiment{*this, "fraExperiment", "Experiment"};
+
+    Frame fraScoring{*this, "fraScoring", "Scoring"};
+    Label tagHealAward{*this, "tagHealAward", "Heal Award:"};
+    TextBox txtHealAward{*this, "txtHealAward", "100"};
+    Label tagBeliefCost{*this, "tagBeliefCost", "Maximum Belief Cost:"};
+    TextBox txtBeliefCost{*this, "txtBeliefCost", "50"};
+    Label tagTestCost{*this, "tagTestCost", "Test Cost:"};
+    TextBox txtTestCost{*this, "txtTestCost", "25"};
+    Label tagBeliefBuffer{*this, "tagBeliefBuffer", "# Patients before applying Belief Costs:"};
+    TextBox txtBeliefBuffer{*this, "txtBeliefBuffer", "0"};
+    Label tagTestBuffer{*this, "tagTestBuffer", "# Patients before applying Test Costs:"};
+    TextBox txtTestBuffer{*this, "txtTestBuffer", "0"};
+    Label tagInitScore{*this, "tagInitScore", "Initial Score:"};
+    TextBox txtInitScore{*this, "txtInitScore", "2000"};
+
+    Frame fraPatients{*this, "fraPatients", "Patients"};
+    CheckBox chkCycle{*this, "chkCycle", "Cycle Patient Data"};
+    CheckBox chkOptionsFrequency{*this, "chkOptionsFrequency", "Show options after each patient"};
+
+    Frame fraDiagnosis{*this, "fraDiagnosis", "Diagnosis"};
+    CheckBox chkInitToBaseRates{*this, "chkInitToBaseRates", "Init to Base Rates"};
+    CheckBox chkNormalize{*this, "chkNormalize", "Normalize Beliefs"};
+    CheckBox chkDiagnoseAll{*this, "chkDiagnoseAll", "Diagnose all diseases"};
+    CheckBox chkStopTime{*this, "chkStopTime", "Stop time during diagnosis"};
+    CheckBox chkForce{*this, "chkForce", "Force hypothesis after test"};
+    CheckBox chkYoke{*this, "chkYoke", "Yoke belief meters"};
+
+    Frame fraFeedback{*this, "fraFeedback", "Feedback"};
+    CheckBox chkShowNormalize{*this, "chkShowNormalize", "Show Normalized Scoring"};
+    CheckBox chkUseNormalize{*this, "chkUseNormalize", "Use Normalize Scoring"};
+    CheckBox chkDiseaseProbability{*this, "chkDiseaseProbability", "Disease Probabilities"};
+    CheckBox chkBestTreatment{*this, "chkBestTreatment", "Best Treatment"};
+    CheckBox chkFeedbackTests{*this, "chkFeedbackTests", "All Test Results"};
+    CheckBox chkFeedbackSymptom{*this, "chkFeedbackSymptom", "Symptom Probabilities"};
+
+    Frame fraTreatments{*this, "fraTreatments", "Treatments"};
+    CheckBox chkOneTreatment{*this, "chkOneTreatment", "Only Allow One Treatment"};
+    CheckBox chkRisk{*this, "chkRisk", "Apply Risk Factor"};
+    CheckBox chkTreatments{*this, "chkTreatments", "Do Treatments"};
+
+    Frame fraViewable{*this, "fraViewable", "Viewable Information"};
+    CheckBox chkTreatmentTable{*this, "chkTreatmentTable", "Treatment to Disease Table"};
+    CheckBox chkSVD{*this, "chkSVD", "Symptom to Disease Table"};
+    CheckBox chkBaseRates{*this, "chkBaseRates", "Disease Base Rates"};
+
+    Frame fraTime{*this, "fraTime", "Time Parameters"};
+    Label tagLength{*this, "tagLength", "Actual Time Per Patient"};
+    Label tagLengthMin{*this, "tagLengthMin", "1"};
+    Label tagLengthMax{*this, "tagLengthMax", "30"};
+    ui::ScrollBar hsbLength{*this, "hsbLength", 1, 30, 1};
+    Label lblLength{*this, "lblLength"};
+    Label tagLengthUnit{*this, "tagLengthUnit", "minute(s)"};
+    Label tagRate{*this, "tagRate", "Simulation Hours per Minute"};
+    Label tagRateMin{*this, "tagRateMin", "1"};
+    Label tagRateMax{*this, "tagRateMax", "20"};
+    ui::ScrollBar hsbRate{*this, "hsbRate", 1, 20, 1};
+    Label lblRate{*this, "lblRate"};
+    Label tagRateUnit{*this, "tagRateUnit", "hour(s)"};
+    Label tagTime{*this, "tagTime", "Starting Time:"};
+    std::array<TextBox, 2> txtTime = ui::controlArray<TextBox, 2>(*this, "txtTime");
+    Label tagTimeColon{*this, "tagTimeColon", ":"};
+    ui::Button cmdStart{*this, "cmdStart", "Start"};
+
+private:
+    void timeKeyPress(TextBox& box, int& code);
+    App& app_;
+};
+
+}  // namespace orvex

@@ -1,0 +1,3 @@
+#include "simulation/modClock.h"
+
+#include "shell/app.h"
