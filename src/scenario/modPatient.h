@@ -1,15 +1,58 @@
 // The patients of the scenario and their random disease and symptom draws.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 namespace orvex {
 
 class App;
+
+struct PatientRecord {
+    std::string name;
+    std::int16_t age = 0;
+    bool male = false;
+    std::int16_t height = 0;  // inches
+    std::int16_t weight = 0;  // pounds
+    std::int16_t health = 0;  // health at the start of an episode, whole points
+    std::string intro;        // description file name; empty when none
+    std::string picture;      // picture file name
+    std::string disease;      // disease drawn at the latest presentation
+    std::int16_t bestTreatmentIndex = 0;
+    std::string diagnosis = "None";
+    std::string status = "Untreated";
+};
+
+struct SymptomEntry {
+    std::string name;
+    std::int16_t index = 0;
+    bool present = false;
+    std::string state;  // "Present" or "Absent"
+};
 
 class modPatient {
 public:
     explicit modPatient(App& app) : app_(app) {}
 
+    std::vector<PatientRecord> patients;
+    std::int16_t patientCount = 0;
+    std::int16_t patientsPresented = 0;
+    std::int16_t currentPatient = 0;
+    std::int16_t currentDisease = 0;
+    std::vector<SymptomEntry> patientSymptoms;
+    std::int16_t symptomPattern = 0;
+
     void loadPatients();
+    void presentNextPatient();
+    void drawDisease();
+    void drawSymptoms();
+    std::string symptomPatternText() const;
+    static std::string radixText(double value, int base);
+    std::string readPatientText(const std::string& fileName) const;
+
+    // The patient on screen.
+    PatientRecord& current() { return patients.at(currentPatient); }
 
 private:
     App& app_;
