@@ -218,7 +218,7 @@ void SqlCipherBackend::create(const std::filesystem::path& file, const std::stri
     std::filesystem::remove(partial);
     {
         auto connection = openHandle(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        connection->execute("PRAGMA key = " + literal(password));
+        if (!password.empty()) connection->execute("PRAGMA key = " + literal(password));
         char* error = nullptr;
         std::string full = "BEGIN;\n" + script + "\nCOMMIT;";
         int rc = sqlite3_exec(connection->handle(), full.c_str(), nullptr, nullptr, &error);

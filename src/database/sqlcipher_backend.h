@@ -24,6 +24,7 @@ public:
 
     // Creates the file with the given SQL script run in one transaction. The file appears
     // complete or not at all: the script runs on a temporary file that is then renamed.
+    // An empty password makes a plain SQLite file (for measurements against plain SQLite).
     static void create(const std::filesystem::path& file, const std::string& password,
                        const std::string& script);
 

@@ -1,0 +1,242 @@
+// Table access: the lock retry, the nested use during its pause, the error dialogs, and the
+// recordset operations the system relies on.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+#include "support/test_app.h"
+
+namespace orvex {
+namespace {
+
+using testing::TestApp;
+using ui::Answer;
+
+// Empty experiment tables, so these tests see only the rows they write.
+constexpr const char* noContent = "SELECT 1;";
+
+// A second, independent connection to the same file holding a lock the way another program would.
+class LockHolder {
+public:
+    explicit LockHolder(TestApp& t, const char* begin = "BEGIN EXCLUSIVE")
+        : connection_(db::SqlCipherBackend(t.folder.databaseFile(), t.password).open(false)) {
+        connection_->execute(begin);
+        connection_->execute("INSERT INTO [tblVocabulary] VALUES ('Disease', 'held')");
+    }
+    ~LockHolder() { release(); }
+    void release() {
+        if (held_) connection_->execute("ROLLBACK");
+        held_ = false;
+    }
+
+private:
+    std::unique_ptr<db::Connection> connection_;
+    bool held_ = true;
+};
+
+void addEvent(db::Database& database, const std::string& id) {
+    auto rs = database.openTable("dataEvents", false, "Recording event Testing");
+    rs.addNew();
+    rs.setField("EventID", id);
+    rs.update();
+    rs.close();
+    database.closeDatabase();
+}
+
+// Pause k of the lock retry lasts k squared times 1000..3999 steps.
+void expectPauses(const std::vector<long long>& sleeps, std::initializer_list<int> counters) {
+    ASSERT_EQ(sleeps.size(), counters.size());
+    std::size_t i = 0;
+    for (int k : counters) {
+        EXPECT_GE(sleeps[i], 1000LL * k * k) << "pause " << i;
+        EXPECT_LE(sleeps[i], 3999LL * k * k) << "pause " << i;
+        ++i;
+    }
+}
+
+TEST(LockRetry, LockClearedOnTheThirdTryIsInvisible) {
+    TestApp t(noContent);
+    LockHolder lock(t);
+    t.host.pendingEvents = [&] {
+        if (t.host.processEventsCalls == 2) lock.release();
+    };
+    addEvent(*t.database, "jo01_001");
+    EXPECT_TRUE(t.host.shown.empty());
+    expectPauses(t.host.sleeps, {1, 2});
+    EXPECT_EQ(t.rows("SELECT * FROM [dataEvents]").size(), 1u);
+}
+
+TEST(LockRetry, ElevenFailuresAskWithRetryAndYesRestartsTheCount) {
+    TestApp t(noContent);
+    LockHolder lock(t);
+    t.host.answers = {Answer::Yes, Answer::No, Answer::No};
+    EXPECT_THROW(addEvent(*t.database, "jo01_001"), ui::ProgramEnded);
+
+    ASSERT_EQ(t.host.shown.size(), 3u);
+    const auto& question = t.host.shown[0];
+    EXPECT_EQ(question.title, "Orvex");
+    EXPECT_EQ(question.icon, ui::Icon::Question);
+    EXPECT_EQ(question.buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(question.prompt, "database is locked Retry?");
+    EXPECT_EQ(t.host.shown[1].prompt, question.prompt);  // asked again ten failures later
+    EXPECT_EQ(t.host.shown[2].title, "Problems opening table");  // No: the general dialog
+    // Ten pauses before the first question, then counter 1 again and ten more before the second.
+    expectPauses(t.host.sleeps, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+}
+
+TEST(LockRetry, WriteLockOfAnotherProgramIsRetriedWhenTheTableIsOpened) {
+    TestApp t(noContent);
+    LockHolder lock(t, "BEGIN IMMEDIATE");  // others may still read, nobody else may write
+    t.host.pendingEvents = [&] { lock.release(); };
+    addEvent(*t.database, "jo01_001");
+    EXPECT_TRUE(t.host.shown.empty());
+    expectPauses(t.host.sleeps, {1});
+    EXPECT_EQ(t.rows("SELECT * FROM [dataEvents]").size(), 1u);
+}
+
+TEST(LockRetry, NestedUseDuringThePauseDoesNotLeaveTheWaitingCallWithoutADatabase) {
+    TestApp t(noContent);
+    LockHolder lock(t, "BEGIN IMMEDIATE");
+    bool nested = false;
+    t.host.pendingEvents = [&] {
+        if (nested) return;
+        nested = true;
+        lock.release();
+        addEvent(*t.database, "jo01_002");  // a timer tick recording while the outer call waits
+    };
+    addEvent(*t.database, "jo01_001");
+    EXPECT_TRUE(t.host.shown.empty());
+    EXPECT_FALSE(t.database->isOpen());
+    auto rows = t.rows("SELECT [EventID] FROM [dataEvents] ORDER BY rowid");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]["EventID"].text(), "jo01_002");
+    EXPECT_EQ(rows[1]["EventID"].text(), "jo01_001");
+}
+
+TEST(GeneralDialog, WrongPasswordShowsTheEngineErrorAndTheStatus) {
+    TestApp t(noContent);
+    db::SqlCipherBackend wrong(t.folder.databaseFile(), "not-the-one");
+    db::Database database(wrong, t.host, t.random);
+    t.host.answers = {Answer::Yes, Answer::No};
+    EXPECT_THROW(database.openTable("tblAppDefault", true, "Loading options"), ui::ProgramEnded);
+    ASSERT_EQ(t.host.shown.size(), 2u);  // Yes retried at once, No ended the program
+    for (const auto& box : t.host.shown) {
+        EXPECT_EQ(box.title, "Problems opening table");
+        EXPECT_EQ(box.buttons, ui::Buttons::YesNo);
+        EXPECT_EQ(box.icon, ui::Icon::None);
+        EXPECT_EQ(box.prompt, "Error 26: file is encrypted or is not a database\nStatus was Loading options\nRetry?");
+    }
+    EXPECT_TRUE(t.host.sleeps.empty());
+}
+
+TEST(GeneralDialog, DamagedOrMissingFileEndsInTheDialogNotACrash) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> damage;
+        int error;
+    } cases[] = {
+        {"missing", [](const auto& file) { std::filesystem::remove(file); }, 14},
+        {"damaged", [](const auto& file) {
+             std::ofstream out(file, std::ios::binary | std::ios::trunc);
+             out << std::string(4096, 'x');
+         }, 26},
+    };
+    for (const auto& c : cases) {
+        TestApp t(noContent);
+        c.damage(t.folder.databaseFile());
+        t.host.answers = {Answer::No};
+        EXPECT_THROW(t.database->openTable("dataEvents", false, "Recording event Testing"),
+                     ui::ProgramEnded) << c.name;
+        ASSERT_EQ(t.host.shown.size(), 1u) << c.name;
+        EXPECT_EQ(t.host.shown[0].prompt.rfind("Error " + std::to_string(c.error) + ": ", 0), 0u)
+            << c.name << ": " << t.host.shown[0].prompt;
+        EXPECT_NE(t.host.shown[0].prompt.find("\nStatus was Recording event Testing\nRetry?"),
+                  std::string::npos) << c.name;
+    }
+}
+
+TEST(GeneralDialog, YesRetriesTheFailedStepAndSucceedsOnceTheFaultIsGone) {
+    TestApp t(noContent);
+    auto file = t.folder.databaseFile();
+    auto aside = file;
+    aside += ".aside";
+    std::filesystem::rename(file, aside);
+    t.host.answers = {Answer::Yes};
+    t.host.duringMessage = [&](const auto&) { std::filesystem::rename(aside, file); };
+    addEvent(*t.database, "jo01_001");
+    EXPECT_EQ(t.host.shown.size(), 1u);
+    EXPECT_EQ(t.rows("SELECT * FROM [dataEvents]").size(), 1u);
+}
+
+TEST(Recordset, EmptyResultIsAtEndAtOnceWithoutAnyDialog) {
+    TestApp t(noContent);
+    auto rs = t.database->openTable("SELECT * FROM [dataTrial] WHERE [Subject] = ?", true,
+                                    "Load Trial and Score", {"nobody"});
+    EXPECT_TRUE(rs.eof());
+    EXPECT_EQ(rs.recordCount(), 0);
+    rs.close();
+    t.database->closeDatabase();
+    EXPECT_TRUE(t.host.shown.empty());
+}
+
+TEST(Recordset, AddEditNavigateAndReadBack) {
+    TestApp t(noContent);
+    for (int trial : {1, 2, 3}) {
+        auto rs = t.database->openTable("dataTrial", false, "Recording pre-trial information");
+        rs.addNew();
+        rs.setField("Subject", "jo");
+        rs.setField("Trial", trial);
+        rs.setField("Score", 2000);
+        EXPECT_EQ(rs.field("Trial").integer(), trial);  // the row being added reads back
+        rs.update();
+        rs.close();
+        t.database->closeDatabase();
+    }
+    auto rs = t.database->openTable("SELECT * FROM [dataTrial] WHERE [Subject] = ? AND [Trial] = ?",
+                                    false, "Recording end of trial information", {"jo", 2});
+    ASSERT_FALSE(rs.eof());
+    rs.edit();
+    rs.setField("Result", "Time End");
+    rs.setField("EndHealth", 87.3);
+    rs.update();
+    rs.close();
+    t.database->closeDatabase();
+
+    auto all = t.database->openTable("SELECT * FROM [dataTrial] ORDER BY [Trial] DESC", true, "read");
+    EXPECT_EQ(all.recordCount(), 3);
+    all.moveFirst();
+    EXPECT_EQ(all.field("Trial").integer(), 3);
+    EXPECT_TRUE(all.field("Result").isNull());  // never written: the table's default
+    all.moveNext();
+    EXPECT_EQ(all.field("Result").text(), "Time End");
+    EXPECT_DOUBLE_EQ(all.field("EndHealth").number(), 87.3);
+    all.moveLast();
+    EXPECT_EQ(all.field("Trial").integer(), 1);
+    all.moveNext();
+    EXPECT_TRUE(all.eof());
+    EXPECT_THROW(all.field("NoSuchField"), std::out_of_range);
+    EXPECT_THROW(all.addNew(), std::logic_error);
+    all.close();
+    t.database->closeDatabase();
+}
+
+TEST(Recordset, ParametersAreMatchedAsPlainText) {
+    TestApp t(noContent);
+    for (const char* name : {"O'Brien_%", "OxBrienab"}) {
+        auto rs = t.database->openTable("SubjectInfo", false, "Recording subject");
+        rs.addNew();
+        rs.setField("Subject", name);
+        rs.update();
+        rs.close();
+        t.database->closeDatabase();
+    }
+    auto rs = t.database->openTable("SELECT * FROM [SubjectInfo] WHERE [Subject] = ?", true,
+                                    "New User Check", {"O'Brien_%"});
+    EXPECT_EQ(rs.recordCount(), 1);
+    rs.close();
+    t.database->closeDatabase();
+}
+
+}  // namespace
+}  // namespace orvex

@@ -1,0 +1,135 @@
+// The experiment database on disk: where it lies, how it is protected, and that a row reported
+// stored survives the program dying right after.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "support/test_app.h"
+
+namespace orvex {
+namespace {
+
+using testing::TestApp;
+
+std::filesystem::path freshFolder(const char* name) {
+    auto dir = std::filesystem::temp_directory_path() /
+               ("orvex-storage-" + std::to_string(::getpid()) + "-" + name);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+TEST(Storage, FirstStartWritesAPrivateConfigAndAnEncryptedDatabaseWithAllTables) {
+    db::AppFolder folder{freshFolder("first")};
+    std::string password = db::databasePassword(folder);
+    EXPECT_EQ(password.size(), 10u);
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.configFile().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600);
+    EXPECT_EQ(db::databasePassword(folder), password);  // read back, not replaced
+
+    EXPECT_TRUE(db::ensureDatabase(folder, password));
+    EXPECT_FALSE(db::ensureDatabase(folder, password));  // an existing file is never replaced
+
+    // Plain SQLite cannot read it.
+    EXPECT_THROW(db::SqlCipherBackend::openPlain(folder.databaseFile(), false), db::EngineError);
+    // The engine opens it with the configured password, and it holds the sixteen tables.
+    db::SqlCipherBackend backend(folder.databaseFile(), password);
+    auto statement = backend.open(true)->query(
+        "SELECT count(*) FROM sqlite_master WHERE type = 'table'", {});
+    std::vector<db::Value> row;
+    ASSERT_TRUE(statement->step(row));
+    EXPECT_EQ(row[0].integer(), 16);
+    std::filesystem::remove_all(folder.root);
+}
+
+TEST(Storage, TheCommandLineEngineOpensTheFileWithThePassword) {
+    if (std::system("command -v sqlcipher >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sqlcipher";
+    db::AppFolder folder{freshFolder("cli")};
+    std::string password = db::databasePassword(folder);
+    db::ensureDatabase(folder, password);
+    std::string command = "sqlcipher '" + folder.databaseFile().string() + "' \"PRAGMA key = '" +
+                          password + "'; SELECT count(*) FROM [tblAppDefault];\" 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[256] = {};
+    std::string output;
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    ::pclose(pipe);
+    EXPECT_EQ(output, "2\n");
+    std::filesystem::remove_all(folder.root);
+}
+
+TEST(Storage, ConfigWithoutAPasswordIsReportedNotGuessed) {
+    db::AppFolder folder{freshFolder("nopassword")};
+    std::ofstream(folder.configFile()) << "[database]\n# password = none yet\n";
+    EXPECT_THROW(db::databasePassword(folder), std::runtime_error);
+    std::filesystem::remove_all(folder.root);
+}
+
+TEST(Storage, PasswordIsReadFromItsSectionOnly) {
+    db::AppFolder folder{freshFolder("sections")};
+    std::ofstream(folder.configFile())
+        << "[other]\npassword = wrong\n\n[database]\n  Password =  right-one \n";
+    EXPECT_EQ(db::databasePassword(folder), "right-one");
+    std::filesystem::remove_all(folder.root);
+}
+
+// A child process writes one event as the system does and is killed at once: after the use has
+// returned, or before its recordset is closed.
+void writeThenDie(TestApp& t, bool closeFirst) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto rs = t.database->openTable("dataEvents", false, "Recording event Testing");
+        rs.addNew();
+        rs.setField("EventID", "jo01_001");
+        rs.update();
+        if (closeFirst) {
+            rs.close();
+            t.database->closeDatabase();
+        }
+        char done = 1;
+        (void)!::write(ready[1], &done, 1);
+        ::raise(SIGKILL);
+    }
+    char done = 0;
+    ASSERT_EQ(::read(ready[0], &done, 1), 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_TRUE(WIFSIGNALED(status));
+}
+
+TEST(Storage, ARowReportedStoredSurvivesACrash) {
+    TestApp t("SELECT 1;");
+    writeThenDie(t, true);
+    EXPECT_EQ(t.rows("SELECT * FROM [dataEvents]").size(), 1u);
+}
+
+TEST(Storage, AUseCutOffBeforeItEndsLeavesNoHalfWrittenData) {
+    TestApp t("SELECT 1;");
+    writeThenDie(t, false);
+    EXPECT_TRUE(t.rows("SELECT * FROM [dataEvents]").empty());
+    EXPECT_EQ(t.rows("PRAGMA integrity_check")[0]["integrity_check"].text(), "ok");
+    // and the file takes the next row as usual
+    auto rs = t.database->openTable("dataEvents", false, "Recording event Testing");
+    rs.addNew();
+    rs.setField("EventID", "jo01_002");
+    rs.update();
+    rs.close();
+    t.database->closeDatabase();
+    EXPECT_EQ(t.rows("SELECT * FROM [dataEvents]").size(), 1u);
+}
+
+}  // namespace
+}  // namespace orvex
