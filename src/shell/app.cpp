@@ -41,9 +41,11 @@ frmNewSubject& App::newSubject() { return load(newSubject_); }
 frmOptions& App::options() { return load(options_); }
 frmSplash& App::splash() { return load(splash_); }
 
-bool App::isLoaded(const ui::Form& form) const {
-    return &form == main_.get() || &form == login_.get() || &form == newSubject_.get() ||
-           &form == options_.get() || &form == splash_.get();
+bool App::isLoaded(const std::string& formName) const {
+    for (const ui::Form* form : std::initializer_list<const ui::Form*>{
+             main_.get(), login_.get(), newSubject_.get(), options_.get(), splash_.get()})
+        if (form && form->name() == formName) return true;
+    return false;
 }
 
 void App::unloadLogin() { unload(login_); }

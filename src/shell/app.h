@@ -56,7 +56,7 @@ public:
     frmNewSubject& newSubject();
     frmOptions& options();
     frmSplash& splash();
-    bool isLoaded(const ui::Form& form) const;
+    bool isLoaded(const std::string& formName) const;
     void unloadLogin();
     void unloadNewSubject();
     void unloadSplash();

@@ -66,7 +66,7 @@ void frmLogin::cmdOk_Click() {
     if (checkNewUser()) {
         frmNewSubject& subject = app_.newSubject();
         app_.host.showModal(subject);
-        if (app_.isLoaded(subject) && subject.subjectRecorded) {
+        if (app_.isLoaded(subject.name()) && subject.subjectRecorded) {
             isNewSubject = true;
             hide();
         } else {

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "core/convert.h"
+#include "core/random.h"
+
+namespace orvex {
+namespace {
+
+TEST(LeadingNumber, ReadsTheNumberAtTheStartOfAText) {
+    struct { const char* text; double value; } cases[] = {
+        {"12.7", 12.7}, {"2000", 2000}, {"", 0}, {"abc", 0}, {"  25 years", 25}, {"-3.5", -3.5},
+        {"+7", 7}, {".5", 0.5}, {"1e3", 1000}, {"2e", 2}, {"09", 9}, {"-", 0}, {"12:30", 12},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(leadingNumber(c.text), c.value) << c.text;
+}
+
+TEST(Rounding, HalvesGoToTheEvenNeighbourOrAwayFromZeroWhereAsked) {
+    struct { double value; long even, away; } cases[] = {
+        {0.5, 0, 1}, {1.5, 2, 2}, {2.5, 2, 3}, {-2.5, -2, -3}, {987.5, 988, 988}, {12.5, 12, 13},
+        {62.5, 62, 63}, {333.333, 333, 333}, {0.4, 0, 0}, {18.5, 18, 19},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(roundHalfEven(c.value), c.even) << c.value;
+        EXPECT_EQ(roundHalfAway(c.value), c.away) << c.value;
+    }
+}
+
+TEST(Formats, PaddedFixedAndProbabilityTexts) {
+    EXPECT_EQ(padded(7, 2), "07");
+    EXPECT_EQ(padded(123, 2), "123");
+    EXPECT_EQ(padded(1000, 3), "1000");
+    EXPECT_EQ(padded(5, 3), "005");
+    EXPECT_EQ(fixed(74.5, 1), "74.5");
+    EXPECT_EQ(fixed(0, 1), "0.0");
+    EXPECT_EQ(fixed(-0.001, 2), "0.00");
+    EXPECT_EQ(percentAsProbability(35), "0.35");
+    EXPECT_EQ(percentAsProbability(5), "0.05");
+    EXPECT_EQ(percentAsProbability(100), "1.00");
+    EXPECT_EQ(plainNumber(0.2), "0.2");
+    EXPECT_EQ(plainNumber(2000), "2000");
+}
+
+TEST(Formats, TimeOfDayHasTwoDigitsEachOnATwentyFourHourDial) {
+    EXPECT_EQ(timeOfDayText({2026, 12, 18, 9, 5, 0}), "09:05:00");
+    EXPECT_EQ(timeOfDayText({2026, 12, 18, 23, 59, 7}), "23:59:07");
+    EXPECT_EQ(dateText({2026, 1, 2, 0, 0, 0}), "2026-01-02");
+}
+
+TEST(NumericText, SignedDecimalNumbersWithBlanksAreNumeric) {
+    for (const char* text : {"25", " 25 ", "-3.5", "+7", "0.5", "5."})
+        EXPECT_TRUE(isNumericText(text)) << text;
+    for (const char* text : {"", "abc", "twenty", "2 5", "25y", "-", "."})
+        EXPECT_FALSE(isNumericText(text)) << text;
+}
+
+TEST(Utf8, CountsAndCutsByCharacters) {
+    std::string text = "caf\xC3\xA9 ok";  // "café ok"
+    EXPECT_EQ(utf8Length(text), 7u);
+    EXPECT_EQ(utf8Prefix(text, 4), "caf\xC3\xA9");
+    EXPECT_EQ(utf8Prefix(text, 50), text);
+}
+
+TEST(Random, DrawsStayInTheHalfOpenUnitIntervalAndReplayFromASeed) {
+    Random a(42), b(42);
+    for (int i = 0; i < 10000; ++i) {
+        double u = a.uniform();
+        ASSERT_GE(u, 0.0);
+        ASSERT_LT(u, 1.0);
+        ASSERT_EQ(u, b.uniform());
+    }
+}
+
+}  // namespace
+}  // namespace orvex

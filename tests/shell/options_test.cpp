@@ -1,0 +1,178 @@
+// The scenario list, the loading of a scenario's options into the options screen, and the rules
+// that tie the options screen's controls together.
+#include <gtest/gtest.h>
+
+#include "shell/frmLogin.h"
+#include "shell/frmOptions.h"
+#include "support/test_app.h"
+
+namespace orvex {
+namespace {
+
+using testing::TestApp;
+
+// One tblAppDefault row: the given fields over a plain default row.
+std::string optionsRow(const std::string& setting, const std::string& fields = "",
+                       const std::string& values = "") {
+    return "INSERT INTO [tblAppDefault] ([Setting], [TestLengthSetting], [Time], [SimRate], "
+           "[StartHour], [StartMin], [InitScore], [TestCost], [MaxBeliefCost], [HealAward]" +
+           fields + ") VALUES ('" + setting + "', 'lengths', 5, 4, 1, 0, 2000, 25, 50, 2" +
+           values + ");\n";
+}
+
+frmOptions& loadOptionsOf(TestApp& t, const std::string& setting) {
+    t.app->currentSetting = setting;
+    t.app->appLoad.loadOptions();
+    return t.app->options();
+}
+
+TEST(ScenarioList, IsSortedBySettingWithTheFirstChosen) {
+    TestApp t((optionsRow("Zeta") + optionsRow("Alpha") + optionsRow("Mid")).c_str());
+    t.app->appLoad.loadSettingsList();
+    frmLogin& login = t.app->login();
+    EXPECT_EQ(login.cboType.items(), (std::vector<std::string>{"Alpha", "Mid", "Zeta"}));
+    EXPECT_EQ(login.cboType.text(), "Alpha");
+    EXPECT_FALSE(t.database->isOpen());
+}
+
+TEST(ScenarioList, EmptyTableLeavesListAndTextEmpty) {
+    TestApp t("SELECT 1;");
+    t.app->appLoad.loadSettingsList();
+    EXPECT_TRUE(t.app->login().cboType.items().empty());
+    EXPECT_EQ(t.app->login().cboType.text(), "");
+}
+
+TEST(LoadOptions, FillsEveryControlOfTheScreen) {
+    TestApp t(optionsRow("Ward", ", [TestBuffer], [BeliefBuffer], [CyclePatients], [Normalize], "
+                                 "[ViewBaseRates], [BestTreatment], [ShowOptions]",
+                         ", 3, 4, 1, 1, 1, 1, NULL").c_str());
+    t.execute("UPDATE [tblAppDefault] SET [Time] = 12, [SimRate] = 7");
+    frmOptions& options = loadOptionsOf(t, "Ward");
+    EXPECT_EQ(t.app->appLoad.testLengthSetting, "lengths");
+    EXPECT_EQ(options.caption(), "Options - Scenario: ");
+    EXPECT_EQ(options.hsbLength.value(), 12);
+    EXPECT_EQ(options.lblLength.caption(), "12");
+    EXPECT_EQ(options.hsbRate.value(), 7);
+    EXPECT_EQ(options.lblRate.caption(), "7");
+    EXPECT_EQ(options.txtInitScore.text(), "2000");
+    EXPECT_EQ(options.txtTestCost.text(), "25");
+    EXPECT_EQ(options.txtBeliefCost.text(), "50");
+    EXPECT_EQ(options.txtHealAward.text(), "2");
+    EXPECT_EQ(options.txtTestBuffer.text(), "3");
+    EXPECT_EQ(options.txtBeliefBuffer.text(), "4");
+    EXPECT_TRUE(options.chkCycle.checked());
+    EXPECT_TRUE(options.chkNormalize.checked());
+    EXPECT_TRUE(options.chkBaseRates.checked());
+    EXPECT_TRUE(options.chkBestTreatment.checked());
+    EXPECT_FALSE(options.chkOptionsFrequency.checked());  // Null counts as No
+    EXPECT_FALSE(options.chkTreatments.checked());
+    EXPECT_FALSE(t.database->isOpen());
+}
+
+TEST(LoadOptions, StartTimeIsPaddedToTwoDigits) {
+    struct { int hour, minute; const char* hourText; const char* minuteText; } cases[] = {
+        {9, 5, "09", "05"}, {11, 30, "11", "30"}, {0, 0, "00", "00"}, {12, 59, "12", "59"},
+    };
+    for (const auto& c : cases) {
+        TestApp t(optionsRow("Ward").c_str());
+        t.execute("UPDATE [tblAppDefault] SET [StartHour] = ?, [StartMin] = ?", {c.hour, c.minute});
+        frmOptions& options = loadOptionsOf(t, "Ward");
+        EXPECT_EQ(options.txtTime[0].text(), c.hourText);
+        EXPECT_EQ(options.txtTime[1].text(), c.minuteText);
+    }
+}
+
+TEST(LoadOptions, TreatmentPropertyWithDoTreatments) {
+    struct { const char* doTreatments; const char* property; int treatments, one, risk; } cases[] = {
+        {"1", "-1", 1, 0, 1},
+        {"1", "NULL", 1, 1, 0},
+        {"1", "1", 1, 1, 0},
+        {"1", "0", 1, 0, 0},
+        {"0", "NULL", 0, 0, 0},
+        {"0", "-1", 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        TestApp t(optionsRow("Ward", ", [DoTreatments], [TreatmentProperty]",
+                             std::string(", ") + c.doTreatments + ", " + c.property).c_str());
+        frmOptions& options = loadOptionsOf(t, "Ward");
+        std::string label = std::string(c.doTreatments) + "/" + c.property;
+        EXPECT_EQ(options.chkTreatments.value(), c.treatments) << label;
+        EXPECT_EQ(options.chkOneTreatment.value(), c.one) << label;
+        EXPECT_EQ(options.chkRisk.value(), c.risk) << label;
+        EXPECT_TRUE(t.host.shown.empty()) << label;
+    }
+}
+
+TEST(LoadOptions, AnyOtherTreatmentPropertyEndsTheProgramAfterItsMessage) {
+    for (const char* property : {"2", "0.5", "'one'"}) {
+        TestApp t(optionsRow("Ward", ", [TreatmentProperty]", std::string(", ") + property).c_str());
+        EXPECT_THROW(loadOptionsOf(t, "Ward"), ui::ProgramEnded) << property;
+        ASSERT_EQ(t.host.shown.size(), 1u);
+        EXPECT_EQ(t.host.shown[0].prompt,
+                  "Error in TreatmentProperty of options in database file, table tblAppDefault");
+        EXPECT_EQ(t.host.shown[0].title, "Orvex");
+        EXPECT_FALSE(t.database->isOpen());
+    }
+}
+
+TEST(LoadOptions, MissingScenarioRowEndsTheProgram) {
+    TestApp t(optionsRow("Ward").c_str());
+    EXPECT_THROW(loadOptionsOf(t, "Gone"), ui::ProgramEnded);
+    ASSERT_EQ(t.host.shown.size(), 1u);
+    EXPECT_EQ(t.host.shown[0].prompt, "Settings in tblappdefault were somehow deleted");
+    EXPECT_EQ(t.host.shown[0].title, "Weird option load error");
+}
+
+TEST(LoadOptions, ScenarioNamesWithQuotesAndWildcardsAreMatchedLiterally) {
+    TestApp t((optionsRow("Dr''s_100%") + optionsRow("Drxs_1000")).c_str());
+    t.execute("UPDATE [tblAppDefault] SET [InitScore] = 7 WHERE [Setting] = 'Drxs_1000'");
+    EXPECT_EQ(loadOptionsOf(t, "Dr's_100%").txtInitScore.text(), "2000");
+    EXPECT_TRUE(t.host.shown.empty());
+}
+
+TEST(OptionsScreen, TreatmentBoxesFollowTheirRules) {
+    TestApp t(optionsRow("Ward").c_str());
+    frmOptions& o = t.app->options();
+    o.chkTreatments.setValue(1);
+    EXPECT_EQ(o.chkOneTreatment.value(), 1);
+    EXPECT_EQ(o.chkRisk.value(), 0);
+    EXPECT_TRUE(o.chkRisk.enabled());
+    o.chkRisk.click();
+    EXPECT_EQ(o.chkRisk.value(), 1);
+    EXPECT_EQ(o.chkOneTreatment.value(), 0);
+    o.chkOneTreatment.click();
+    EXPECT_EQ(o.chkOneTreatment.value(), 1);
+    EXPECT_EQ(o.chkRisk.value(), 0);
+    o.chkTreatments.click();
+    EXPECT_EQ(o.chkOneTreatment.value(), 0);
+    EXPECT_EQ(o.chkRisk.value(), 0);
+    EXPECT_FALSE(o.chkOneTreatment.enabled());
+    EXPECT_FALSE(o.chkRisk.enabled());
+}
+
+TEST(OptionsScreen, StartTimeBoxesTakeTwoDigitsUnlessTextIsSelected) {
+    TestApp t(optionsRow("Ward").c_str());
+    ui::TextBox& hour = t.app->options().txtTime[0];
+    hour.setText("1");
+    EXPECT_EQ(hour.keyPress('2'), '2');
+    hour.setText("12");
+    EXPECT_EQ(hour.keyPress('3'), 0);
+    hour.setSelection(1, 1);
+    EXPECT_EQ(hour.keyPress('3'), '3');
+    EXPECT_EQ(hour.keyPress(ui::keyBackspace), ui::keyBackspace);
+    EXPECT_EQ(hour.keyPress('a'), 0);
+    EXPECT_EQ(hour.keyPress(':'), 0);
+}
+
+TEST(OptionsScreen, SlidersShowTheirValue) {
+    TestApp t(optionsRow("Ward").c_str());
+    frmOptions& o = t.app->options();
+    EXPECT_EQ(o.lblLength.caption(), "1");
+    o.hsbLength.scrollTo(17);
+    EXPECT_EQ(o.lblLength.caption(), "17");
+    o.hsbRate.setValue(20);
+    EXPECT_EQ(o.lblRate.caption(), "20");
+}
+
+}  // namespace
+}  // namespace orvex

@@ -1,0 +1,69 @@
+// The start-up sequence of the main window, as far as login and the loading of the options.
+#include <gtest/gtest.h>
+
+#include "shell/frmLogin.h"
+#include "shell/frmOrvex.h"
+#include "support/test_app.h"
+
+namespace orvex {
+namespace {
+
+using testing::TestApp;
+
+std::size_t experimentRows(TestApp& t) {
+    std::size_t count = 0;
+    for (const char* table : {"SubjectInfo", "SubjectSettings", "dataTrial", "dataEvents",
+                              "dataGetTests", "dataTreatments", "dataGetSymptoms",
+                              "dataHypotheses", "dataHypothesisState"})
+        count += t.rows(std::string("SELECT * FROM [") + table + "]").size();
+    return count;
+}
+
+TEST(StartUp, QuitAtLoginEndsTheProgramWritingNothingAndLoadingNoOptions) {
+    TestApp t;
+    t.host.onModal("frmLogin", [&](ui::Form&) { t.app->login().cmdQuit.click(); });
+    EXPECT_THROW(t.app->main().load(), ui::ProgramEnded);
+    EXPECT_EQ(experimentRows(t), 0u);
+    EXPECT_FALSE(t.app->isLoaded("frmOptions"));
+    EXPECT_FALSE(t.app->isLoaded("frmLogin"));
+}
+
+TEST(StartUp, SplashThenLoginOverTheMainWindow) {
+    TestApp t;
+    std::vector<std::string> scenarios;
+    t.host.onModal("frmLogin", [&](ui::Form&) {
+        scenarios = t.app->login().cboType.items();
+        EXPECT_FALSE(t.app->isLoaded("frmSplash"));
+        EXPECT_TRUE(t.app->main().visible());
+        EXPECT_EQ(t.app->main().lblHealthBorder.caption(), "");  // monitor covered during login
+        t.app->login().cmdQuit.click();
+    });
+    EXPECT_THROW(t.app->main().load(), ui::ProgramEnded);
+    ASSERT_GE(t.host.modelessShown.size(), 2u);
+    EXPECT_EQ(t.host.modelessShown[0], "frmSplash");
+    EXPECT_EQ(t.host.modelessShown[1], "frmOrvex");
+    ASSERT_EQ(t.host.waits.size(), 1u);  // a short pause with the screen responsive
+    EXPECT_GT(t.host.waits[0], 0);
+    EXPECT_EQ(scenarios, (std::vector<std::string>{"Clinic", "Emergency"}));
+}
+
+TEST(StartUp, WelcomesTheNameWithoutItsBlanksAndLoadsItsScenarioOptions) {
+    TestApp t;
+    t.scriptLogin("   jo  ", "Clinic");
+    t.app->main().load();
+    frmOrvex& main = t.app->main();
+    EXPECT_EQ(main.lblWelcome.caption(), "Hello Dr. jo");
+    EXPECT_EQ(t.app->currentSubject, "jo");
+    EXPECT_EQ(t.app->currentSetting, "Clinic");
+    EXPECT_TRUE(main.fraStatus.visible());
+    EXPECT_TRUE(main.tabOrvex.visible());
+    EXPECT_TRUE(main.fraSymptoms.visible());
+    EXPECT_EQ(main.lblHealthBorder.caption(), "Health Monitor");
+    EXPECT_EQ(t.app->appLoad.testLengthSetting, "Clinic");
+    auto subjects = t.rows("SELECT [Subject] FROM [SubjectInfo]");
+    ASSERT_EQ(subjects.size(), 1u);
+    EXPECT_EQ(subjects[0]["Subject"].text(), "jo");
+}
+
+}  // namespace
+}  // namespace orvex
