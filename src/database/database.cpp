@@ -39,6 +39,9 @@ struct Recordset::Impl {
         statement.reset();
         if (inTransaction && connection) {
             inTransaction = false;
+            // Storing needs a moment without readers: wait for one that is reading right now
+            // rather than lose the rows.
+            connection->execute("PRAGMA busy_timeout = 10000");
             connection->execute("COMMIT");
         }
         connection.reset();
