@@ -1,6 +1,51 @@
+// The desktop program: finds its application folder and database, then lets the main window's
+// load step run the experiment.
+#include <exception>
+
 #include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "core/random.h"
+#include "database/app_folder.h"
+#include "database/database.h"
+#include "database/sqlcipher_backend.h"
+#include "desktop/binders.h"
+#include "desktop/qt_host.h"
+#include "desktop/views.h"
+#include "shell/app.h"
+#include "shell/frmOrvex.h"
+
+using namespace orvex;
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    return 0;
+    application.setApplicationName(QStringLiteral("Orvex"));
+    // The program ends only through the system's own ways out, never by a window closing.
+    application.setQuitOnLastWindowClosed(false);
+
+    const db::AppFolder folder = db::AppFolder::locate(argc > 0 ? argv[0] : nullptr);
+    std::string password;
+    try {
+        password = db::databasePassword(folder);
+        db::ensureDatabase(folder, password);
+    } catch (const std::exception& error) {
+        QMessageBox::critical(nullptr, ui::applicationTitle,
+                              QStringLiteral("The experiment database cannot be opened.\n\n") +
+                                  desktop::toQString(error.what()));
+        return 1;
+    }
+
+    db::SqlCipherBackend backend(folder.databaseFile(), password);
+    Random random;
+    desktop::QtHost host;
+    db::Database database(backend, host, random);
+    App app(host, database, random, folder);
+    app.onFormLoaded = [&host](ui::Form& form) {
+        host.attachView(form, desktop::createView(form));
+    };
+    app.onFormUnloading = [&host](ui::Form& form) { host.dropView(form); };
+
+    QTimer::singleShot(0, [&app] { desktop::runGuarded([&app] { app.main().load(); }); });
+    return application.exec();
 }

@@ -1,0 +1,88 @@
+#include "desktop/qt_host.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "desktop/binders.h"
+
+namespace orvex::desktop {
+
+ui::Answer QtHost::messageBox(const std::string& prompt, ui::Buttons buttons, ui::Icon icon,
+                              const std::string& title) {
+    const bool yesNo = buttons == ui::Buttons::YesNo;
+    QMessageBox box(icon == ui::Icon::Question ? QMessageBox::Question : QMessageBox::NoIcon,
+                    toQString(title), toQString(prompt),
+                    yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    const int answer = box.exec();
+    if (!yesNo) return ui::Answer::Ok;
+    return answer == QMessageBox::Yes ? ui::Answer::Yes : ui::Answer::No;
+}
+
+void QtHost::showModal(ui::Form& form) {
+    QPointer<QDialog> dialog = qobject_cast<QDialog*>(viewOf(form));
+    auto* binder =
+        dialog ? dialog->findChild<FormBinder*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!binder) throw std::logic_error("no dialog to show " + form.name() + " modally");
+    binder->setShowDeferred(true);
+    form.show();
+    binder->setShowDeferred(false);
+    // The form's hiding ends the run (its binder calls done()).
+    if (dialog && form.visible()) dialog->exec();
+}
+
+void QtHost::showModeless(ui::Form& form) {
+    form.show();
+    if (QWidget* view = viewOf(form)) view->raise();
+}
+
+void QtHost::processEvents() { QCoreApplication::processEvents(); }
+
+void QtHost::sleep(std::chrono::microseconds duration) { std::this_thread::sleep_for(duration); }
+
+void QtHost::waitResponsive(std::chrono::milliseconds duration) {
+    QEventLoop loop;
+    QTimer::singleShot(duration, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void QtHost::endProgram() { std::_Exit(0); }
+
+std::uint32_t QtHost::tickCount() {
+    using namespace std::chrono;
+    return static_cast<std::uint32_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+DateTime QtHost::now() {
+    const QDateTime at = QDateTime::currentDateTime();
+    const QDate date = at.date();
+    const QTime time = at.time();
+    return {date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second()};
+}
+
+void QtHost::attachView(ui::Form& form, QWidget* view) { views_[&form] = view; }
+
+// The form may be unloaded from one of its own handlers, so its view goes once they are done.
+void QtHost::dropView(ui::Form& form) {
+    auto found = views_.find(&form);
+    if (found == views_.end()) return;
+    if (found->second) found->second->deleteLater();
+    views_.erase(found);
+}
+
+QWidget* QtHost::viewOf(const ui::Form& form) const {
+    auto found = views_.find(&form);
+    return found == views_.end() ? nullptr : found->second.data();
+}
+
+}  // namespace orvex::desktop

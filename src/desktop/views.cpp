@@ -1,0 +1,249 @@
+#include "desktop/views.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "desktop/binders.h"
+#include "desktop/view_kit.h"
+#include "shell/frmLogin.h"
+#include "shell/frmNewSubject.h"
+#include "shell/frmOptions.h"
+#include "shell/frmOrvex.h"
+#include "shell/frmSplash.h"
+
+namespace orvex::desktop {
+
+FormDialog::FormDialog(std::function<void()> onClose) : onClose_(std::move(onClose)) {}
+
+void FormDialog::reject() {
+    if (onClose_) runGuarded(onClose_);
+}
+
+QWidget* createWidget(ui::Control& control, QWidget* parent) {
+    using ui::Kind;
+    switch (control.kind()) {
+    case Kind::Label: return named<QLabel>(control, parent);
+    case Kind::TextBox: return named<QLineEdit>(control, parent);
+    case Kind::CheckBox: return named<QCheckBox>(control, parent);
+    case Kind::OptionButton: return named<QRadioButton>(control, parent);
+    case Kind::ComboBox: return named<QComboBox>(control, parent);
+    case Kind::ListBox: return named<QListWidget>(control, parent);
+    case Kind::ScrollBar: return named<QScrollBar>(control, parent);
+    case Kind::Frame: return named<QGroupBox>(control, parent);
+    case Kind::Button: return named<QPushButton>(control, parent);
+    case Kind::Image: return named<QLabel>(control, parent);
+    case Kind::Chart: return named<ChartBar>(control, parent);
+    case Kind::TabControl: {
+        auto* tabs = named<QTabWidget>(control, parent);
+        for (std::size_t i = 0; i < static_cast<ui::TabControl&>(control).captions().size(); ++i)
+            tabs->addTab(new QWidget, QString());
+        return tabs;
+    }
+    case Kind::Timer:
+    case Kind::Line: return nullptr;
+    }
+    return nullptr;
+}
+
+namespace {
+
+QWidget* splashView(frmSplash& form) {
+    auto* view = new QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
+    view->setObjectName(QStringLiteral("frmSplash"));
+    auto* panel = new QFrame;
+    panel->setFrameShape(QFrame::Box);
+    panel->setLineWidth(2);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(36, 28, 36, 24);
+    auto* product = named<QLabel>(form.lblProductName);
+    product->setFont(scaledFont(product->font(), 3.0, true));
+    auto* version = named<QLabel>(form.lblVersion);
+    version->setFont(scaledFont(version->font(), 1.2, true));
+    layout->addWidget(product);
+    layout->addWidget(named<QLabel>(form.lblPlatform));
+    layout->addWidget(version);
+    layout->addStretch();
+    auto* credits = named<QLabel>(form.lblCredits);
+    credits->setWordWrap(true);
+    layout->addWidget(credits);
+    auto* trademark = named<QLabel>(form.lblTrademark);
+    trademark->setFont(scaledFont(trademark->font(), 0.85, false));
+    layout->addWidget(trademark);
+    auto* outer = new QVBoxLayout(view);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(panel);
+    view->setFixedSize(480, 300);
+    bindForm(form, view);
+    return view;
+}
+
+QWidget* loginView(frmLogin& form) {
+    auto* view = new FormDialog;
+    view->setObjectName(QStringLiteral("frmLogin"));
+    auto* grid = new QGridLayout(view);
+    grid->addWidget(named<QLabel>(form.tagName), 0, 0);
+    grid->addWidget(named<QLineEdit>(form.txtName), 0, 1);
+    grid->addWidget(named<QLabel>(form.tagType), 1, 0);
+    grid->addWidget(named<QComboBox>(form.cboType), 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(named<QPushButton>(form.cmdOk));
+    buttons->addWidget(named<QPushButton>(form.cmdQuit));
+    grid->addLayout(buttons, 2, 0, 1, 2);
+    grid->setColumnMinimumWidth(1, 240);
+    bindForm(form, view);
+    return view;
+}
+
+QWidget* newSubjectView(frmNewSubject& form) {
+    // Closing the window is taken as Cancel: the participant gives up the registration.
+    auto* view = new FormDialog([&form] { form.btnCancel.click(); });
+    view->setObjectName(QStringLiteral("frmNewSubject"));
+    auto* grid = new QGridLayout(view);
+    grid->addWidget(named<QLabel>(form.tagLogin), 0, 0);
+    grid->addWidget(named<QLabel>(form.lblLogin), 0, 1, 1, 2);
+    grid->addWidget(named<QLabel>(form.tagAge), 1, 0);
+    grid->addWidget(named<QLineEdit>(form.txtAge), 1, 1, 1, 2);
+    grid->addWidget(named<QLabel>(form.lblGender), 2, 0);
+    grid->addWidget(named<QRadioButton>(form.optFemale), 2, 1);
+    grid->addWidget(named<QRadioButton>(form.optMale), 2, 2);
+    grid->addWidget(named<QComboBox>(form.boxMajor), 3, 0, 1, 3);
+    auto* history = named<QLabel>(form.lblHistory);
+    history->setWordWrap(true);
+    grid->addWidget(history, 4, 0, 1, 3);
+    auto* text = named<QPlainTextEdit>(form.txtHistory);
+    text->setFixedHeight(90);
+    grid->addWidget(text, 5, 0, 1, 3);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(named<QPushButton>(form.btnBegin));
+    buttons->addWidget(named<QPushButton>(form.btnCancel));
+    grid->addLayout(buttons, 6, 0, 1, 3);
+    grid->setColumnMinimumWidth(1, 120);
+    grid->setColumnMinimumWidth(2, 120);
+    bindForm(form, view);
+    return view;
+}
+
+QGroupBox* checkGroup(ui::Frame& frame, std::initializer_list<ui::CheckBox*> boxes) {
+    auto* group = named<QGroupBox>(frame);
+    auto* layout = new QVBoxLayout(group);
+    for (ui::CheckBox* box : boxes) layout->addWidget(named<QCheckBox>(*box));
+    layout->addStretch();
+    return group;
+}
+
+// One slider row of the time parameters: title, then end labels around the slider, value, unit.
+void sliderRows(QGridLayout* grid, int row, ui::Label& title, ui::Label& min, ui::ScrollBar& bar,
+                ui::Label& max, ui::Label& value, ui::Label& unit) {
+    grid->addWidget(named<QLabel>(title), row, 0, 1, 5);
+    grid->addWidget(named<QLabel>(min), row + 1, 0, Qt::AlignRight);
+    auto* slider = named<QScrollBar>(bar);
+    slider->setMinimumWidth(260);
+    grid->addWidget(slider, row + 1, 1);
+    grid->addWidget(named<QLabel>(max), row + 1, 2);
+    auto* shown = named<QLabel>(value);
+    shown->setMinimumWidth(24);
+    shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(shown, row + 1, 3);
+    grid->addWidget(named<QLabel>(unit), row + 1, 4);
+}
+
+QWidget* optionsView(frmOptions& form) {
+    auto* view = new FormDialog;
+    view->setObjectName(QStringLiteral("frmOptions"));
+    auto* layout = new QVBoxLayout(view);
+
+    auto* experiment = named<QGroupBox>(form.fraExperiment);
+    auto* groups = new QGridLayout(experiment);
+    auto* scoring = named<QGroupBox>(form.fraScoring);
+    auto* scores = new QFormLayout(scoring);
+    const std::pair<ui::Label*, ui::TextBox*> scoreRows[] = {
+        {&form.tagHealAward, &form.txtHealAward},   {&form.tagBeliefCost, &form.txtBeliefCost},
+        {&form.tagTestCost, &form.txtTestCost},     {&form.tagBeliefBuffer, &form.txtBeliefBuffer},
+        {&form.tagTestBuffer, &form.txtTestBuffer}, {&form.tagInitScore, &form.txtInitScore}};
+    for (auto [tag, box] : scoreRows) {
+        auto* edit = named<QLineEdit>(*box);
+        edit->setFixedWidth(70);
+        scores->addRow(named<QLabel>(*tag), edit);
+    }
+    groups->addWidget(scoring, 0, 0, 2, 1);
+    groups->addWidget(checkGroup(form.fraPatients, {&form.chkCycle, &form.chkOptionsFrequency}), 0,
+                      1);
+    groups->addWidget(checkGroup(form.fraDiagnosis, {&form.chkInitToBaseRates, &form.chkNormalize,
+                                                     &form.chkDiagnoseAll, &form.chkStopTime,
+                                                     &form.chkForce, &form.chkYoke}),
+                      1, 1);
+    groups->addWidget(
+        checkGroup(form.fraFeedback,
+                   {&form.chkShowNormalize, &form.chkUseNormalize, &form.chkDiseaseProbability,
+                    &form.chkBestTreatment, &form.chkFeedbackTests, &form.chkFeedbackSymptom}),
+        0, 2, 2, 1);
+    groups->addWidget(
+        checkGroup(form.fraTreatments, {&form.chkOneTreatment, &form.chkRisk, &form.chkTreatments}),
+        2, 0);
+    groups->addWidget(
+        checkGroup(form.fraViewable, {&form.chkTreatmentTable, &form.chkSVD, &form.chkBaseRates}),
+        2, 1);
+    layout->addWidget(experiment);
+
+    auto* time = named<QGroupBox>(form.fraTime);
+    auto* rows = new QGridLayout(time);
+    sliderRows(rows, 0, form.tagLength, form.tagLengthMin, form.hsbLength, form.tagLengthMax,
+               form.lblLength, form.tagLengthUnit);
+    sliderRows(rows, 2, form.tagRate, form.tagRateMin, form.hsbRate, form.tagRateMax, form.lblRate,
+               form.tagRateUnit);
+    auto* start = new QHBoxLayout;
+    start->addWidget(named<QLabel>(form.tagTime));
+    for (int i = 0; i < 2; ++i) {
+        auto* box = named<QLineEdit>(form.txtTime[i]);
+        box->setFixedWidth(36);
+        box->setAlignment(Qt::AlignCenter);
+        start->addWidget(box);
+        if (i == 0) start->addWidget(named<QLabel>(form.tagTimeColon));
+    }
+    start->addStretch();
+    start->addWidget(named<QPushButton>(form.cmdStart));
+    rows->addLayout(start, 4, 0, 1, 5);
+    rows->setColumnStretch(1, 1);
+    layout->addWidget(time);
+    bindForm(form, view);
+    return view;
+}
+
+// A form without a layout of its own: its controls one under the other.
+QWidget* plainView(ui::Form& form) {
+    auto* view = new FormDialog;
+    view->setObjectName(toQString(form.name()));
+    auto* layout = new QVBoxLayout(view);
+    for (ui::Control* control : form.controls())
+        if (QWidget* widget = createWidget(*control, nullptr)) layout->addWidget(widget);
+    bindForm(form, view);
+    return view;
+}
+
+}  // namespace
+
+QWidget* createView(ui::Form& form) {
+    if (auto* splash = dynamic_cast<frmSplash*>(&form)) return splashView(*splash);
+    if (auto* login = dynamic_cast<frmLogin*>(&form)) return loginView(*login);
+    if (auto* subject = dynamic_cast<frmNewSubject*>(&form)) return newSubjectView(*subject);
+    if (auto* options = dynamic_cast<frmOptions*>(&form)) return optionsView(*options);
+    if (auto* main = dynamic_cast<frmOrvex*>(&form)) return createMainView(*main);
+    return plainView(form);
+}
+
+}  // namespace orvex::desktop

@@ -1,0 +1,189 @@
+// The views of the system's screens: every control has its widget, the groups of the options
+// screen, the login flow, the window-frame close of each dialog and the health monitor.
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "desktop/binders.h"
+#include "desktop/qt_host.h"
+#include "desktop/views.h"
+#include "shell/frmLogin.h"
+#include "shell/frmNewSubject.h"
+#include "shell/frmOptions.h"
+#include "shell/frmOrvex.h"
+#include "shell/frmSplash.h"
+#include "support/test_app.h"
+
+namespace orvex::desktop {
+namespace {
+
+using orvex::testing::TestApp;
+
+void expectEveryControlShown(ui::Form& form, QWidget* view) {
+    const auto canvases = view->findChildren<LineCanvas*>();
+    for (ui::Control* control : form.controls()) {
+        const QString name = toQString(control->name());
+        if (control->kind() == ui::Kind::Timer) {
+            EXPECT_NE(view->findChild<QTimer*>(name), nullptr) << control->name();
+        } else if (control->kind() == ui::Kind::Line) {
+            EXPECT_TRUE(std::any_of(canvases.begin(), canvases.end(), [&](LineCanvas* canvas) {
+                return canvas->draws(*control);
+            })) << control->name();
+        } else {
+            EXPECT_NE(view->findChild<QWidget*>(name), nullptr) << control->name();
+        }
+    }
+}
+
+TEST(Views, EveryControlOfEveryScreenHasItsWidget) {
+    TestApp t;
+    App& app = *t.app;
+    for (ui::Form* form : std::initializer_list<ui::Form*>{
+             &app.splash(), &app.login(), &app.newSubject(), &app.options(), &app.main()}) {
+        SCOPED_TRACE(form->name());
+        std::unique_ptr<QWidget> view(createView(*form));
+        EXPECT_EQ(view->objectName(), toQString(form->name()));
+        EXPECT_EQ(view->windowTitle(), toQString(form->caption()));
+        expectEveryControlShown(*form, view.get());
+    }
+}
+
+TEST(Views, OptionsAreGroupedAsTheirFrames) {
+    TestApp t;
+    frmOptions& options = t.app->options();
+    std::unique_ptr<QWidget> view(createView(options));
+    const std::pair<ui::Control*, ui::Frame*> placed[] = {
+        {&options.txtInitScore, &options.fraScoring},
+        {&options.chkCycle, &options.fraPatients},
+        {&options.chkYoke, &options.fraDiagnosis},
+        {&options.chkFeedbackSymptom, &options.fraFeedback},
+        {&options.chkRisk, &options.fraTreatments},
+        {&options.chkBaseRates, &options.fraViewable},
+        {&options.hsbRate, &options.fraTime},
+        {&options.txtTime[1], &options.fraTime},
+        {&options.cmdStart, &options.fraTime},
+        {&options.fraScoring, &options.fraExperiment},
+        {&options.fraViewable, &options.fraExperiment},
+    };
+    for (auto [control, frame] : placed) {
+        auto* widget = view->findChild<QWidget*>(toQString(control->name()));
+        ASSERT_NE(widget, nullptr) << control->name();
+        EXPECT_EQ(widget->parentWidget()->objectName(), toQString(frame->name()))
+            << control->name();
+    }
+    EXPECT_EQ(view->findChild<QGroupBox*>("fraTime")->title(), "Time Parameters");
+    EXPECT_EQ(view->findChild<QCheckBox*>("chkOptionsFrequency")->text(),
+              "Show options after each patient");
+}
+
+TEST(Views, TypingALoginNameEnablesOk) {
+    TestApp t;
+    std::unique_ptr<QWidget> view(createView(t.app->login()));
+    t.app->login().show();
+    auto* ok = view->findChild<QPushButton*>("cmdOk");
+    auto* name = view->findChild<QLineEdit*>("txtName");
+    EXPECT_FALSE(ok->isEnabled());
+    QTest::keyClicks(name, "  ");
+    EXPECT_FALSE(ok->isEnabled());
+    QTest::keyClicks(name, "Smith");
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_EQ(t.app->login().txtName.text(), "  Smith");
+}
+
+TEST(Views, ClosingADialogThroughItsFrame) {
+    TestApp t;
+    App& app = *t.app;
+    for (ui::Form* form : std::initializer_list<ui::Form*>{&app.login(), &app.options()}) {
+        std::unique_ptr<QWidget> view(createView(*form));
+        form->show();
+        view->close();
+        EXPECT_TRUE(view->isVisible()) << form->name();
+        EXPECT_TRUE(form->visible()) << form->name();
+    }
+    // The subject screen takes it as Cancel.
+    frmNewSubject& subject = app.newSubject();
+    std::unique_ptr<QWidget> view(createView(subject));
+    subject.show();
+    view->close();
+    EXPECT_FALSE(app.isLoaded("frmNewSubject"));
+    EXPECT_FALSE(subject.subjectRecorded);
+    EXPECT_FALSE(view->isVisible());
+}
+
+class MainViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view.reset(createView(main));
+        main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        monitor = view->findChild<QWidget*>("healthMonitor");
+        ASSERT_NE(monitor, nullptr);
+    }
+
+    // A point of the form in twips, as a pixel of the monitor.
+    QColor monitorColour(int x, int y) {
+        const QPoint origin = twipsOrigin(monitor);
+        return monitor->grab().toImage().pixelColor(twipsToPixels(x - origin.x()),
+                                                    twipsToPixels(y - origin.y()));
+    }
+
+    TestApp t;
+    frmOrvex& main = t.app->main();
+    std::unique_ptr<QWidget> view;
+    QWidget* monitor = nullptr;
+};
+
+TEST_F(MainViewTest, HealthTraceSegmentsCreatedLaterAreDrawnOnTheBlackPlot) {
+    const ui::Label& screen = main.lblHealthScreen;
+    const int middle = screen.top() + screen.height() / 2, x = screen.left() + screen.width() / 3;
+    EXPECT_EQ(monitorColour(x, middle), QColor(Qt::black));
+
+    auto segment = std::make_unique<ui::Line>(main, "linHealth0000", 0x00FF00);
+    QCoreApplication::processEvents();
+    segment->setPoints(screen.left(), middle, screen.left() + screen.width(), middle);
+    EXPECT_EQ(monitorColour(x, middle), QColor(0, 255, 0));
+    segment->setVisible(false);
+    EXPECT_EQ(monitorColour(x, middle), QColor(Qt::black));
+}
+
+TEST_F(MainViewTest, SymptomListHeightsInTwipsAndTheFeedbackOverTheTabs) {
+    main.fraSymptoms.setHeight(3615);
+    main.lstSymptoms.setHeight(2400);
+    EXPECT_EQ(view->findChild<QWidget*>("fraSymptoms")->maximumHeight(), 241);
+    EXPECT_EQ(view->findChild<QListWidget*>("lstSymptoms")->maximumHeight(), 160);
+
+    main.fraFeedback.setVisible(true);
+    QCoreApplication::processEvents();
+    auto* feedback = view->findChild<QWidget*>("fraFeedback");
+    EXPECT_TRUE(feedback->isVisible());
+    EXPECT_EQ(feedback->geometry(), view->findChild<QWidget*>("tabOrvex")->geometry());
+}
+
+TEST(MainViewDeathTest, ClosingTheMainWindowEndsTheProgramAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TestApp t;
+            QtHost host;
+            db::Database database(*t.backend, host, t.random);
+            App app(host, database, t.random, t.folder);
+            QWidget* view = createView(app.main());
+            app.main().show();
+            std::filesystem::remove_all(t.dir);  // nothing of the run is left behind
+            view->close();
+            std::cerr << "still running" << std::endl;
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace orvex::desktop
