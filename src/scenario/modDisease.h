@@ -25,6 +25,10 @@ class modDisease {
 public:
     explicit modDisease(App& app) : app_(app) {}
 
+    // The screen has four belief meters and six test rows.
+    static constexpr int maxDiseases = 4;
+    static constexpr int maxSymptomRows = 6;
+
     // Term lists: name of disease position d and of symptom position s.
     std::vector<std::string> diseaseNames;
     std::int16_t diseaseCount = 0;
@@ -49,12 +53,23 @@ public:
     // The base-rate row of the current setting: the row at settingIndex.
     const BaseRateRow& currentBaseRates() const;
 
+    // Stops the program with one message naming the table, the setting and the fault when the
+    // loaded base rates or disease-symptom table cannot drive the screen and the draws; warns
+    // once when the base rates do not add up to 100. Runs after the tables are loaded, before
+    // the term orders, which rely on it.
+    void checkScenario();
+
     std::string baseRatesText() const;
     std::string symptomDiseaseText();
     std::string symptomDiseaseSummary() const;
     void showScenarioTables();
 
 private:
+    // Stops the program when the term lists do not name every disease and symptom position;
+    // runs before a new assignment is recorded, so no broken assignment is ever stored.
+    void checkTermLists(bool restored);
+    void stopForScenario(const std::string& problem);  // shows the message, ends the program
+
     App& app_;
 };
 

@@ -1,16 +1,170 @@
 #include "scenario/modPatient.h"
 
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
 #include "shell/app.h"
+#include "shell/frmOptions.h"
+#include "shell/frmOrvex.h"
 
 namespace orvex {
 
-// Not built yet: the scenario model.
-void modPatient::loadPatients() {}
-void modPatient::presentNextPatient() {}
-void modPatient::drawDisease() {}
-void modPatient::drawSymptoms() {}
-std::string modPatient::symptomPatternText() const { return {}; }
-std::string modPatient::radixText(double, int) { return {}; }
-std::string modPatient::readPatientText(const std::string&) const { return {}; }
+namespace {
+// Draws of a random untreated patient before the presentation gives up.
+constexpr int patientDrawLimit = 50;
+}  // namespace
+
+void modPatient::loadPatients() {
+    auto rs = app_.database.openTable("tblPatients", true, "Loading patients");
+    patients.clear();
+    for (; !rs.eof(); rs.moveNext()) {
+        PatientRecord patient;
+        patient.name = rs.field("Name").text();
+        patient.age = static_cast<std::int16_t>(rs.field("Age").integer());
+        patient.male = rs.field("Male?").boolean();
+        patient.height = static_cast<std::int16_t>(rs.field("Height").integer());
+        patient.weight = static_cast<std::int16_t>(rs.field("Weight").integer());
+        patient.health = static_cast<std::int16_t>(rs.field("Health").integer());
+        patient.intro = rs.field("Intro").text();
+        patient.picture = rs.field("Picture").text();
+        patients.push_back(std::move(patient));
+    }
+    patientCount = static_cast<std::int16_t>(patients.size());
+    rs.close();
+    app_.database.closeDatabase();
+    patientsPresented = 0;
+
+    // Names are matched without letter case, as the login matches them.
+    rs = app_.database.openTable(
+        "SELECT [Subject], [Trial], [Score] FROM [dataTrial] WHERE lower([Subject]) = lower(?) "
+        "ORDER BY [Trial] DESC",
+        true, "Load Trial and Score", {app_.currentSubject});
+    if (!rs.eof()) {
+        app_.trialNumber = static_cast<std::int16_t>(rs.field("Trial").integer());
+        // The first episode's options then start the score where the last episode left it.
+        app_.options().txtInitScore.setText(rs.field("Score").text());
+    } else {
+        app_.trialNumber = 0;
+        app_.currentScore = 0;
+    }
+    rs.close();
+    app_.database.closeDatabase();
+}
+
+void modPatient::presentNextPatient() {
+    if (patientCount == 0) {
+        app_.host.message("conduct tests only", "No patient information available");
+    } else {
+        if (patientsPresented >= patientCount) {
+            if (!app_.options().chkCycle.checked() &&
+                !app_.host.askYesNo(
+                    "Please alert moderator to click Yes to cycle again or No to quit",
+                    "All Patients Diagnosed"))
+                app_.host.endProgram();
+            for (PatientRecord& patient : patients) patient.status = "Untreated";
+            patientsPresented = 0;
+        }
+
+        bool found = false;
+        for (int draw = 0; draw < patientDrawLimit && !found; ++draw) {
+            currentPatient = static_cast<std::int16_t>(app_.random.uniform() * patientCount);
+            found = patients[currentPatient].status == "Untreated";
+        }
+        if (!found) {
+            app_.host.message("Could not retrieve patient info");
+            return;
+        }
+
+        PatientRecord& patient = current();
+        ++patientsPresented;
+        patient.status = "Under Surveillance";
+        frmOrvex& main = app_.main();
+        main.lblPatientName.setCaption(patient.name);
+        main.lblAge.setCaption(std::to_string(patient.age));
+        main.lblGender.setCaption(patient.male ? "Male" : "Female");
+        main.lblHeight.setCaption(std::to_string(patient.height / 12) + "'" +
+                                  std::to_string(patient.height % 12) + "\"");
+        main.lblWeight.setCaption(std::to_string(patient.weight) + " lbs");
+        // Emptied when there is no description, so the previous patient's text never shows.
+        main.txtIntro.setText(patient.intro.empty() ? std::string()
+                                                    : readPatientText(patient.intro));
+        main.imgPatient.setPicture(
+            patient.picture.empty() ? std::string()
+                                    : (app_.folder.patientsFolder() / patient.picture).string());
+    }
+
+    drawDisease();
+    drawSymptoms();
+    // The patient's treatment set-up (findBestTreatment) comes here.
+    ++app_.trialNumber;
+}
+
+void modPatient::drawDisease() {
+    const BaseRateRow& base = app_.disease.currentBaseRates();
+    int r = 1 + static_cast<int>(app_.random.uniform() * 100);
+    int sum = 0;
+    for (int d = 0; d < base.count; ++d) {
+        sum += base.rates[d];
+        if (sum >= r) {
+            currentDisease = static_cast<std::int16_t>(d);
+            break;
+        }
+    }
+    // Rates adding up to less than r leave the previous patient's disease in place.
+    if (!patients.empty()) current().disease = app_.disease.diseaseNames.at(currentDisease);
+}
+
+void modPatient::drawSymptoms() {
+    modDisease& disease = app_.disease;
+    const int rows = disease.symptomRowCount;
+    if (disease.symptomCount < rows) disease.symptomCount = static_cast<std::int16_t>(rows);
+    patientSymptoms.assign(disease.symptomCount, SymptomEntry{});
+    symptomPattern = 0;
+    for (int s = 0; s < rows; ++s) {
+        int r = static_cast<int>(app_.random.uniform() * 100);
+        SymptomEntry& entry = patientSymptoms[s];
+        entry.name = disease.symptomNames.at(s);
+        entry.index = static_cast<std::int16_t>(s);
+        entry.present = r < disease.symptomRows[s].probabilities.at(currentDisease);
+        entry.state = entry.present ? "Present" : "Absent";
+        // The first symptom row is the highest bit of the pattern.
+        if (entry.present)
+            symptomPattern = static_cast<std::int16_t>(symptomPattern + (1 << (rows - 1 - s)));
+    }
+}
+
+std::string modPatient::symptomPatternText() const {
+    std::string text = radixText(symptomPattern, 2);
+    std::size_t width = static_cast<std::size_t>(std::max<int>(app_.disease.symptomCount, 0));
+    return text.size() < width ? std::string(width - text.size(), '0') + text : text;
+}
+
+std::string modPatient::radixText(double value, int base) {
+    if (base < 2 || base > 36) return {};
+    // Only whole numbers from 0 up have digits here; the patterns never go below 0.
+    double rounded = std::trunc(value + 0.5);
+    if (!(rounded >= 0)) return {};
+    static constexpr char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    auto n = static_cast<std::uint64_t>(rounded);
+    std::string text;
+    while (n >= static_cast<std::uint64_t>(base)) {
+        text.insert(text.begin(), digits[n % base]);
+        n /= base;
+    }
+    text.insert(text.begin(), digits[n]);
+    return text;
+}
+
+std::string modPatient::readPatientText(const std::string& fileName) const {
+    // A missing or unreadable file gives an empty description; the episode goes on.
+    std::ifstream file(app_.folder.patientsFolder() / fileName, std::ios::binary);
+    std::string text, line;
+    while (std::getline(file, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        text += line + "\r\n";
+    }
+    return text;
+}
 
 }  // namespace orvex
