@@ -11,9 +11,10 @@ namespace orvex {
 App::App(ui::Host& host, db::Database& database, Random& random, db::AppFolder folder)
     : host(host), database(database), random(random), folder(std::move(folder)),
       appLoad(*this), disease(*this), patient(*this), likely(*this), clock(*this),
-      health(*this), record(*this), cycle(*this) {}
+      health(*this), record(*this), display(*this), cycle(*this) {}
 
-App::~App() = default;
+// The monitor's trace segments stand on the main window, so they go before it.
+App::~App() { health.healthSegments.clear(); }
 
 template <class F>
 F& App::load(std::unique_ptr<F>& slot) {

@@ -16,6 +16,7 @@
 #include "recording/modAppRecord.h"
 #include "scenario/modDisease.h"
 #include "scenario/modPatient.h"
+#include "scoring/modAppDisplay.h"
 #include "shell/episode.h"
 #include "shell/patient_cycle.h"
 #include "simulation/modClock.h"
@@ -74,6 +75,7 @@ public:
     modClock clock;
     modHealth health;
     modAppRecord record;
+    modAppDisplay display;
     PatientCycle cycle;
 
 private:

@@ -15,6 +15,9 @@ struct EpisodeState {
     std::int16_t reasoningNoteCount = 0; // notes typed as comments
     std::int16_t removedNoteCount = 0;   // notes removed
     bool patientSaved = false;           // "Saved", "Correct Treatment", "Diagnosed Right"
+    std::string diagnosisStateId;        // diagnosis state in force, sent with every event
+    // Under way from the reset at its start until it is ended; an episode is ended only once.
+    bool running = false;
 };
 
 }  // namespace orvex

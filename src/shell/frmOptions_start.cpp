@@ -1,10 +1,66 @@
-#include "shell/frmOptions.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 
+#include "core/convert.h"
 #include "shell/app.h"
+#include "shell/frmOptions.h"
+#include "shell/frmOrvex.h"
 
 namespace orvex {
 
-// Not built yet: the episode loop applies the options here.
-void frmOptions::cmdStart_Click() { hide(); }
+void frmOptions::cmdStart_Click() {
+    const double hour = leadingNumber(txtTime[0].text());
+    const double minute = leadingNumber(txtTime[1].text());
+    const int rate = hsbRate.value();
+    const int length = hsbLength.value();
+
+    std::string refusal;
+    ui::Control* culprit = nullptr;
+    if (hour > 12 || minute > 59) {
+        refusal = "Invalid Start Time";
+        culprit = hour > 12 ? &txtTime[0] : &txtTime[1];
+    } else if (rate * length > modClock::maxTotalHours) {
+        // The clock counts an episode's minutes in 16 bits.
+        refusal = "At " + std::to_string(rate) + " simulation hours per minute and " +
+                  std::to_string(length) + " minute(s) per patient an episode would last " +
+                  std::to_string(rate * length) + " simulated hours; the clock allows at most " +
+                  std::to_string(modClock::maxTotalHours) + ". Lower one of the two.";
+        culprit = &hsbLength;
+    }
+    if (culprit) {
+        app_.host.message(refusal);
+        culprit->setFocus();
+        if (auto* box = dynamic_cast<ui::TextBox*>(culprit)) box->selectAll();
+        if (!visible()) {
+            // Applied without showing the screen: show it, so the moderator can correct it.
+            app_.host.showModal(*this);
+            // However the screen was closed, apply what it now holds; after a Start that has
+            // already applied it this sets the same values again.
+            cmdStart_Click();
+        }
+        return;
+    }
+
+    auto startHour = static_cast<std::int16_t>(roundHalfEven(hour));
+    auto startMinute = static_cast<std::int16_t>(roundHalfEven(minute));
+    modClock& clock = app_.clock;
+    clock.startClock(startHour, startMinute, static_cast<std::int16_t>(rate),
+                     static_cast<std::int16_t>(length));
+    const double score = std::clamp(std::floor(leadingNumber(txtInitScore.text())),
+                                    double(std::numeric_limits<std::int32_t>::min()),
+                                    double(std::numeric_limits<std::int32_t>::max()));
+    app_.currentScore = static_cast<std::int32_t>(score);
+
+    frmOrvex& main = app_.main();
+    main.lblClock.setCaption(modClock::formatClock(clock.clockHour, clock.clockMinute));
+    // One tick is one simulated minute; the health timer steps four times per tick.
+    main.tmrClock.setInterval(static_cast<int>(roundHalfEven(1000.0 / rate)));
+    main.tmrHealth.setInterval(static_cast<int>(roundHalfEven(main.tmrClock.interval() / 4.0)));
+    main.tmrClock.setEnabled(true);
+    main.lblScore.setCaption(std::to_string(app_.currentScore));
+    hide();
+}
 
 }  // namespace orvex

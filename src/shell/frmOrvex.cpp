@@ -39,6 +39,14 @@ frmOrvex::frmOrvex(App& app) : ui::Form("frmOrvex", "Orvex"), app_(app) {
     fraStatus.setVisible(false);
     tabOrvex.setVisible(false);
     fraSymptoms.setVisible(false);
+
+    tmrClock.onTimer = [this] { app_.clock.tmrClock_Timer(); };
+    tmrHealth.onTimer = [this] { app_.health.tmrHealth_Timer(); };
+    tmrHealthMonitor.onTimer = [this] { app_.health.plotHealth(); };
+    cmdNextPatient.onClick = [this] { app_.cycle.startNextPatient(); };
+    // The moderator's hidden keys.
+    cmdNextPatient.onKeyPress = [this](int& code) { app_.cycle.cmdNextPatient_KeyPress(code); };
+    cmdRemove.onKeyPress = [this](int& code) { app_.cycle.cmdRemove_KeyPress(code); };
 }
 
 void frmOrvex::load() {
@@ -72,6 +80,7 @@ void frmOrvex::loadScenario() {
     app_.patient.loadPatients();
     app_.disease.loadBaseRates();
     app_.disease.loadDiseaseSymptomTable();
+    app_.disease.checkScenario();
     if (app_.login().isNewSubject) app_.disease.loadVocabulary();
     else app_.disease.restoreTermOrders();
     app_.database.closeDatabase();

@@ -1,10 +1,104 @@
 #include "shell/patient_cycle.h"
 
+#include <algorithm>
+
+#include "core/convert.h"
 #include "shell/app.h"
+#include "shell/frmOptions.h"
+#include "shell/frmOrvex.h"
 
 namespace orvex {
 
-// Not built yet: the episode loop.
-void PatientCycle::startNextPatient() {}
+namespace {
+constexpr int moderatorKey = 'o';
+constexpr const char* abortedStatus = "Aborted by Options";
+}  // namespace
+
+void PatientCycle::startNextPatient() {
+    frmOrvex& main = app_.main();
+    frmOptions& options = app_.options();
+    // No tick of the old episode may reach the new one.
+    main.tmrClock.setEnabled(false);
+    main.tmrHealth.setEnabled(false);
+
+    if (options.chkOptionsFrequency.checked()) {
+        if (main.optionsOneShot) {
+            options.chkOptionsFrequency.setValue(0);
+            main.optionsOneShot = false;
+        }
+        app_.host.showModal(options);  // returns once Start has applied the options
+    } else {
+        options.cmdStart_Click();
+    }
+
+    main.lstSymptoms.clear();
+    app_.patient.presentNextPatient();
+    app_.health.setupPatientHealth();
+    app_.display.preparePatientScreen();
+
+    app_.episode = EpisodeState{};
+    app_.clock.elapsedMinutes = 0;
+    app_.episode.diagnosisStateId = app_.currentSubject + padded(app_.trialNumber, 2) + "_00";
+    app_.episode.running = true;
+    app_.record.recordTrialStart();
+}
+
+void PatientCycle::endPatient() {
+    if (!app_.episode.running) return;
+    app_.episode.running = false;
+    frmOrvex& main = app_.main();
+    main.tmrHealth.setEnabled(false);
+    main.tmrClock.setEnabled(false);
+    main.lblClock.setCaption(app_.clock.tickClock());
+
+    for (ui::Control* control : std::initializer_list<ui::Control*>{
+             &main.cmdDiagnosis, &main.cmdEvidence, &main.cmdIssue, &main.cmdNoteSymptom,
+             &main.cboTreatment, &main.cmdPrescribe, &main.cmdRemove, &main.tmrHealthMonitor})
+        control->setEnabled(false);
+    const int tests = std::min<int>(app_.disease.symptomRowCount, main.optTest.size());
+    for (int i = 0; i < tests; ++i) main.optTest[i].setEnabled(false);
+    main.cmdChange.setEnabled(false);
+    main.lstTreatments.setEnabled(false);
+
+    app_.display.showTrialFeedback();
+
+    const std::uint32_t realMs = app_.host.tickCount() - app_.clock.realStartMs;
+    const std::int64_t seconds = roundHalfEven(realMs / 1000.0);
+    actualTimeText = std::to_string(seconds / 60) + ":" + padded(seconds % 60, 2);
+    simTimeText = padded(app_.clock.elapsedHours(), 2) + ":" +
+                  padded(app_.clock.elapsedMinutes % 60, 2);
+
+    // Applying the options at the next patient then keeps the score.
+    app_.options().txtInitScore.setText(std::to_string(app_.currentScore));
+    app_.record.recordTrialEnd();
+    main.cmdNextPatient.setVisible(true);
+    main.cmdNextPatient.setFocus();
+}
+
+void PatientCycle::cmdRemove_KeyPress(int& code) {
+    if (code != moderatorKey) return;
+    if (!app_.host.askYesNo("End current patient and bring up options menu?", "Open Options"))
+        return;
+    app_.patient.current().status = abortedStatus;
+    endPatient();
+    frmOptions& options = app_.options();
+    options.chkOptionsFrequency.setValue(1);
+    options.txtInitScore.setText(std::to_string(app_.currentScore));
+    app_.main().optionsOneShot = true;
+    startNextPatient();
+}
+
+// Between episodes: one extra trial, started and completed at once for the patient just
+// finished, then the options before the next patient.
+void PatientCycle::cmdNextPatient_KeyPress(int& code) {
+    if (code != moderatorKey) return;
+    ++app_.trialNumber;
+    app_.record.recordTrialStart();
+    app_.patient.current().status = abortedStatus;
+    app_.record.recordTrialEnd();
+    app_.options().chkOptionsFrequency.setValue(1);
+    app_.main().optionsOneShot = true;
+    startNextPatient();
+}
 
 }  // namespace orvex

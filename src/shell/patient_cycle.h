@@ -1,5 +1,8 @@
-// The patient cycle: starts and ends every episode.
+// The patient cycle: starts and ends every episode, and the moderator's keys that interrupt it
+// to bring up the options screen.
 #pragma once
+
+#include <string>
 
 namespace orvex {
 
@@ -9,7 +12,20 @@ class PatientCycle {
 public:
     explicit PatientCycle(App& app) : app_(app) {}
 
+    // The click of the Next Patient button; also the start of the first episode.
     void startNextPatient();
+    // Ends the current episode once the caller has set the patient's status. Ending an episode
+    // that has already ended does nothing.
+    void endPatient();
+
+    // Key presses of the moderator: "o" on the remove-note button during an episode and on the
+    // Next Patient button between episodes.
+    void cmdRemove_KeyPress(int& code);
+    void cmdNextPatient_KeyPress(int& code);
+
+    // Real (minutes:seconds) and simulated (hours:minutes) length of the episode last ended.
+    std::string actualTimeText;
+    std::string simTimeText;
 
 private:
     App& app_;

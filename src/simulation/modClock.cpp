@@ -1,3 +1,60 @@
 #include "simulation/modClock.h"
 
+#include "core/convert.h"
 #include "shell/app.h"
+#include "shell/frmOrvex.h"
+
+namespace orvex {
+
+std::string modClock::formatClock(std::int16_t hour, std::int16_t minute) {
+    int h = hour % 12;
+    if (h == 0) h = 12;
+    return padded(h, 2) + ":" + padded(minute, 2);
+}
+
+void modClock::startClock(std::int16_t& startHour, std::int16_t& startMinute, std::int16_t rate,
+                          std::int16_t length) {
+    totalHours = static_cast<std::int16_t>(rate * length);
+    if (startHour == 0) startHour = 12;
+    clockHour = startHour;
+    clockMinute = startMinute;
+    totalMinutes = totalHours * 60.0;
+    // Whole simulated minutes between two marks of the monitor's time axis.
+    const int step = static_cast<int>(totalMinutes / 8);
+    frmOrvex& main = app_.main();
+    int t = startHour * 60 + startMinute;
+    for (auto& label : main.lblX) {
+        t += step;
+        label.setCaption(formatClock(static_cast<std::int16_t>(t / 60),
+                                     static_cast<std::int16_t>(t % 60)));
+    }
+    realStartMs = app_.host.tickCount();
+}
+
+std::string modClock::tickClock() {
+    ++elapsedMinutes;
+    if (++clockMinute == 60) {
+        clockMinute = 0;
+        ++clockHour;
+    }
+    if (clockHour > 12) clockHour = 1;
+    // Once the episode has ended, the final tick of its end reaches this point without ending
+    // it a second time.
+    if (elapsedMinutes == totalMinutes && app_.episode.running) {
+        frmOrvex& main = app_.main();
+        main.tmrClock.setEnabled(false);
+        main.tmrHealth.setEnabled(false);
+        main.lblClock.setCaption(formatClock(clockHour, clockMinute));
+        app_.patient.current().status = "Time End";
+        app_.host.message("Time End", "Results");
+        app_.cycle.endPatient();
+    }
+    return formatClock(clockHour, clockMinute);
+}
+
+void modClock::tmrClock_Timer() {
+    app_.main().lblClock.setCaption(tickClock());
+    app_.health.hourlyMonitorStep();
+}
+
+}  // namespace orvex

@@ -1,6 +1,8 @@
 #include "simulation/modHealth.h"
 
+#include "core/convert.h"
 #include "shell/app.h"
+#include "shell/frmOptions.h"
 #include "shell/frmOrvex.h"
 
 namespace orvex {
@@ -10,6 +12,7 @@ namespace {
 // transparent while covered.
 constexpr int designBorderStyle = 1;
 constexpr int designBackStyle = 1;
+constexpr int traceColor = 0x00FF00;
 }  // namespace
 
 void modHealth::hideMonitor() {
@@ -27,7 +30,105 @@ void modHealth::showMainPanels() {
     main.lblHealthBorder.setCaption("Health Monitor");
 }
 
-// Not built yet: the health monitor.
-void modHealth::buildHealthMonitor() {}
+void modHealth::buildHealthMonitor() {
+    frmOrvex& main = app_.main();
+    const ui::Label& screen = main.lblHealthScreen;
+    const int step = static_cast<int>(roundHalfEven(screen.width() / 8.0));
+    const int first = step + screen.left();
+    for (int i = 0; i < 7; ++i) {
+        ui::Line& tick = main.linTimeScale[i];
+        const int x = first + step * i;
+        tick.setPoints(x, tick.y1(), x, tick.y2());
+    }
+    segmentCount = static_cast<std::int16_t>(roundHalfEven(screen.width() / 5.0));
+    healthSegments.clear();
+    for (int i = 0; i < segmentCount; ++i) {
+        auto segment = std::make_unique<ui::Line>(main, "linHealth" + padded(i, 4), traceColor);
+        segment->setVisible(false);
+        healthSegments.push_back(std::move(segment));
+    }
+}
+
+void modHealth::setupPatientHealth() {
+    frmOrvex& main = app_.main();
+    const ui::Label& screen = main.lblHealthScreen;
+    healthTenths = static_cast<std::int16_t>(app_.patient.current().health * 10);
+    healPending = false;
+    healthTrend = -5;
+    const int y = static_cast<int>(
+        roundHalfEven(screen.top() + screen.height() * (1000 - healthTenths) / 1000.0));
+    for (auto& segment : healthSegments) {
+        segment->setPoints(screen.left(), y, screen.left(), y);
+        segment->setVisible(false);
+    }
+    segmentIndex = 0;
+    // The segments are spread over the real length of an episode.
+    main.tmrHealthMonitor.setInterval(static_cast<int>(
+        roundHalfEven(app_.options().hsbLength.value() * 60000.0 / segmentCount)));
+    main.tmrHealth.setEnabled(true);
+}
+
+void modHealth::healthStep() {
+    const int change = static_cast<int>(app_.random.uniform() * 10) + healthTrend;
+    if (healPending) {
+        ++healthTrend;  // acts from the next step on
+        healPending = false;
+    }
+    healthTenths = static_cast<std::int16_t>(healthTenths + change);
+    PatientRecord& patient = app_.patient.current();
+    if (healthTenths <= 0) {
+        healthTenths = 0;
+        patient.status = "Dead";
+        app_.cycle.endPatient();
+        app_.host.message("Patient " + patient.name + " has died", "Results");
+    } else if (healthTenths >= 1000) {
+        healthTenths = 1000;
+        app_.episode.patientSaved = true;
+        patient.status = "Saved";
+        app_.cycle.endPatient();
+        app_.host.message("Patient " + patient.name + " has recovered", "Results");
+    }
+}
+
+void modHealth::showHealthText() {
+    app_.main().lblHealth.setCaption(fixed(healthTenths / 10.0, 1) + " ");
+}
+
+void modHealth::tmrHealth_Timer() {
+    healthStep();
+    showHealthText();
+}
+
+void modHealth::plotHealth() {
+    const ui::Label& screen = app_.main().lblHealthScreen;
+    const auto& clock = app_.clock;
+    const int x = static_cast<int>(
+        roundHalfEven(screen.width() * clock.elapsedMinutes / clock.totalMinutes));
+    const double lost = (1000 - healthTenths) / 1000.0;
+    ui::Line& segment = *healthSegments[segmentIndex];
+    segment.setEnd(screen.left() + x,
+                   static_cast<int>(roundHalfEven(screen.top() + screen.height() * lost)));
+    // Segment 0 only marks the first point of the trace.
+    if (segmentIndex > 0) {
+        const ui::Line& previous = *healthSegments[segmentIndex - 1];
+        segment.setStart(previous.x2(), previous.y2());
+        segment.bringToFront();
+        segment.setVisible(true);
+    }
+    // Once the pool is used up, every further step moves the end of the last segment.
+    if (++segmentIndex == segmentCount) segmentIndex = static_cast<std::int16_t>(segmentCount - 1);
+}
+
+void modHealth::hourlyMonitorStep() {
+    if (app_.clock.clockMinute != 0) return;
+    plotHealth();
+    plotHealth();
+}
+
+void modHealth::harmPatient() {
+    plotHealth();
+    healthTenths = static_cast<std::int16_t>(healthTenths - 200);
+    plotHealth();
+}
 
 }  // namespace orvex

@@ -1,0 +1,145 @@
+#include "scoring/modAppDisplay.h"
+
+#include <algorithm>
+
+#include "core/convert.h"
+#include "shell/app.h"
+#include "shell/frmOptions.h"
+#include "shell/frmOrvex.h"
+
+namespace orvex {
+
+namespace {
+// Heights of the symptoms list and its frame (twips): tall while a patient is treated, short
+// beside the feedback.
+constexpr int listHeightDuring = 5130, frameHeightDuring = 6375;
+constexpr int listHeightAfter = 2400, frameHeightAfter = 3615;
+const std::string lineBreak = "\r\n";
+
+void showAll(std::initializer_list<ui::Control*> controls, bool visible) {
+    for (ui::Control* control : controls) control->setVisible(visible);
+}
+}  // namespace
+
+void modAppDisplay::preparePatientScreen() {
+    frmOrvex& main = app_.main();
+    frmOptions& options = app_.options();
+    main.tabOrvex.setTab(0);
+    main.lblScore.setCaption(std::to_string(app_.currentScore));
+    main.tmrClock.setEnabled(true);
+    main.lstSymptoms.clear();
+    main.txtReasoning.setText("");
+
+    const int tests = std::min<int>(app_.disease.symptomRowCount, main.optTest.size());
+    for (int i = 0; i < tests; ++i) {
+        main.optTest[i].setValue(false);
+        main.optTest[i].setEnabled(true);
+        main.lblTestResult[i].setCaption("");
+        main.lblETA[i].setCaption("");
+    }
+    for (std::size_t i = tests; i < main.optTest.size(); ++i)
+        showAll({&main.optTest[i], &main.lblTestTime[i], &main.chartETA[i], &main.lblETA[i],
+                 &main.lblTestResult[i]}, false);
+
+    for (ui::Control* control : std::initializer_list<ui::Control*>{
+             &main.cmdDiagnosis, &main.cmdEvidence, &main.cmdIssue, &main.cmdNoteSymptom,
+             &main.cboTreatment, &main.lstTreatments, &main.cmdPrescribe, &main.cmdRemove,
+             &main.tmrHealthMonitor, &main.cmdChange})
+        control->setEnabled(true);
+    main.cboTreatment.setText("");
+    main.lblCurrentHypothesis.setCaption("No Hypothesis Made");
+
+    app_.disease.showScenarioTables();
+
+    const int diseases = std::min<int>(app_.disease.diseaseCount, main.hsbBelief.size());
+    for (int i = 0; i < diseases; ++i) {
+        const int belief =
+            options.chkInitToBaseRates.checked() ? app_.disease.currentBaseRates().rates.at(i) : 0;
+        main.hsbBelief[i].setValue(belief);
+        main.lblBelief[i].setCaption(padded(belief, 2) + "%");
+        main.lblHypothesis[i].setCaption("");
+        main.fraHypothesis[i].setVisible(false);
+    }
+
+    main.lblHelpHeader.setVisible(options.chkTreatmentTable.checked());
+    main.fraTreatment.setVisible(false);
+    main.fraFeedback.setVisible(false);
+
+    // The score formula as the options read now.
+    const std::string& beliefCost = options.txtBeliefCost.text();
+    main.lblHealthFactor.setCaption("x " + options.txtHealAward.text() + " =");
+    main.lblTestFactor.setCaption("x -" + options.txtTestCost.text());
+    main.tagPenaltyCalc.setCaption(beliefCost + " - [" + beliefCost + " * (1- diff) \xC2\xB2]");
+
+    main.fraScore.setVisible(false);
+    main.cmdNextPatient.setVisible(false);
+    main.lstSymptoms.setHeight(listHeightDuring);
+    main.fraSymptoms.setHeight(frameHeightDuring);
+    main.setCaption("Medical Task with Doctor " + app_.currentSubject + " on Patient ID #" +
+                    std::to_string(app_.trialNumber));
+}
+
+// The rows that need the beliefs, the probabilities, the treatments and the score change are
+// filled in by scoring and treatments; what is filled here needs only the patient and options.
+void modAppDisplay::showTrialFeedback() {
+    frmOrvex& main = app_.main();
+    frmOptions& options = app_.options();
+    modPatient& patients = app_.patient;
+    PatientRecord& patient = patients.current();
+
+    main.lblFinalDiagnosis.setCaption(patient.diagnosis);
+    main.lblAnswer.setCaption(app_.disease.diseaseNames.at(patients.currentDisease));
+
+    showAll({&main.lblDiagChance, &main.lblDiseaseChance, &main.tagDiseaseProbability},
+            options.chkDiseaseProbability.checked());
+    showAll({&main.lblDiagNormalized, &main.lblDiseaseNormalized, &main.tagNormalized},
+            options.chkUseNormalize.checked());
+    main.cmdViewNorm.setVisible(options.chkShowNormalize.checked());
+
+    main.tagTreatment.setCaption(options.chkOneTreatment.checked() ? "Treatment:"
+                                                                   : "Last Treatment:");
+    main.lblYourTreatment.setCaption(main.cboTreatment.text());
+    main.lblBestTreatment.setVisible(options.chkBestTreatment.checked());
+    showAll({&main.lblYourHurt, &main.lblActualHurt, &main.tagTreatmentHurt},
+            options.chkRisk.checked());
+
+    if (options.chkFeedbackTests.checked()) {
+        std::string results = lineBreak;
+        for (int i = 0; i < app_.disease.symptomRowCount; ++i)
+            results += patients.patientSymptoms.at(i).state + lineBreak;
+        main.lblTestResults.setCaption(results);
+    }
+    showAll({&main.lblTestResults, &main.tagTestResults, &main.lblAllTests},
+            options.chkFeedbackTests.checked());
+    if (options.chkFeedbackSymptom.checked())
+        main.lblEndSvD.setCaption(app_.disease.symptomDiseaseSummary());
+    showAll({&main.lblEndSvD, &main.lblSymptomology}, options.chkFeedbackSymptom.checked());
+
+    const bool aborted = patient.status == "Aborted by Options";
+    if (!aborted) {
+        main.lstSymptoms.setHeight(listHeightAfter);
+        main.fraSymptoms.setHeight(frameHeightAfter);
+        // The lines start at the belief row that the penalty uses.
+        const int y = options.chkUseNormalize.checked() ? 2160 : 1800;
+        main.Line1.setEnd(main.Line1.x2(), y);
+        main.Line2.setPoints(main.Line2.x1(), y, main.Line2.x2(), y);
+        main.lblPrevious.setCaption(main.lblScore.caption());
+        if (app_.episode.patientSaved) main.lblEndHealth.setCaption(main.lblHealth.caption());
+    } else {
+        main.lblPenalty.setCaption("0");
+    }
+    showAll({&main.tagRemain, &main.lblEndHealth, &main.lblHealthFactor, &main.lblHealthScore},
+            !aborted && app_.episode.patientSaved);
+
+    const bool testCost = leadingNumber(options.txtTestCost.text()) > 0;
+    if (testCost) main.lblTestCount.setCaption(std::to_string(app_.episode.testCount));
+    showAll({&main.tagTestScore, &main.lblTestCount, &main.lblTestFactor, &main.lblTestScore,
+             &main.lblFirstEqual}, testCost);
+
+    main.lblPenaltyCalc.setCaption(main.lblPenalty.caption());
+    main.lblNewScore.setCaption(std::to_string(app_.currentScore));
+    main.fraScore.setVisible(true);
+    main.fraFeedback.setVisible(true);
+}
+
+}  // namespace orvex

@@ -1,0 +1,135 @@
+// A whole run with no display: login, three episodes that run their timers until "Time End",
+// every row they write, and the next login continuing the trial numbers and the score.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <set>
+
+#include "shell/episode_run.h"
+
+namespace orvex {
+namespace {
+
+using testing::EpisodeRun;
+using testing::Row;
+
+// Fires the episode's three timers in the order their intervals make them due, moving the tick
+// counter along, until the episode has ended. afterClockTick runs after every clock tick.
+void runEpisode(EpisodeRun& r, const std::function<void(int)>& afterClockTick) {
+    frmOrvex& main = r.main();
+    std::array<ui::Timer*, 3> timers{&main.tmrClock, &main.tmrHealth, &main.tmrHealthMonitor};
+    std::array<std::uint64_t, 3> due{};
+    const std::uint64_t start = r.t.host.ticks;
+    for (std::size_t i = 0; i < timers.size(); ++i) due[i] = start + timers[i]->interval();
+    int clockTicks = 0;
+    while (r.app().episode.running) {
+        std::size_t next = 0;
+        for (std::size_t i = 1; i < timers.size(); ++i)
+            if (due[i] < due[next]) next = i;
+        r.t.host.ticks = static_cast<std::uint32_t>(due[next]);
+        timers[next]->fire();
+        due[next] += timers[next]->interval();
+        if (next == 0) afterClockTick(++clockTicks);
+    }
+}
+
+TEST(WholeRun, ThreeEpisodesToTimeEndThenTheNextLoginContinuesTrialsAndScore) {
+    EpisodeRun r;
+    // One simulated hour per real minute, one minute per patient: 60 ticks of one second.
+    r.setOptions("[SimRate] = 1, [Time] = 1, [StartHour] = 10, [StartMin] = 30, "
+                 "[InitScore] = 1500");
+    r.start();
+
+    std::vector<std::string> healthAtEvent, healthAtEnd, diseases;
+    std::vector<int> patientIds;
+    for (int episode = 1; episode <= 3; ++episode) {
+        if (episode > 1) r.main().cmdNextPatient.click();
+        ASSERT_EQ(r.app().trialNumber, episode);
+        patientIds.push_back(r.app().patient.currentPatient + 1);
+        diseases.push_back(r.patient().disease);
+        runEpisode(r, [&](int tick) {
+            if (tick != 30) return;
+            healthAtEvent.push_back(r.main().lblHealth.caption());
+            r.app().record.recordEvent("AddSymptom", 1, "Fever", false);
+        });
+        EXPECT_EQ(r.main().lblClock.caption(), "11:31") << episode;
+        EXPECT_TRUE(r.main().cmdNextPatient.visible()) << episode;
+        healthAtEnd.push_back(fixed(r.app().health.healthTenths / 10.0, 1));
+    }
+
+    ASSERT_EQ(r.prompts(), (std::vector<std::string>{"Time End", "Time End", "Time End"}));
+    for (const auto& box : r.t.host.shown) EXPECT_EQ(box.title, "Results");
+    EXPECT_EQ(std::set<int>(patientIds.begin(), patientIds.end()).size(), 3u);
+
+    auto trials = r.trials();
+    ASSERT_EQ(trials.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        Row& row = trials[i];
+        std::string label = "trial " + std::to_string(i + 1);
+        EXPECT_EQ(row["Subject"].text(), "jo") << label;
+        EXPECT_EQ(row["Setting"].text(), "Clinic") << label;
+        EXPECT_EQ(row["Date"].text(), "2026-12-18") << label;
+        EXPECT_EQ(row["StartTime"].text(), "09:30:00") << label;
+        EXPECT_EQ(row["Trial"].integer(), i + 1) << label;
+        EXPECT_EQ(row["PatientID"].integer(), patientIds[i]) << label;
+        EXPECT_EQ(row["Disease"].text(), diseases[i]) << label;
+        EXPECT_EQ(row["TestResults"].text().size(), std::size_t(r.app().disease.symptomCount))
+            << label;
+        EXPECT_EQ(row["TestResults"].text().find_first_not_of("01"), std::string::npos) << label;
+        EXPECT_EQ(row["Score"].integer(), 1500) << label;
+        EXPECT_EQ(row["EndTime"].text(), "09:30:00") << label;
+        EXPECT_EQ(row["SimTime"].text(), "01:01") << label;
+        EXPECT_EQ(row["ActualTime"].text(), "1:00") << label;
+        EXPECT_EQ(fixed(row["EndHealth"].number(), 1), healthAtEnd[i]) << label;
+        EXPECT_EQ(row["Tests"].integer(), 0) << label;
+        EXPECT_EQ(row["Diagnoses"].integer(), 0) << label;
+        EXPECT_EQ(row["Treatments"].integer(), 0) << label;
+        EXPECT_EQ(row["Guess"].text(), "None") << label;
+        EXPECT_EQ(row["Penalty"].number(), 0) << label;
+        EXPECT_EQ(row["Result"].text(), "Time End") << label;
+        EXPECT_TRUE(row["Saved"].isNull()) << label;
+    }
+
+    auto events = r.events();
+    ASSERT_EQ(events.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        Row& event = events[i];
+        std::string trial = "0" + std::to_string(i + 1);
+        EXPECT_EQ(event["EventID"].text(), "jo" + trial + "_001");
+        EXPECT_EQ(event["Subject"].text(), "jo");
+        EXPECT_EQ(event["Trial"].integer(), i + 1);
+        EXPECT_EQ(event["Date"].text(), "2026-12-18");
+        EXPECT_EQ(event["Time"].text(), "09:30:00");
+        EXPECT_EQ(event["SimTime"].text(), "11:00");
+        EXPECT_EQ(event["Health"].text(), healthAtEvent[i]);
+        EXPECT_EQ(event["Action"].text(), "AddSymptom");
+        EXPECT_EQ(event["ActionNum"].integer(), 1);
+        EXPECT_EQ(event["Input"].text(), "Fever");
+        EXPECT_FALSE(event["Output"].boolean());
+        EXPECT_EQ(event["DiagnosisID"].text(), "jo" + trial + "_00");
+    }
+    EXPECT_EQ(r.t.rows("SELECT * FROM [SubjectInfo]").size(), 1u);
+    EXPECT_EQ(r.t.rows("SELECT * FROM [SubjectSettings]").size(), 1u);
+    for (const char* table : {"dataGetTests", "dataTreatments", "dataGetSymptoms",
+                              "dataHypotheses", "dataHypothesisState"})
+        EXPECT_TRUE(r.t.rows(std::string("SELECT * FROM [") + table + "]").empty()) << table;
+
+    // The program is started again; the scenario's own initial score no longer counts.
+    r.setOptions("[InitScore] = 999");
+    r.t.app = std::make_unique<App>(r.t.host, *r.t.database, r.t.random, r.t.folder);
+    r.t.scriptLogin("jo", "Clinic");
+    r.main().load();
+    EXPECT_EQ(r.app().trialNumber, 4);
+    EXPECT_EQ(r.app().currentScore, 1500);
+    EXPECT_EQ(r.main().lblScore.caption(), "1500");
+    trials = r.trials();
+    ASSERT_EQ(trials.size(), 4u);
+    EXPECT_EQ(trials[3]["Trial"].integer(), 4);
+    EXPECT_EQ(trials[3]["Score"].integer(), 1500);
+    EXPECT_TRUE(trials[3]["Result"].isNull());
+    EXPECT_EQ(r.t.rows("SELECT * FROM [SubjectInfo]").size(), 1u);
+}
+
+}  // namespace
+}  // namespace orvex
