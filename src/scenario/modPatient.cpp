@@ -89,9 +89,7 @@ void modPatient::presentNextPatient() {
         // Emptied when there is no description, so the previous patient's text never shows.
         main.txtIntro.setText(patient.intro.empty() ? std::string()
                                                     : readPatientText(patient.intro));
-        main.imgPatient.setPicture(
-            patient.picture.empty() ? std::string()
-                                    : (app_.folder.patientsFolder() / patient.picture).string());
+        main.imgPatient.setPicture(patientFile(patient.picture).string());
     }
 
     drawDisease();
@@ -158,13 +156,24 @@ std::string modPatient::radixText(double value, int base) {
 
 std::string modPatient::readPatientText(const std::string& fileName) const {
     // A missing or unreadable file gives an empty description; the episode goes on.
-    std::ifstream file(app_.folder.patientsFolder() / fileName, std::ios::binary);
     std::string text, line;
+    std::filesystem::path path = patientFile(fileName);
+    if (path.empty()) return text;
+    std::ifstream file(path, std::ios::binary);
     while (std::getline(file, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         text += line + "\r\n";
     }
     return text;
+}
+
+std::filesystem::path modPatient::patientFile(const std::string& fileName) const {
+    // Only plain names: the table must not be able to show files from elsewhere (orvex.conf,
+    // with the database password, lies one folder up).
+    std::filesystem::path name(fileName);
+    bool plain = !fileName.empty() && name == name.filename() && fileName != "." &&
+                 fileName != ".." && fileName.find('\\') == std::string::npos;
+    return plain ? app_.folder.patientsFolder() / name : std::filesystem::path();
 }
 
 }  // namespace orvex

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ public:
     std::string symptomPatternText() const;
     static std::string radixText(double value, int base);
     std::string readPatientText(const std::string& fileName) const;
+    // The file of that name in Patients/; empty for a name that would lead out of the folder.
+    std::filesystem::path patientFile(const std::string& fileName) const;
 
     // The patient on screen.
     PatientRecord& current() { return patients.at(currentPatient); }

@@ -126,7 +126,11 @@ TEST(ReadPatientText, EveryLineEndsInCarriageReturnAndLineFeed) {
         {"empty.txt", ""},
         {"missing.txt", ""},
         {"folder.txt", ""},  // there, but no file that can be read
+        {"../orvex.conf", ""},  // names lead into Patients/ only
+        {"/etc/hostname", ""},
+        {"..", ""},
     };
+    std::ofstream(t.folder.configFile()) << "[database]\npassword = secret\n";
     for (const Case& c : cases) EXPECT_EQ(t.app->patient.readPatientText(c.file), c.text) << c.file;
 }
 
