@@ -23,8 +23,8 @@
 #include "shell/app.h"
 #include "shell/frmLogin.h"
 #include "shell/frmNewSubject.h"
-#include "shell/frmOptions.h"
-#include "shell/frmOrvex.h"
+#include "screens/frmOptions.h"
+#include "screens/frmOrvex.h"
 #include "ui/scripted_host.h"
 
 namespace {
@@ -90,7 +90,7 @@ orvex::bench::Register clockDrift("clock-drift", [] {
         // (1200 ticks, so the run ends before time is up).
         backend.open(false)->execute(
             "UPDATE [tblAppDefault] SET [SimRate] = 20, [Time] = 1 WHERE [Setting] = 'Clinic'");
-        main.load();
+        app->startup.load();
         loop.exec();
 
         const double nominalMs = ticks * main.tmrClock.interval();

@@ -1,11 +1,13 @@
 // The cost of building the posterior table at its largest: 15 symptom rows and 4 diseases, so
 // 32 768 patterns.
 #include <cstdio>
+#include <stdexcept>
 
 #include "bench.h"
 #include "core/random.h"
 #include "database/database.h"
-#include "shell/app.h"
+#include "diagnosis/modLikely.h"
+#include "scenario/modDisease.h"
 #include "ui/scripted_host.h"
 
 namespace {
@@ -25,10 +27,14 @@ orvex::bench::Register posterior("posterior", [] {
     Random random(1);
     NoBackend backend;
     db::Database database(backend, host, random);
-    App app(host, database, random, db::AppFolder{"."});
-
-    modDisease& disease = app.disease;
-    app.settingIndex = 0;
+    Run run(host, database, random, db::AppFolder{"."});
+    struct NoScreens : Screens {
+        frmOrvex& main() override { throw std::logic_error("no screen in this benchmark"); }
+        frmOptions& options() override { throw std::logic_error("no screen in this benchmark"); }
+    } screens;
+    modDisease disease(run, screens);
+    modLikely likely(disease);
+    run.settingIndex = 0;
     disease.baseRateRows = {{"bench", 4, {40, 30, 20, 10}}};
     disease.diseaseCount = 4;
     disease.diseaseNames = {"D1", "D2", "D3", "D4"};
@@ -41,7 +47,7 @@ orvex::bench::Register posterior("posterior", [] {
     std::vector<std::chrono::nanoseconds> samples;
     for (int run = 0; run < 31; ++run) {
         auto start = std::chrono::steady_clock::now();
-        app.likely.computePosteriorTable();
+        likely.computePosteriorTable();
         samples.push_back(std::chrono::steady_clock::now() - start);
     }
     double median = orvex::bench::medianMs(samples);

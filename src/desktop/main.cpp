@@ -14,7 +14,7 @@
 #include "desktop/qt_host.h"
 #include "desktop/views.h"
 #include "shell/app.h"
-#include "shell/frmOrvex.h"
+#include "screens/frmOrvex.h"
 
 using namespace orvex;
 
@@ -46,6 +46,6 @@ int main(int argc, char** argv) {
     };
     app.onFormUnloading = [&host](ui::Form& form) { host.dropView(form); };
 
-    QTimer::singleShot(0, [&app] { desktop::runGuarded([&app] { app.main().load(); }); });
+    QTimer::singleShot(0, [&app] { desktop::runGuarded([&app] { app.startup.load(); }); });
     return application.exec();
 }

@@ -20,7 +20,7 @@
 #include "desktop/binders.h"
 #include "desktop/view_kit.h"
 #include "desktop/views.h"
-#include "shell/frmOrvex.h"
+#include "screens/frmOrvex.h"
 
 namespace orvex::desktop {
 

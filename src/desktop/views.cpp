@@ -20,8 +20,8 @@
 #include "desktop/view_kit.h"
 #include "shell/frmLogin.h"
 #include "shell/frmNewSubject.h"
-#include "shell/frmOptions.h"
-#include "shell/frmOrvex.h"
+#include "screens/frmOptions.h"
+#include "screens/frmOrvex.h"
 #include "shell/frmSplash.h"
 
 namespace orvex::desktop {

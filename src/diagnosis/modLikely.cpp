@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "shell/app.h"
 
 namespace orvex {
 
@@ -17,7 +16,7 @@ std::vector<bool> modLikely::patternToSymptoms(std::int64_t k, int n) {
 }
 
 void modLikely::computePosteriorTable() {
-    const modDisease& disease = app_.disease;
+    const modDisease& disease = disease_;
     const int n = disease.symptomRowCount;
     const BaseRateRow& base = disease.currentBaseRates();
     const int diseases = disease.diseaseCount;

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace orvex {
+#include "scenario/modDisease.h"
 
-class App;
+namespace orvex {
 
 struct PosteriorEntry {
     std::vector<double> likelihood;  // probability of the pattern given disease d
@@ -16,7 +16,7 @@ struct PosteriorEntry {
 
 class modLikely {
 public:
-    explicit modLikely(App& app) : app_(app) {}
+    explicit modLikely(const modDisease& disease) : disease_(disease) {}
 
     std::vector<PosteriorEntry> posteriorTable;  // indexed by symptom pattern
     double tableSize = 0;
@@ -25,7 +25,7 @@ public:
     void computePosteriorTable();
 
 private:
-    App& app_;
+    const modDisease& disease_;
 };
 
 }  // namespace orvex

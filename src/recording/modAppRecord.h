@@ -4,13 +4,20 @@
 #include <cstdint>
 #include <string>
 
-namespace orvex {
+#include "run/run.h"
+#include "run/shell_access.h"
+#include "scenario/modPatient.h"
+#include "scoring/modAppDisplay.h"
+#include "simulation/modHealth.h"
 
-class App;
+namespace orvex {
 
 class modAppRecord {
 public:
-    explicit modAppRecord(App& app) : app_(app) {}
+    // The trial row takes the patient, the end health and the feedback the episode ended with.
+    modAppRecord(Run& run, Screens& screens, const modPatient& patient, const modHealth& health,
+                 const modAppDisplay& display)
+        : run_(run), screens_(screens), patient_(patient), health_(health), display_(display) {}
 
     // Adds the dataEvents row of one participant action and returns its EventID, the key of the
     // caller's detail row. The only writer of dataEvents.
@@ -22,7 +29,11 @@ public:
     void recordTrialEnd();
 
 private:
-    App& app_;
+    Run& run_;
+    Screens& screens_;
+    const modPatient& patient_;
+    const modHealth& health_;
+    const modAppDisplay& display_;
 };
 
 }  // namespace orvex

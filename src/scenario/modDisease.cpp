@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "core/convert.h"
-#include "shell/app.h"
-#include "shell/frmOptions.h"
-#include "shell/frmOrvex.h"
+#include "database/table_use.h"
+#include "scenario/scenario_check.h"
+#include "screens/frmOptions.h"
+#include "screens/frmOrvex.h"
 
 namespace orvex {
 
@@ -40,26 +41,25 @@ std::vector<std::int16_t> diseaseColumns(db::Recordset& rs, int count) {
 void modDisease::loadVocabulary() {
     int limit = std::min<int>(currentBaseRates().count, maxDiseases);
 
-    auto rs = app_.database.openTable("SELECT [Term] FROM [tblVocabulary] WHERE [Type] = ?", true,
-                                      "Retrieving diseases from vocabulary table", {"Disease"});
-    if (!rs.eof()) {
-        diseaseCount = static_cast<std::int16_t>(std::min(rs.recordCount(), limit));
-        diseaseNames.clear();
-        for (int d = 0; d < diseaseCount; ++d, rs.moveNext())
-            diseaseNames.push_back(rs.field("Term").text());
+    {
+        db::TableUse rs(run_.database, "SELECT [Term] FROM [tblVocabulary] WHERE [Type] = ?", true,
+                        "Retrieving diseases from vocabulary table", {"Disease"});
+        if (!rs->eof()) {
+            diseaseCount = static_cast<std::int16_t>(std::min(rs->recordCount(), limit));
+            diseaseNames.clear();
+            for (int d = 0; d < diseaseCount; ++d, rs->moveNext())
+                diseaseNames.push_back(rs->field("Term").text());
+        }
     }
-    rs.close();
-    app_.database.closeDatabase();
-
-    rs = app_.database.openTable("SELECT [Term] FROM [tblVocabulary] WHERE [Type] = ?", true,
-                                 "Retrieving symptoms from vocabulary table", {"Symptom"});
-    if (!rs.eof()) {
-        symptomCount = static_cast<std::int16_t>(rs.recordCount());
-        symptomNames.clear();
-        for (; !rs.eof(); rs.moveNext()) symptomNames.push_back(rs.field("Term").text());
+    {
+        db::TableUse rs(run_.database, "SELECT [Term] FROM [tblVocabulary] WHERE [Type] = ?", true,
+                        "Retrieving symptoms from vocabulary table", {"Symptom"});
+        if (!rs->eof()) {
+            symptomCount = static_cast<std::int16_t>(rs->recordCount());
+            symptomNames.clear();
+            for (; !rs->eof(); rs->moveNext()) symptomNames.push_back(rs->field("Term").text());
+        }
     }
-    rs.close();
-    app_.database.closeDatabase();
 
     shuffleTerms(symptomNames, symptomCount);
     shuffleTerms(diseaseNames, diseaseCount);
@@ -69,43 +69,40 @@ void modDisease::loadVocabulary() {
 
 void modDisease::restoreTermOrders() {
     // Names are matched without letter case, as the login matches them.
-    auto rs = app_.database.openTable(
-        "SELECT [DiseaseOrder], [TestOrder] FROM [SubjectSettings] "
-        "WHERE lower([Subject]) = lower(?) AND [Setting] = ?",
-        true, "Restoring symptom and disease terms", {app_.currentSubject, app_.currentSetting});
-    if (rs.eof()) {
+    db::TableUse rs(run_.database,
+                    "SELECT [DiseaseOrder], [TestOrder] FROM [SubjectSettings] "
+                    "WHERE lower([Subject]) = lower(?) AND [Setting] = ?",
+                    true, "Restoring symptom and disease terms",
+                    {run_.currentSubject, run_.currentSetting});
+    if (rs->eof()) {
         rs.close();
-        app_.database.closeDatabase();
         loadVocabulary();
         return;
     }
-    diseaseCount = splitTermList(rs.field("DiseaseOrder").text(), diseaseNames);
-    symptomCount = splitTermList(rs.field("TestOrder").text(), symptomNames);
+    diseaseCount = splitTermList(rs->field("DiseaseOrder").text(), diseaseNames);
+    symptomCount = splitTermList(rs->field("TestOrder").text(), symptomNames);
     rs.close();
-    app_.database.closeDatabase();
     checkTermLists(true);
 }
 
 void modDisease::shuffleTerms(std::vector<std::string>& list, int count) {
     for (int i = 0; i < count; ++i) {
-        double r = app_.random.uniform();
+        double r = run_.random.uniform();
         int j = i + static_cast<int>(r * (count - i));
         std::swap(list.at(i), list.at(j));
     }
 }
 
 void modDisease::recordTermOrders() {
-    auto rs = app_.database.openTable("SubjectSettings", false,
-                                      "Recording symptom and disease terminology");
-    rs.addNew();
-    rs.setField("Subject", app_.currentSubject);
-    rs.setField("Setting", app_.currentSetting);
+    db::TableUse rs(run_.database, "SubjectSettings", false,
+                    "Recording symptom and disease terminology");
+    rs->addNew();
+    rs->setField("Subject", run_.currentSubject);
+    rs->setField("Setting", run_.currentSetting);
     // Only the names of the setting's symptom rows are stored: they are its tests.
-    rs.setField("TestOrder", joined(symptomNames, symptomRowCount));
-    rs.setField("DiseaseOrder", joined(diseaseNames, diseaseCount));
-    rs.update();
-    rs.close();
-    app_.database.closeDatabase();
+    rs->setField("TestOrder", joined(symptomNames, symptomRowCount));
+    rs->setField("DiseaseOrder", joined(diseaseNames, diseaseCount));
+    rs->update();
 }
 
 std::int16_t modDisease::splitTermList(const std::string& text, std::vector<std::string>& list) {
@@ -133,127 +130,64 @@ std::int16_t modDisease::splitTermList(const std::string& text, std::vector<std:
 // ---- Base rates and disease-symptom table ----
 
 void modDisease::loadBaseRates() {
-    auto rs = app_.database.openTable("SELECT * FROM [tblBaseRates] ORDER BY [Setting]", true,
-                                      "Opening base rates");
-    if (!rs.eof()) {
-        settingCount = static_cast<std::int16_t>(rs.recordCount());
+    db::TableUse rs(run_.database, "SELECT * FROM [tblBaseRates] ORDER BY [Setting]", true,
+                    "Opening base rates");
+    if (!rs->eof()) {
+        settingCount = static_cast<std::int16_t>(rs->recordCount());
         baseRateRows.clear();
-        for (; !rs.eof(); rs.moveNext()) {
+        for (; !rs->eof(); rs->moveNext()) {
             BaseRateRow row;
-            row.setting = rs.field("Setting").text();
-            row.count = static_cast<std::int16_t>(rs.field("Count").integer());
-            row.rates = diseaseColumns(rs, row.count);
+            row.setting = rs->field("Setting").text();
+            row.count = static_cast<std::int16_t>(rs->field("Count").integer());
+            row.rates = diseaseColumns(*rs, row.count);
             baseRateRows.push_back(std::move(row));
         }
     }
-    rs.close();
-    app_.database.closeDatabase();
 }
 
 void modDisease::loadDiseaseSymptomTable() {
-    auto rs = app_.database.openTable("SELECT * FROM [tblDiseaseSymptom] WHERE [Setting] = ?", true,
-                                      "Retrieving Disease vs Symptom Table", {app_.currentSetting});
-    if (rs.eof()) {
+    db::TableUse rs(run_.database, "SELECT * FROM [tblDiseaseSymptom] WHERE [Setting] = ?", true,
+                    "Retrieving Disease vs Symptom Table", {run_.currentSetting});
+    if (rs->eof()) {
         rs.close();
-        app_.database.closeDatabase();
-        app_.host.message("No Disease Symptom Table for setting " + app_.currentSetting, "Error");
-        app_.host.endProgram();
+        run_.host.message("No Disease Symptom Table for setting " + run_.currentSetting, "Error");
+        run_.host.endProgram();
     }
-    symptomRowCount = static_cast<std::int16_t>(rs.recordCount());
+    symptomRowCount = static_cast<std::int16_t>(rs->recordCount());
     symptomRows.clear();
-    for (; !rs.eof(); rs.moveNext()) {
+    for (; !rs->eof(); rs->moveNext()) {
         SymptomRow row;
-        row.initVisible = rs.field("InitVisible").boolean();
-        row.count = static_cast<std::int16_t>(rs.field("Count").integer());
-        row.probabilities = diseaseColumns(rs, row.count);
+        row.initVisible = rs->field("InitVisible").boolean();
+        row.count = static_cast<std::int16_t>(rs->field("Count").integer());
+        row.probabilities = diseaseColumns(*rs, row.count);
         symptomRows.push_back(std::move(row));
     }
     diseaseColumnCount = symptomRows.front().count;
-    rs.close();
-    app_.database.closeDatabase();
 }
 
 const BaseRateRow& modDisease::currentBaseRates() const {
-    return baseRateRows.at(app_.settingIndex);
+    return baseRateRows.at(run_.settingIndex);
 }
 
 // ---- Scenario checks ----
 
 void modDisease::stopForScenario(const std::string& problem) {
-    app_.host.message(problem, "Scenario data error");
-    app_.host.endProgram();
+    run_.host.message(problem, "Scenario data error");
+    run_.host.endProgram();
 }
 
 void modDisease::checkScenario() {
-    const std::string setting = "setting \"" + app_.currentSetting + "\"";
-    if (app_.settingIndex < 0 || app_.settingIndex >= static_cast<int>(baseRateRows.size()))
-        stopForScenario("tblBaseRates has no row for " + setting + " (position " +
-                        std::to_string(app_.settingIndex + 1) + " of the sorted settings).");
-
-    const BaseRateRow& base = currentBaseRates();
-    if (base.count < 1 || base.count > maxDiseases)
-        stopForScenario("tblBaseRates gives " + setting + " " + std::to_string(base.count) +
-                        " diseases (Count); from 1 to " + std::to_string(maxDiseases) +
-                        " are possible.");
-    int sum = 0;
-    for (int d = 0; d < base.count; ++d) {
-        int rate = base.rates[d];
-        if (rate < 0 || rate > 100)
-            stopForScenario("tblBaseRates gives " + setting + " the base rate " +
-                            std::to_string(rate) + " in D" + std::to_string(d + 1) +
-                            "; base rates are percentages from 0 to 100.");
-        sum += rate;
-    }
-
-    if (symptomRowCount > maxSymptomRows)
-        stopForScenario("tblDiseaseSymptom holds " + std::to_string(symptomRowCount) +
-                        " symptom rows for " + setting + "; at most " +
-                        std::to_string(maxSymptomRows) + " fit the test rows of the screen.");
-    for (int s = 0; s < symptomRowCount; ++s) {
-        const SymptomRow& row = symptomRows[s];
-        std::string where = "row " + std::to_string(s + 1) + " of " + setting;
-        if (row.count < base.count)
-            stopForScenario("tblDiseaseSymptom fills " + std::to_string(row.count) +
-                            " disease columns (Count) in " + where + ", which has " +
-                            std::to_string(base.count) + " diseases in tblBaseRates.");
-        for (int d = 0; d < row.count; ++d) {
-            int p = row.probabilities[d];
-            if (p < 0 || p > 100)
-                stopForScenario("tblDiseaseSymptom gives the probability " + std::to_string(p) +
-                                " in D" + std::to_string(d + 1) + " of " + where +
-                                "; probabilities are percentages from 0 to 100.");
-        }
-    }
-
-    // Uneven rates still work: some draws keep the previous disease and the posteriors are
-    // taken from the rates as they stand, so the moderator is told and the run goes on.
-    if (sum != 100)
-        app_.host.message("The base rates of " + setting + " in tblBaseRates add up to " +
-                              std::to_string(sum) + ", not 100; they are used as they stand.",
-                          "Scenario data warning");
+    const ScenarioVerdict verdict =
+        checkScenarioTables(run_.currentSetting, run_.settingIndex, baseRateRows, symptomRows);
+    if (!verdict.fault.empty()) stopForScenario(verdict.fault);
+    if (!verdict.warning.empty()) run_.host.message(verdict.warning, "Scenario data warning");
 }
 
 void modDisease::checkTermLists(bool restored) {
-    const std::string setting = "setting \"" + app_.currentSetting + "\"";
-    const int diseases = currentBaseRates().count;
-    auto stored = [&](const char* field) {
-        return std::string("SubjectSettings: the stored ") + field + " of subject \"" +
-               app_.currentSubject + "\" for " + setting;
-    };
-    if (diseaseCount < diseases)
-        stopForScenario(restored
-            ? stored("DiseaseOrder") + " names " + std::to_string(diseaseCount) +
-                  " diseases; tblBaseRates gives the setting " + std::to_string(diseases) + "."
-            : "tblVocabulary holds " + std::to_string(diseaseCount) + " disease terms; " +
-                  setting + " has " + std::to_string(diseases) + " diseases in tblBaseRates.");
-    if (symptomCount < symptomRowCount)
-        stopForScenario(restored
-            ? stored("TestOrder") + " names " + std::to_string(symptomCount) +
-                  " tests; tblDiseaseSymptom holds " + std::to_string(symptomRowCount) +
-                  " symptom rows for the setting."
-            : "tblVocabulary holds " + std::to_string(symptomCount) + " symptom terms; " +
-                  setting + " has " + std::to_string(symptomRowCount) +
-                  " symptom rows in tblDiseaseSymptom.");
+    const std::string fault = termListFault({run_.currentSetting, run_.currentSubject, restored,
+                                             diseaseCount, currentBaseRates().count, symptomCount,
+                                             symptomRowCount});
+    if (!fault.empty()) stopForScenario(fault);
 }
 
 // ---- Texts of the scenario tables ----
@@ -273,7 +207,7 @@ std::string modDisease::symptomDiseaseText() {
         std::size_t length = utf8Length(diseaseNames[d]);
         heading += diseaseNames[d] + spaces(length < 15 ? 15 - length : 0);
     }
-    app_.main().lblSvD.setCaption(heading);
+    screens_.main().lblSvD.setCaption(heading);
 
     std::string body;
     for (int s = 0; s < symptomRowCount; ++s) {
@@ -298,8 +232,8 @@ std::string modDisease::symptomDiseaseSummary() const {
 }
 
 void modDisease::showScenarioTables() {
-    frmOrvex& main = app_.main();
-    frmOptions& options = app_.options();
+    frmOrvex& main = screens_.main();
+    frmOptions& options = screens_.options();
     main.lblSvD.setVisible(false);
     if (options.chkBaseRates.checked()) {
         main.lblBaseRates.setCaption(baseRatesText());

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-namespace orvex {
+#include "run/run.h"
+#include "run/shell_access.h"
 
-class App;
+namespace orvex {
 
 struct BaseRateRow {
     std::string setting;
@@ -23,7 +24,7 @@ struct SymptomRow {
 
 class modDisease {
 public:
-    explicit modDisease(App& app) : app_(app) {}
+    modDisease(Run& run, Screens& screens) : run_(run), screens_(screens) {}
 
     // The screen has four belief meters and six test rows.
     static constexpr int maxDiseases = 4;
@@ -43,6 +44,10 @@ public:
     std::int16_t diseaseColumnCount = 0;
 
     void loadVocabulary();
+    // The symptom list counts at least every row of the disease-symptom table.
+    void coverSymptomRows() {
+        if (symptomCount < symptomRowCount) symptomCount = symptomRowCount;
+    }
     void restoreTermOrders();
     void shuffleTerms(std::vector<std::string>& list, int count);
     void recordTermOrders();
@@ -70,7 +75,8 @@ private:
     void checkTermLists(bool restored);
     void stopForScenario(const std::string& problem);  // shows the message, ends the program
 
-    App& app_;
+    Run& run_;
+    Screens& screens_;
 };
 
 }  // namespace orvex

@@ -4,9 +4,10 @@
 #include <cmath>
 #include <fstream>
 
-#include "shell/app.h"
-#include "shell/frmOptions.h"
-#include "shell/frmOrvex.h"
+#include "database/table_use.h"
+#include "run/outcomes.h"
+#include "screens/frmOptions.h"
+#include "screens/frmOrvex.h"
 
 namespace orvex {
 
@@ -16,70 +17,69 @@ constexpr int patientDrawLimit = 50;
 }  // namespace
 
 void modPatient::loadPatients() {
-    auto rs = app_.database.openTable("tblPatients", true, "Loading patients");
-    patients.clear();
-    for (; !rs.eof(); rs.moveNext()) {
-        PatientRecord patient;
-        patient.name = rs.field("Name").text();
-        patient.age = static_cast<std::int16_t>(rs.field("Age").integer());
-        patient.male = rs.field("Male?").boolean();
-        patient.height = static_cast<std::int16_t>(rs.field("Height").integer());
-        patient.weight = static_cast<std::int16_t>(rs.field("Weight").integer());
-        patient.health = static_cast<std::int16_t>(rs.field("Health").integer());
-        patient.intro = rs.field("Intro").text();
-        patient.picture = rs.field("Picture").text();
-        patients.push_back(std::move(patient));
+    {
+        db::TableUse rs(run_.database, "tblPatients", true, "Loading patients");
+        patients.clear();
+        for (; !rs->eof(); rs->moveNext()) {
+            PatientRecord patient;
+            patient.name = rs->field("Name").text();
+            patient.age = static_cast<std::int16_t>(rs->field("Age").integer());
+            patient.male = rs->field("Male?").boolean();
+            patient.height = static_cast<std::int16_t>(rs->field("Height").integer());
+            patient.weight = static_cast<std::int16_t>(rs->field("Weight").integer());
+            patient.health = static_cast<std::int16_t>(rs->field("Health").integer());
+            patient.intro = rs->field("Intro").text();
+            patient.picture = rs->field("Picture").text();
+            patients.push_back(std::move(patient));
+        }
+        patientCount = static_cast<std::int16_t>(patients.size());
     }
-    patientCount = static_cast<std::int16_t>(patients.size());
-    rs.close();
-    app_.database.closeDatabase();
     patientsPresented = 0;
 
     // Names are matched without letter case, as the login matches them.
-    rs = app_.database.openTable(
+    db::TableUse rs(
+        run_.database,
         "SELECT [Subject], [Trial], [Score] FROM [dataTrial] WHERE lower([Subject]) = lower(?) "
         "ORDER BY [Trial] DESC",
-        true, "Load Trial and Score", {app_.currentSubject});
-    if (!rs.eof()) {
-        app_.trialNumber = static_cast<std::int16_t>(rs.field("Trial").integer());
+        true, "Load Trial and Score", {run_.currentSubject});
+    if (!rs->eof()) {
+        run_.trialNumber = static_cast<std::int16_t>(rs->field("Trial").integer());
         // The first episode's options then start the score where the last episode left it.
-        app_.options().txtInitScore.setText(rs.field("Score").text());
+        screens_.options().txtInitScore.setText(rs->field("Score").text());
     } else {
-        app_.trialNumber = 0;
-        app_.currentScore = 0;
+        run_.trialNumber = 0;
+        run_.currentScore = 0;
     }
-    rs.close();
-    app_.database.closeDatabase();
 }
 
 void modPatient::presentNextPatient() {
     if (patientCount == 0) {
-        app_.host.message("conduct tests only", "No patient information available");
+        run_.host.message("conduct tests only", "No patient information available");
     } else {
         if (patientsPresented >= patientCount) {
-            if (!app_.options().chkCycle.checked() &&
-                !app_.host.askYesNo(
+            if (!screens_.options().chkCycle.checked() &&
+                !run_.host.askYesNo(
                     "Please alert moderator to click Yes to cycle again or No to quit",
                     "All Patients Diagnosed"))
-                app_.host.endProgram();
-            for (PatientRecord& patient : patients) patient.status = "Untreated";
+                run_.host.endProgram();
+            for (PatientRecord& patient : patients) patient.status = outcome::untreated;
             patientsPresented = 0;
         }
 
         bool found = false;
         for (int draw = 0; draw < patientDrawLimit && !found; ++draw) {
-            currentPatient = static_cast<std::int16_t>(app_.random.uniform() * patientCount);
-            found = patients[currentPatient].status == "Untreated";
+            currentPatient = static_cast<std::int16_t>(run_.random.uniform() * patientCount);
+            found = patients[currentPatient].status == outcome::untreated;
         }
         if (!found) {
-            app_.host.message("Could not retrieve patient info");
+            run_.host.message("Could not retrieve patient info");
             return;
         }
 
         PatientRecord& patient = current();
         ++patientsPresented;
-        patient.status = "Under Surveillance";
-        frmOrvex& main = app_.main();
+        patient.status = outcome::underSurveillance;
+        frmOrvex& main = screens_.main();
         main.lblPatientName.setCaption(patient.name);
         main.lblAge.setCaption(std::to_string(patient.age));
         main.lblGender.setCaption(patient.male ? "Male" : "Female");
@@ -95,12 +95,12 @@ void modPatient::presentNextPatient() {
     drawDisease();
     drawSymptoms();
     // The patient's treatment set-up (findBestTreatment) comes here.
-    ++app_.trialNumber;
+    ++run_.trialNumber;
 }
 
 void modPatient::drawDisease() {
-    const BaseRateRow& base = app_.disease.currentBaseRates();
-    int r = 1 + static_cast<int>(app_.random.uniform() * 100);
+    const BaseRateRow& base = disease_.currentBaseRates();
+    int r = 1 + static_cast<int>(run_.random.uniform() * 100);
     int sum = 0;
     for (int d = 0; d < base.count; ++d) {
         sum += base.rates[d];
@@ -110,17 +110,17 @@ void modPatient::drawDisease() {
         }
     }
     // Rates adding up to less than r leave the previous patient's disease in place.
-    if (!patients.empty()) current().disease = app_.disease.diseaseNames.at(currentDisease);
+    if (!patients.empty()) current().disease = disease_.diseaseNames.at(currentDisease);
 }
 
 void modPatient::drawSymptoms() {
-    modDisease& disease = app_.disease;
+    modDisease& disease = disease_;
     const int rows = disease.symptomRowCount;
-    if (disease.symptomCount < rows) disease.symptomCount = static_cast<std::int16_t>(rows);
+    disease.coverSymptomRows();
     patientSymptoms.assign(disease.symptomCount, SymptomEntry{});
     symptomPattern = 0;
     for (int s = 0; s < rows; ++s) {
-        int r = static_cast<int>(app_.random.uniform() * 100);
+        int r = static_cast<int>(run_.random.uniform() * 100);
         SymptomEntry& entry = patientSymptoms[s];
         entry.name = disease.symptomNames.at(s);
         entry.index = static_cast<std::int16_t>(s);
@@ -134,7 +134,7 @@ void modPatient::drawSymptoms() {
 
 std::string modPatient::symptomPatternText() const {
     std::string text = radixText(symptomPattern, 2);
-    std::size_t width = static_cast<std::size_t>(std::max<int>(app_.disease.symptomCount, 0));
+    std::size_t width = static_cast<std::size_t>(std::max<int>(disease_.symptomCount, 0));
     return text.size() < width ? std::string(width - text.size(), '0') + text : text;
 }
 
@@ -173,7 +173,12 @@ std::filesystem::path modPatient::patientFile(const std::string& fileName) const
     std::filesystem::path name(fileName);
     bool plain = !fileName.empty() && name == name.filename() && fileName != "." &&
                  fileName != ".." && fileName.find('\\') == std::string::npos;
-    return plain ? app_.folder.patientsFolder() / name : std::filesystem::path();
+    return plain ? run_.folder.patientsFolder() / name : std::filesystem::path();
+}
+
+void modPatient::setOutcome(std::string_view status) {
+    current().status = std::string(status);
+    if (outcome::savesPatient(status)) run_.episode.patientSaved = true;
 }
 
 }  // namespace orvex

@@ -4,11 +4,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace orvex {
+#include "run/run.h"
+#include "run/shell_access.h"
+#include "scenario/modDisease.h"
 
-class App;
+namespace orvex {
 
 struct PatientRecord {
     std::string name;
@@ -34,7 +37,8 @@ struct SymptomEntry {
 
 class modPatient {
 public:
-    explicit modPatient(App& app) : app_(app) {}
+    modPatient(Run& run, Screens& screens, modDisease& disease)
+        : run_(run), screens_(screens), disease_(disease) {}
 
     std::vector<PatientRecord> patients;
     std::int16_t patientCount = 0;
@@ -56,9 +60,16 @@ public:
 
     // The patient on screen.
     PatientRecord& current() { return patients.at(currentPatient); }
+    const PatientRecord& current() const { return patients.at(currentPatient); }
+
+    // The one way an episode's outcome is set: the patient's status and, for the outcomes that
+    // save the patient, the episode's patientSaved.
+    void setOutcome(std::string_view status);
 
 private:
-    App& app_;
+    Run& run_;
+    Screens& screens_;
+    modDisease& disease_;
 };
 
 }  // namespace orvex

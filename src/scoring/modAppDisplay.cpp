@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/convert.h"
-#include "shell/app.h"
-#include "shell/frmOptions.h"
-#include "shell/frmOrvex.h"
+#include "run/outcomes.h"
+#include "screens/frmOptions.h"
+#include "screens/frmOrvex.h"
 
 namespace orvex {
 
@@ -22,15 +22,15 @@ void showAll(std::initializer_list<ui::Control*> controls, bool visible) {
 }  // namespace
 
 void modAppDisplay::preparePatientScreen() {
-    frmOrvex& main = app_.main();
-    frmOptions& options = app_.options();
+    frmOrvex& main = screens_.main();
+    frmOptions& options = screens_.options();
     main.tabOrvex.setTab(0);
-    main.lblScore.setCaption(std::to_string(app_.currentScore));
+    main.lblScore.setCaption(std::to_string(run_.currentScore));
     main.tmrClock.setEnabled(true);
     main.lstSymptoms.clear();
     main.txtReasoning.setText("");
 
-    const int tests = std::min<int>(app_.disease.symptomRowCount, main.optTest.size());
+    const int tests = std::min<int>(disease_.symptomRowCount, main.optTest.size());
     for (int i = 0; i < tests; ++i) {
         main.optTest[i].setValue(false);
         main.optTest[i].setEnabled(true);
@@ -49,12 +49,12 @@ void modAppDisplay::preparePatientScreen() {
     main.cboTreatment.setText("");
     main.lblCurrentHypothesis.setCaption("No Hypothesis Made");
 
-    app_.disease.showScenarioTables();
+    disease_.showScenarioTables();
 
-    const int diseases = std::min<int>(app_.disease.diseaseCount, main.hsbBelief.size());
+    const int diseases = std::min<int>(disease_.diseaseCount, main.hsbBelief.size());
     for (int i = 0; i < diseases; ++i) {
         const int belief =
-            options.chkInitToBaseRates.checked() ? app_.disease.currentBaseRates().rates.at(i) : 0;
+            options.chkInitToBaseRates.checked() ? disease_.currentBaseRates().rates.at(i) : 0;
         main.hsbBelief[i].setValue(belief);
         main.lblBelief[i].setCaption(padded(belief, 2) + "%");
         main.lblHypothesis[i].setCaption("");
@@ -75,20 +75,20 @@ void modAppDisplay::preparePatientScreen() {
     main.cmdNextPatient.setVisible(false);
     main.lstSymptoms.setHeight(listHeightDuring);
     main.fraSymptoms.setHeight(frameHeightDuring);
-    main.setCaption("Medical Task with Doctor " + app_.currentSubject + " on Patient ID #" +
-                    std::to_string(app_.trialNumber));
+    main.setCaption("Medical Task with Doctor " + run_.currentSubject + " on Patient ID #" +
+                    std::to_string(run_.trialNumber));
 }
 
 // The rows that need the beliefs, the probabilities, the treatments and the score change are
 // filled in by scoring and treatments; what is filled here needs only the patient and options.
 void modAppDisplay::showTrialFeedback() {
-    frmOrvex& main = app_.main();
-    frmOptions& options = app_.options();
-    modPatient& patients = app_.patient;
-    PatientRecord& patient = patients.current();
+    frmOrvex& main = screens_.main();
+    frmOptions& options = screens_.options();
+    const modPatient& patients = patient_;
+    const PatientRecord& patient = patients.current();
 
     main.lblFinalDiagnosis.setCaption(patient.diagnosis);
-    main.lblAnswer.setCaption(app_.disease.diseaseNames.at(patients.currentDisease));
+    main.lblAnswer.setCaption(disease_.diseaseNames.at(patients.currentDisease));
 
     showAll({&main.lblDiagChance, &main.lblDiseaseChance, &main.tagDiseaseProbability},
             options.chkDiseaseProbability.checked());
@@ -105,17 +105,17 @@ void modAppDisplay::showTrialFeedback() {
 
     if (options.chkFeedbackTests.checked()) {
         std::string results = lineBreak;
-        for (int i = 0; i < app_.disease.symptomRowCount; ++i)
+        for (int i = 0; i < disease_.symptomRowCount; ++i)
             results += patients.patientSymptoms.at(i).state + lineBreak;
         main.lblTestResults.setCaption(results);
     }
     showAll({&main.lblTestResults, &main.tagTestResults, &main.lblAllTests},
             options.chkFeedbackTests.checked());
     if (options.chkFeedbackSymptom.checked())
-        main.lblEndSvD.setCaption(app_.disease.symptomDiseaseSummary());
+        main.lblEndSvD.setCaption(disease_.symptomDiseaseSummary());
     showAll({&main.lblEndSvD, &main.lblSymptomology}, options.chkFeedbackSymptom.checked());
 
-    const bool aborted = patient.status == "Aborted by Options";
+    const bool aborted = patient.status == outcome::abortedByOptions;
     if (!aborted) {
         main.lstSymptoms.setHeight(listHeightAfter);
         main.fraSymptoms.setHeight(frameHeightAfter);
@@ -124,20 +124,20 @@ void modAppDisplay::showTrialFeedback() {
         main.Line1.setEnd(main.Line1.x2(), y);
         main.Line2.setPoints(main.Line2.x1(), y, main.Line2.x2(), y);
         main.lblPrevious.setCaption(main.lblScore.caption());
-        if (app_.episode.patientSaved) main.lblEndHealth.setCaption(main.lblHealth.caption());
+        if (run_.episode.patientSaved) main.lblEndHealth.setCaption(main.lblHealth.caption());
     } else {
         main.lblPenalty.setCaption("0");
     }
     showAll({&main.tagRemain, &main.lblEndHealth, &main.lblHealthFactor, &main.lblHealthScore},
-            !aborted && app_.episode.patientSaved);
+            !aborted && run_.episode.patientSaved);
 
     const bool testCost = leadingNumber(options.txtTestCost.text()) > 0;
-    if (testCost) main.lblTestCount.setCaption(std::to_string(app_.episode.testCount));
+    if (testCost) main.lblTestCount.setCaption(std::to_string(run_.episode.testCount));
     showAll({&main.tagTestScore, &main.lblTestCount, &main.lblTestFactor, &main.lblTestScore,
              &main.lblFirstEqual}, testCost);
 
     main.lblPenaltyCalc.setCaption(main.lblPenalty.caption());
-    main.lblNewScore.setCaption(std::to_string(app_.currentScore));
+    main.lblNewScore.setCaption(std::to_string(run_.currentScore));
     main.fraScore.setVisible(true);
     main.fraFeedback.setVisible(true);
 }

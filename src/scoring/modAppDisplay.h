@@ -2,13 +2,17 @@
 // when an episode ends.
 #pragma once
 
-namespace orvex {
+#include "run/run.h"
+#include "run/shell_access.h"
+#include "scenario/modDisease.h"
+#include "scenario/modPatient.h"
 
-class App;
+namespace orvex {
 
 class modAppDisplay {
 public:
-    explicit modAppDisplay(App& app) : app_(app) {}
+    modAppDisplay(Run& run, Screens& screens, modDisease& disease, const modPatient& patient)
+        : run_(run), screens_(screens), disease_(disease), patient_(patient) {}
 
     // Belief penalty of the most recently scored episode, stored with the trial.
     double lastPenalty = 0;
@@ -19,7 +23,10 @@ public:
     void showTrialFeedback();
 
 private:
-    App& app_;
+    Run& run_;
+    Screens& screens_;
+    modDisease& disease_;
+    const modPatient& patient_;
 };
 
 }  // namespace orvex

@@ -1,26 +1,34 @@
 #include "shell/app.h"
 
+#include "screens/frmOptions.h"
+#include "screens/frmOrvex.h"
 #include "shell/frmLogin.h"
 #include "shell/frmNewSubject.h"
-#include "shell/frmOptions.h"
-#include "shell/frmOrvex.h"
 #include "shell/frmSplash.h"
 
 namespace orvex {
 
 App::App(ui::Host& host, db::Database& database, Random& random, db::AppFolder folder)
-    : host(host), database(database), random(random), folder(std::move(folder)),
-      appLoad(*this), disease(*this), patient(*this), likely(*this), clock(*this),
-      health(*this), record(*this), display(*this), cycle(*this) {}
+    : Run(host, database, random, std::move(folder)),
+      disease(*this, *this),
+      patient(*this, *this, disease),
+      likely(disease),
+      clock(*this, *this, patient, *this),
+      health(*this, *this, clock, patient, *this),
+      display(*this, *this, disease, patient),
+      record(*this, *this, patient, health, display),
+      appLoad(*this),
+      optionsStart(*this),
+      cycle(*this),
+      startup(*this) {}
 
 // The monitor's trace segments stand on the main window, so they go before it.
 App::~App() { health.healthSegments.clear(); }
 
 template <class F>
-F& App::load(std::unique_ptr<F>& slot) {
+F& App::load(std::unique_ptr<F>& slot, const std::function<std::unique_ptr<F>()>& create) {
     if (!slot) {
-        if constexpr (std::is_constructible_v<F, App&>) slot = std::make_unique<F>(*this);
-        else slot = std::make_unique<F>();
+        slot = create();
         if (onFormLoaded) onFormLoaded(*slot);
     }
     return *slot;
@@ -36,11 +44,49 @@ void App::unload(std::unique_ptr<F>& slot) {
     unloaded_.push_back(std::move(slot));
 }
 
-frmOrvex& App::main() { return load(main_); }
-frmLogin& App::login() { return load(login_); }
-frmNewSubject& App::newSubject() { return load(newSubject_); }
-frmOptions& App::options() { return load(options_); }
-frmSplash& App::splash() { return load(splash_); }
+frmOrvex& App::main() {
+    return load<frmOrvex>(main_, [this] {
+        auto form = std::make_unique<frmOrvex>(host);
+        wireMainWindow(*form);
+        return form;
+    });
+}
+
+frmOptions& App::options() {
+    return load<frmOptions>(options_, [this] {
+        auto form = std::make_unique<frmOptions>(login().cboType.text());
+        form->cmdStart.onClick = [this] { optionsStart.cmdStart_Click(); };
+        return form;
+    });
+}
+
+frmLogin& App::login() {
+    return load<frmLogin>(login_, [this] { return std::make_unique<frmLogin>(*this); });
+}
+
+frmNewSubject& App::newSubject() {
+    return load<frmNewSubject>(newSubject_,
+                               [this] { return std::make_unique<frmNewSubject>(*this); });
+}
+
+frmSplash& App::splash() {
+    return load<frmSplash>(splash_, [] { return std::make_unique<frmSplash>(); });
+}
+
+void App::wireMainWindow(frmOrvex& main) {
+    main.tmrClock.onTimer = [this] { tmrClock_Timer(); };
+    main.tmrHealth.onTimer = [this] { health.tmrHealth_Timer(); };
+    main.tmrHealthMonitor.onTimer = [this] { health.plotHealth(); };
+    main.cmdNextPatient.onClick = [this] { cycle.startNextPatient(); };
+    // The moderator's hidden keys.
+    main.cmdNextPatient.onKeyPress = [this](int& code) { cycle.cmdNextPatient_KeyPress(code); };
+    main.cmdRemove.onKeyPress = [this](int& code) { cycle.cmdRemove_KeyPress(code); };
+}
+
+void App::tmrClock_Timer() {
+    clock.tmrClock_Timer();
+    health.hourlyMonitorStep();
+}
 
 bool App::isLoaded(const std::string& formName) const {
     for (const ui::Form* form : std::initializer_list<const ui::Form*>{

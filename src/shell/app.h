@@ -1,27 +1,26 @@
-// One run of the program: the host, the database and the random generator it works with, the
-// state the system shares between its parts, its screens (loaded on first use) and its modules.
+// One run of the program: the state its parts share, its screens (loaded on first use), its
+// modules and the shell's own parts. The one place that builds everything and wires the screens'
+// events to the handlers.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/random.h"
-#include "database/app_folder.h"
-#include "database/database.h"
-#include "database/modAppLoad.h"
 #include "diagnosis/modLikely.h"
 #include "recording/modAppRecord.h"
+#include "run/run.h"
+#include "run/shell_access.h"
 #include "scenario/modDisease.h"
 #include "scenario/modPatient.h"
 #include "scoring/modAppDisplay.h"
-#include "shell/episode.h"
+#include "shell/modAppLoad.h"
+#include "shell/options_start.h"
 #include "shell/patient_cycle.h"
+#include "shell/startup.h"
 #include "simulation/modClock.h"
 #include "simulation/modHealth.h"
-#include "ui/host.h"
 
 namespace orvex {
 
@@ -31,58 +30,53 @@ class frmNewSubject;
 class frmOptions;
 class frmSplash;
 
-class App {
+class App : public Run, public Screens, public EpisodeEnding {
 public:
     App(ui::Host& host, db::Database& database, Random& random, db::AppFolder folder);
     ~App();
-    App(const App&) = delete;
-    App& operator=(const App&) = delete;
-
-    ui::Host& host;
-    db::Database& database;
-    Random& random;
-    const db::AppFolder folder;
-
-    // Shared state.
-    std::string currentSubject;       // login name without leading and trailing blanks
-    std::string currentSetting;       // scenario chosen at login
-    std::int16_t settingIndex = -1;   // its position in the sorted scenario list
-    std::int16_t trialNumber = 0;     // number of the current episode of this participant
-    std::int32_t currentScore = 0;    // the running score
-    EpisodeState episode;             // per-episode counters and flags
 
     // Screens, each loaded (created and set up) the first time it is touched.
-    frmOrvex& main();
+    frmOrvex& main() override;
+    frmOptions& options() override;
     frmLogin& login();
     frmNewSubject& newSubject();
-    frmOptions& options();
     frmSplash& splash();
     bool isLoaded(const std::string& formName) const;
     void unloadLogin();
     void unloadNewSubject();
     void unloadSplash();
 
+    void endPatient() override { cycle.endPatient(); }
+
     // The desktop front end builds a view for each screen as it is loaded and drops it when the
     // screen is unloaded.
     std::function<void(ui::Form&)> onFormLoaded;
     std::function<void(ui::Form&)> onFormUnloading;
 
-    // Modules.
-    modAppLoad appLoad;
+    // Modules, each built on the ones it names.
     modDisease disease;
     modPatient patient;
     modLikely likely;
     modClock clock;
     modHealth health;
-    modAppRecord record;
     modAppDisplay display;
+    modAppRecord record;
+
+    // The shell's own parts.
+    modAppLoad appLoad;
+    OptionsStart optionsStart;
     PatientCycle cycle;
+    Startup startup;
 
 private:
     template <class F>
-    F& load(std::unique_ptr<F>& slot);
+    F& load(std::unique_ptr<F>& slot, const std::function<std::unique_ptr<F>()>& create);
     template <class F>
     void unload(std::unique_ptr<F>& slot);
+
+    void wireMainWindow(frmOrvex& main);
+    // The clock timer's tick: the clock, then the monitor's hourly step.
+    void tmrClock_Timer();
 
     std::unique_ptr<frmOrvex> main_;
     std::unique_ptr<frmLogin> login_;

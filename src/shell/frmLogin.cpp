@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/convert.h"
+#include "database/table_use.h"
 #include "shell/app.h"
 #include "shell/frmNewSubject.h"
 
@@ -34,13 +35,9 @@ bool frmLogin::validateLogin() const {
 }
 
 bool frmLogin::checkNewUser() {
-    auto rs = app_.database.openTable(
-        "SELECT * FROM [SubjectInfo] WHERE lower([Subject]) = lower(?)", true, "New User Check",
-        {app_.currentSubject});
-    bool known = !rs.eof();
-    rs.close();
-    app_.database.closeDatabase();
-    return !known;
+    db::TableUse rs(app_.database, "SELECT * FROM [SubjectInfo] WHERE lower([Subject]) = lower(?)",
+                    true, "New User Check", {app_.currentSubject});
+    return rs->eof();
 }
 
 void frmLogin::cmdQuit_Click() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/convert.h"
+#include "database/table_use.h"
 #include "shell/app.h"
 
 namespace orvex {
@@ -67,18 +68,16 @@ void frmNewSubject::btnCancel_Click() {
 
 void frmNewSubject::recordSubject() {
     auto now = app_.host.now();
-    auto rs = app_.database.openTable("SubjectInfo", false, "Recording subject");
-    rs.addNew();
-    rs.setField("Subject", app_.currentSubject);
-    rs.setField("Major", boxMajor.text());
-    rs.setField("Gender", optFemale.value() ? "Female" : "Male");
-    rs.setField("Age", txtAge.text());
-    rs.setField("Date", dateText(now));
-    rs.setField("Time", timeOfDayText(now));
-    rs.setField("History", utf8Prefix(txtHistory.text(), historyLimit));
-    rs.update();
-    rs.close();
-    app_.database.closeDatabase();
+    db::TableUse rs(app_.database, "SubjectInfo", false, "Recording subject");
+    rs->addNew();
+    rs->setField("Subject", app_.currentSubject);
+    rs->setField("Major", boxMajor.text());
+    rs->setField("Gender", optFemale.value() ? "Female" : "Male");
+    rs->setField("Age", txtAge.text());
+    rs->setField("Date", dateText(now));
+    rs->setField("Time", timeOfDayText(now));
+    rs->setField("History", utf8Prefix(txtHistory.text(), historyLimit));
+    rs->update();
 }
 
 }  // namespace orvex

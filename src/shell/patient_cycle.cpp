@@ -3,15 +3,15 @@
 #include <algorithm>
 
 #include "core/convert.h"
+#include "run/outcomes.h"
+#include "screens/frmOptions.h"
+#include "screens/frmOrvex.h"
 #include "shell/app.h"
-#include "shell/frmOptions.h"
-#include "shell/frmOrvex.h"
 
 namespace orvex {
 
 namespace {
 constexpr int moderatorKey = 'o';
-constexpr const char* abortedStatus = "Aborted by Options";
 }  // namespace
 
 void PatientCycle::startNextPatient() {
@@ -28,7 +28,7 @@ void PatientCycle::startNextPatient() {
         }
         app_.host.showModal(options);  // returns once Start has applied the options
     } else {
-        options.cmdStart_Click();
+        app_.optionsStart.cmdStart_Click();
     }
 
     main.lstSymptoms.clear();
@@ -37,7 +37,7 @@ void PatientCycle::startNextPatient() {
     app_.display.preparePatientScreen();
 
     app_.episode = EpisodeState{};
-    app_.clock.elapsedMinutes = 0;
+    app_.clock.resetElapsed();
     app_.episode.diagnosisStateId = app_.currentSubject + padded(app_.trialNumber, 2) + "_00";
     app_.episode.running = true;
     app_.record.recordTrialStart();
@@ -64,8 +64,8 @@ void PatientCycle::endPatient() {
 
     const std::uint32_t realMs = app_.host.tickCount() - app_.clock.realStartMs;
     const std::int64_t seconds = roundHalfEven(realMs / 1000.0);
-    actualTimeText = std::to_string(seconds / 60) + ":" + padded(seconds % 60, 2);
-    simTimeText = padded(app_.clock.elapsedHours(), 2) + ":" +
+    app_.episode.actualTimeText = std::to_string(seconds / 60) + ":" + padded(seconds % 60, 2);
+    app_.episode.simTimeText = padded(app_.clock.elapsedHours(), 2) + ":" +
                   padded(app_.clock.elapsedMinutes % 60, 2);
 
     // Applying the options at the next patient then keeps the score.
@@ -79,7 +79,7 @@ void PatientCycle::cmdRemove_KeyPress(int& code) {
     if (code != moderatorKey) return;
     if (!app_.host.askYesNo("End current patient and bring up options menu?", "Open Options"))
         return;
-    app_.patient.current().status = abortedStatus;
+    app_.patient.setOutcome(outcome::abortedByOptions);
     endPatient();
     frmOptions& options = app_.options();
     options.chkOptionsFrequency.setValue(1);
@@ -94,7 +94,7 @@ void PatientCycle::cmdNextPatient_KeyPress(int& code) {
     if (code != moderatorKey) return;
     ++app_.trialNumber;
     app_.record.recordTrialStart();
-    app_.patient.current().status = abortedStatus;
+    app_.patient.setOutcome(outcome::abortedByOptions);
     app_.record.recordTrialEnd();
     app_.options().chkOptionsFrequency.setValue(1);
     app_.main().optionsOneShot = true;

@@ -23,10 +23,6 @@ public:
     void cmdRemove_KeyPress(int& code);
     void cmdNextPatient_KeyPress(int& code);
 
-    // Real (minutes:seconds) and simulated (hours:minutes) length of the episode last ended.
-    std::string actualTimeText;
-    std::string simTimeText;
-
 private:
     App& app_;
 };

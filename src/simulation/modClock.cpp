@@ -1,8 +1,8 @@
 #include "simulation/modClock.h"
 
 #include "core/convert.h"
-#include "shell/app.h"
-#include "shell/frmOrvex.h"
+#include "run/outcomes.h"
+#include "screens/frmOrvex.h"
 
 namespace orvex {
 
@@ -21,14 +21,14 @@ void modClock::startClock(std::int16_t& startHour, std::int16_t& startMinute, st
     totalMinutes = totalHours * 60.0;
     // Whole simulated minutes between two marks of the monitor's time axis.
     const int step = static_cast<int>(totalMinutes / 8);
-    frmOrvex& main = app_.main();
+    frmOrvex& main = screens_.main();
     int t = startHour * 60 + startMinute;
     for (auto& label : main.lblX) {
         t += step;
         label.setCaption(formatClock(static_cast<std::int16_t>(t / 60),
                                      static_cast<std::int16_t>(t % 60)));
     }
-    realStartMs = app_.host.tickCount();
+    realStartMs = run_.host.tickCount();
 }
 
 std::string modClock::tickClock() {
@@ -40,21 +40,18 @@ std::string modClock::tickClock() {
     if (clockHour > 12) clockHour = 1;
     // Once the episode has ended, the final tick of its end reaches this point without ending
     // it a second time.
-    if (elapsedMinutes == totalMinutes && app_.episode.running) {
-        frmOrvex& main = app_.main();
+    if (elapsedMinutes == totalMinutes && run_.episode.running) {
+        frmOrvex& main = screens_.main();
         main.tmrClock.setEnabled(false);
         main.tmrHealth.setEnabled(false);
         main.lblClock.setCaption(formatClock(clockHour, clockMinute));
-        app_.patient.current().status = "Time End";
-        app_.host.message("Time End", "Results");
-        app_.cycle.endPatient();
+        patient_.setOutcome(outcome::timeEnd);
+        run_.host.message("Time End", "Results");
+        ending_.endPatient();
     }
     return formatClock(clockHour, clockMinute);
 }
 
-void modClock::tmrClock_Timer() {
-    app_.main().lblClock.setCaption(tickClock());
-    app_.health.hourlyMonitorStep();
-}
+void modClock::tmrClock_Timer() { screens_.main().lblClock.setCaption(tickClock()); }
 
 }  // namespace orvex

@@ -5,13 +5,17 @@
 #include <cstdint>
 #include <string>
 
-namespace orvex {
+#include "run/run.h"
+#include "run/shell_access.h"
+#include "scenario/modPatient.h"
 
-class App;
+namespace orvex {
 
 class modClock {
 public:
-    explicit modClock(App& app) : app_(app) {}
+    // The clock ends an episode whose time is up through the patient cycle.
+    modClock(Run& run, Screens& screens, modPatient& patient, EpisodeEnding& ending)
+        : run_(run), screens_(screens), patient_(patient), ending_(ending) {}
 
     // The longest episode the 16-bit minute count of the clock can hold, in simulated hours.
     static constexpr int maxTotalHours = 546;
@@ -24,6 +28,8 @@ public:
     std::uint32_t realStartMs = 0;     // tick counter when the clock was last started
 
     std::int16_t elapsedHours() const { return static_cast<std::int16_t>(elapsedMinutes / 60); }
+    // A new episode starts counting from nothing.
+    void resetElapsed() { elapsedMinutes = 0; }
 
     // Sets the clock to the start time (an hour of 0 becomes 12, also in the caller's variable),
     // the length to rate x length hours, and writes the seven time labels of the monitor.
@@ -33,11 +39,14 @@ public:
     std::string tickClock();
     static std::string formatClock(std::int16_t hour, std::int16_t minute);
 
-    // The clock timer's tick: the clock, then the monitor's hourly step, then the running test.
+    // The clock's part of the clock timer's tick: one minute, shown on the dial.
     void tmrClock_Timer();
 
 private:
-    App& app_;
+    Run& run_;
+    Screens& screens_;
+    modPatient& patient_;
+    EpisodeEnding& ending_;
 };
 
 }  // namespace orvex

@@ -1,9 +1,9 @@
 #include "simulation/modHealth.h"
 
 #include "core/convert.h"
-#include "shell/app.h"
-#include "shell/frmOptions.h"
-#include "shell/frmOrvex.h"
+#include "run/outcomes.h"
+#include "screens/frmOptions.h"
+#include "screens/frmOrvex.h"
 
 namespace orvex {
 
@@ -16,13 +16,13 @@ constexpr int traceColor = 0x00FF00;
 }  // namespace
 
 void modHealth::hideMonitor() {
-    frmOrvex& main = app_.main();
+    frmOrvex& main = screens_.main();
     main.lblHealthBorder.setCaption("");
     main.lblHealthBorder.setDisplay(0, 0);
 }
 
 void modHealth::showMainPanels() {
-    frmOrvex& main = app_.main();
+    frmOrvex& main = screens_.main();
     main.fraStatus.setVisible(true);
     main.tabOrvex.setVisible(true);
     main.fraSymptoms.setVisible(true);
@@ -31,7 +31,7 @@ void modHealth::showMainPanels() {
 }
 
 void modHealth::buildHealthMonitor() {
-    frmOrvex& main = app_.main();
+    frmOrvex& main = screens_.main();
     const ui::Label& screen = main.lblHealthScreen;
     const int step = static_cast<int>(roundHalfEven(screen.width() / 8.0));
     const int first = step + screen.left();
@@ -50,9 +50,9 @@ void modHealth::buildHealthMonitor() {
 }
 
 void modHealth::setupPatientHealth() {
-    frmOrvex& main = app_.main();
+    frmOrvex& main = screens_.main();
     const ui::Label& screen = main.lblHealthScreen;
-    healthTenths = static_cast<std::int16_t>(app_.patient.current().health * 10);
+    healthTenths = static_cast<std::int16_t>(patient_.current().health * 10);
     healPending = false;
     healthTrend = -5;
     const int y = static_cast<int>(
@@ -64,34 +64,33 @@ void modHealth::setupPatientHealth() {
     segmentIndex = 0;
     // The segments are spread over the real length of an episode.
     main.tmrHealthMonitor.setInterval(static_cast<int>(
-        roundHalfEven(app_.options().hsbLength.value() * 60000.0 / segmentCount)));
+        roundHalfEven(screens_.options().hsbLength.value() * 60000.0 / segmentCount)));
     main.tmrHealth.setEnabled(true);
 }
 
 void modHealth::healthStep() {
-    const int change = static_cast<int>(app_.random.uniform() * 10) + healthTrend;
+    const int change = static_cast<int>(run_.random.uniform() * 10) + healthTrend;
     if (healPending) {
         ++healthTrend;  // acts from the next step on
         healPending = false;
     }
     healthTenths = static_cast<std::int16_t>(healthTenths + change);
-    PatientRecord& patient = app_.patient.current();
+    PatientRecord& patient = patient_.current();
     if (healthTenths <= 0) {
         healthTenths = 0;
-        patient.status = "Dead";
-        app_.cycle.endPatient();
-        app_.host.message("Patient " + patient.name + " has died", "Results");
+        patient_.setOutcome(outcome::dead);
+        ending_.endPatient();
+        run_.host.message("Patient " + patient.name + " has died", "Results");
     } else if (healthTenths >= 1000) {
         healthTenths = 1000;
-        app_.episode.patientSaved = true;
-        patient.status = "Saved";
-        app_.cycle.endPatient();
-        app_.host.message("Patient " + patient.name + " has recovered", "Results");
+        patient_.setOutcome(outcome::saved);
+        ending_.endPatient();
+        run_.host.message("Patient " + patient.name + " has recovered", "Results");
     }
 }
 
 void modHealth::showHealthText() {
-    app_.main().lblHealth.setCaption(fixed(healthTenths / 10.0, 1) + " ");
+    screens_.main().lblHealth.setCaption(fixed(healthTenths / 10.0, 1) + " ");
 }
 
 void modHealth::tmrHealth_Timer() {
@@ -100,8 +99,8 @@ void modHealth::tmrHealth_Timer() {
 }
 
 void modHealth::plotHealth() {
-    const ui::Label& screen = app_.main().lblHealthScreen;
-    const auto& clock = app_.clock;
+    const ui::Label& screen = screens_.main().lblHealthScreen;
+    const auto& clock = clock_;
     const int x = static_cast<int>(
         roundHalfEven(screen.width() * clock.elapsedMinutes / clock.totalMinutes));
     const double lost = (1000 - healthTenths) / 1000.0;
@@ -120,7 +119,7 @@ void modHealth::plotHealth() {
 }
 
 void modHealth::hourlyMonitorStep() {
-    if (app_.clock.clockMinute != 0) return;
+    if (clock_.clockMinute != 0) return;
     plotHealth();
     plotHealth();
 }

@@ -5,15 +5,21 @@
 #include <memory>
 #include <vector>
 
+#include "run/run.h"
+#include "run/shell_access.h"
+#include "scenario/modPatient.h"
+#include "simulation/modClock.h"
 #include "ui/controls.h"
 
 namespace orvex {
 
-class App;
-
 class modHealth {
 public:
-    explicit modHealth(App& app) : app_(app) {}
+    // Health ends an episode by death or recovery through the patient cycle; the trace follows
+    // the clock.
+    modHealth(Run& run, Screens& screens, const modClock& clock, modPatient& patient,
+              EpisodeEnding& ending)
+        : run_(run), screens_(screens), clock_(clock), patient_(patient), ending_(ending) {}
 
     std::int16_t healthTenths = 0;   // health x 10, 0..1000
     std::int16_t healthTrend = -5;   // lowest change of one health step, in tenths
@@ -39,7 +45,11 @@ public:
     void showHealthText();
 
 private:
-    App& app_;
+    Run& run_;
+    Screens& screens_;
+    const modClock& clock_;
+    modPatient& patient_;
+    EpisodeEnding& ending_;
 };
 
 }  // namespace orvex

@@ -18,8 +18,8 @@
 #include "desktop/views.h"
 #include "shell/frmLogin.h"
 #include "shell/frmNewSubject.h"
-#include "shell/frmOptions.h"
-#include "shell/frmOrvex.h"
+#include "screens/frmOptions.h"
+#include "screens/frmOrvex.h"
 #include "shell/frmSplash.h"
 #include "support/test_app.h"
 

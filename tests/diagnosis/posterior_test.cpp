@@ -1,15 +1,15 @@
 // The table of disease probabilities for every symptom pattern of the scenario.
 #include <gtest/gtest.h>
 
-#include "support/test_app.h"
+#include "support/model_run.h"
 
 namespace orvex {
 namespace {
 
-using testing::TestApp;
+using testing::TestModel;
 
 // The scenario's tables as the loaders leave them.
-void fillScenario(App& app, std::vector<std::int16_t> rates, std::int16_t diseaseCount,
+void fillScenario(testing::ModelRun& app, std::vector<std::int16_t> rates, std::int16_t diseaseCount,
                   std::vector<std::vector<std::int16_t>> rows) {
     modDisease& disease = app.disease;
     app.settingIndex = 0;
@@ -44,9 +44,9 @@ TEST(ComputePosteriorTable, WorkedExampleAndItsMirror) {
         {{40, 60}, {20, 80}, {1.0 / 7, 6.0 / 7}, {8.0 / 11, 3.0 / 11}},
     };
     for (const Case& c : cases) {
-        TestApp t;
-        fillScenario(*t.app, c.rates, 2, {c.probabilities});
-        modLikely& likely = t.app->likely;
+        TestModel t;
+        fillScenario(*t.model, c.rates, 2, {c.probabilities});
+        modLikely& likely = t.model->likely;
         likely.computePosteriorTable();
         ASSERT_EQ(likely.posteriorTable.size(), 2u);
         EXPECT_EQ(likely.tableSize, 2.0);
@@ -91,13 +91,13 @@ std::vector<double> directPosterior(const modDisease& disease, std::int64_t patt
 }
 
 TEST(ComputePosteriorTable, EveryEntryAgreesWithBayesRuleOverAllPatterns) {
-    TestApp t;
+    TestModel t;
     // Base rates off 100 and one of them 0; a row certain for disease 0, a row never present,
     // and four vocabulary names for three rated diseases.
-    fillScenario(*t.app, {50, 0, 25}, 4,
+    fillScenario(*t.model, {50, 0, 25}, 4,
                  {{90, 30, 60}, {100, 50, 20}, {0, 0, 0}, {35, 80, 5}, {50, 50, 50},
                   {10, 95, 70}, {60, 40, 100}, {25, 75, 45}});
-    modLikely& likely = t.app->likely;
+    modLikely& likely = t.model->likely;
     likely.computePosteriorTable();
     ASSERT_EQ(likely.posteriorTable.size(), 256u);
     EXPECT_EQ(likely.tableSize, 256.0);
@@ -108,7 +108,7 @@ TEST(ComputePosteriorTable, EveryEntryAgreesWithBayesRuleOverAllPatterns) {
         ASSERT_EQ(entry.posterior.size(), 4u);
         ASSERT_EQ(entry.likelihood.size(), 4u);
         ASSERT_EQ(entry.otherJoint.size(), 4u);
-        std::vector<double> expected = directPosterior(t.app->disease, k);
+        std::vector<double> expected = directPosterior(t.model->disease, k);
         double sum = 0;
         for (int d = 0; d < 4; ++d) {
             EXPECT_NEAR(entry.posterior[d], expected[d], 1e-12) << "disease " << d;
@@ -138,10 +138,10 @@ TEST(ComputePosteriorTable, EveryEntryAgreesWithBayesRuleOverAllPatterns) {
 }
 
 TEST(ComputePosteriorTable, TheTableFollowsTheNumberOfSymptomRows) {
-    TestApp t;
-    modLikely& likely = t.app->likely;
+    TestModel t;
+    modLikely& likely = t.model->likely;
     for (int rows : {15, 3, 1}) {
-        fillScenario(*t.app, {40, 30, 20, 10}, 4,
+        fillScenario(*t.model, {40, 30, 20, 10}, 4,
                      std::vector<std::vector<std::int16_t>>(rows, {50, 60, 70, 80}));
         likely.computePosteriorTable();
         EXPECT_EQ(likely.posteriorTable.size(), std::size_t{1} << rows);

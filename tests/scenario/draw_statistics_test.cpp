@@ -9,12 +9,12 @@
 namespace orvex {
 namespace {
 
-using testing::TestApp;
+using testing::TestModel;
 
 // The demo's Clinic: base rates 40, 30, 20, 10 and six symptom rows.
-void enterClinic(TestApp& t) {
-    testing::enterScenario(*t.app, "jo", "Clinic", 0, true);
-    ASSERT_EQ(t.app->disease.currentBaseRates().rates, (std::vector<std::int16_t>{40, 30, 20, 10}));
+void enterClinic(TestModel& t) {
+    testing::enterScenario(t, "jo", "Clinic", 0, true);
+    ASSERT_EQ(t.model->disease.currentBaseRates().rates, (std::vector<std::int16_t>{40, 30, 20, 10}));
 }
 
 // Pearson's statistic of observed counts against expected probabilities.
@@ -29,46 +29,46 @@ double chiSquare(const std::vector<int>& observed, const std::vector<double>& pr
 }
 
 TEST(DrawStatistics, DiseasesFollowTheBaseRates) {
-    TestApp t(TestApp::demo, 2024);
+    TestModel t(TestModel::demo, 2024);
     enterClinic(t);
     constexpr int draws = 20000;
     std::vector<int> seen(4);
     for (int i = 0; i < draws; ++i) {
-        t.app->patient.drawDisease();
-        ++seen.at(t.app->patient.currentDisease);
+        t.model->patient.drawDisease();
+        ++seen.at(t.model->patient.currentDisease);
     }
     EXPECT_LT(chiSquare(seen, {0.4, 0.3, 0.2, 0.1}, draws), 16.27);  // 3 degrees, p = 0.001
 }
 
 TEST(DrawStatistics, RatesShortOfTheDrawKeepThePreviousDiseaseAsOftenAsTheyFallShort) {
-    TestApp t(TestApp::demo, 77);
+    TestModel t(TestModel::demo, 77);
     enterClinic(t);
-    t.app->disease.baseRateRows[0] = {"Clinic", 3, {30, 30, 30}};
+    t.model->disease.baseRateRows[0] = {"Clinic", 3, {30, 30, 30}};
     constexpr int draws = 20000;
     std::vector<int> seen(3);
     for (int i = 0; i < draws; ++i) {
-        t.app->patient.currentDisease = 1;
-        t.app->patient.drawDisease();
-        ++seen.at(t.app->patient.currentDisease);
+        t.model->patient.currentDisease = 1;
+        t.model->patient.drawDisease();
+        ++seen.at(t.model->patient.currentDisease);
     }
     // Draws of 91 to 100 keep disease 1.
     EXPECT_LT(chiSquare(seen, {0.3, 0.4, 0.3}, draws), 13.82);  // 2 degrees, p = 0.001
 }
 
 TEST(DrawStatistics, SymptomsFollowTheProbabilitiesOfTheDisease) {
-    TestApp t(TestApp::demo, 99);
+    TestModel t(TestModel::demo, 99);
     enterClinic(t);
-    const modDisease& disease = t.app->disease;
+    const modDisease& disease = t.model->disease;
     constexpr int draws = 5000;
     double statistic = 0;
     int cells = 0;
     for (std::int16_t d = 0; d < 4; ++d) {
         std::vector<int> present(disease.symptomRowCount);
         for (int i = 0; i < draws; ++i) {
-            t.app->patient.currentDisease = d;
-            t.app->patient.drawSymptoms();
+            t.model->patient.currentDisease = d;
+            t.model->patient.drawSymptoms();
             for (int s = 0; s < disease.symptomRowCount; ++s)
-                present[s] += t.app->patient.patientSymptoms[s].present;
+                present[s] += t.model->patient.patientSymptoms[s].present;
         }
         for (int s = 0; s < disease.symptomRowCount; ++s) {
             double p = disease.symptomRows[s].probabilities[d] / 100.0;
@@ -84,7 +84,7 @@ TEST(DrawStatistics, SymptomsFollowTheProbabilitiesOfTheDisease) {
 // Counts how often two draws in a row come out the same while the tick counter stands still,
 // against the chance of that for independent draws: within four standard deviations.
 template <class Draw>
-void expectChanceAgreement(TestApp& t, Draw draw, double chanceEqual) {
+void expectChanceAgreement(TestModel& t, Draw draw, double chanceEqual) {
     constexpr int pairs = 5000;
     t.host.ticks = 123456;  // the same millisecond throughout
     int equal = 0;
@@ -95,16 +95,16 @@ void expectChanceAgreement(TestApp& t, Draw draw, double chanceEqual) {
 }
 
 TEST(DrawStatistics, TwoDrawsInTheSameMillisecondAgreeOnlyByChance) {
-    TestApp t(TestApp::demo, 5);
+    TestModel t(TestModel::demo, 5);
     enterClinic(t);
-    modPatient& patient = t.app->patient;
+    modPatient& patient = t.model->patient;
     expectChanceAgreement(t, [&] {
         patient.drawDisease();
         return patient.currentDisease;
     }, 0.4 * 0.4 + 0.3 * 0.3 + 0.2 * 0.2 + 0.1 * 0.1);
 
     double chanceEqual = 1;
-    for (const SymptomRow& row : t.app->disease.symptomRows) {
+    for (const SymptomRow& row : t.model->disease.symptomRows) {
         double p = row.probabilities[0] / 100.0;
         chanceEqual *= p * p + (1 - p) * (1 - p);
     }

@@ -6,12 +6,12 @@
 #include <set>
 
 #include "scenario_fixture.h"
-#include "shell/frmOptions.h"
+#include "screens/frmOptions.h"
 
 namespace orvex {
 namespace {
 
-using testing::TestApp;
+using testing::TestModel;
 using Names = std::vector<std::string>;
 
 // Ward: 2 diseases, 3 symptom rows; the patients are given by each test.
@@ -27,18 +27,18 @@ std::string threePatients() {
     return testing::patientRow("Ann") + testing::patientRow("Bob") + testing::patientRow("Cy");
 }
 
-void writeFile(TestApp& t, const std::string& name, const std::string& text) {
+void writeFile(TestModel& t, const std::string& name, const std::string& text) {
     std::ofstream(t.folder.patientsFolder() / name, std::ios::binary) << text;
 }
 
 TEST(LoadPatients, FillsARecordPerRowInTableOrder) {
-    TestApp t(ward("INSERT INTO [tblPatients] VALUES "
+    TestModel t(ward("INSERT INTO [tblPatients] VALUES "
                    "('Margaret Ellis', 67, 0, 64, 142, 70, 'ellis.png', 'ellis.txt'), "
                    "('Dan Moss', 34, NULL, 71, 183, 80, 'dan.png', ''), "
                    "('Eli Park', 20, 1, 60, 100, 90, 'eli.png', NULL);")
                   .c_str());
-    testing::enterScenario(*t.app, "jo", "Ward", 0, true);
-    const modPatient& patient = t.app->patient;
+    testing::enterScenario(t, "jo", "Ward", 0, true);
+    const modPatient& patient = t.model->patient;
     ASSERT_EQ(patient.patientCount, 3);
     ASSERT_EQ(patient.patients.size(), 3u);
     const PatientRecord& ellis = patient.patients[0];
@@ -61,28 +61,28 @@ TEST(LoadPatients, FillsARecordPerRowInTableOrder) {
 }
 
 TEST(LoadPatients, AReturningParticipantContinuesFromTheLastTrialAndScore) {
-    TestApp t((ward(threePatients()) +
+    TestModel t((ward(threePatients()) +
                "INSERT INTO [dataTrial] ([Subject], [Setting], [Trial], [Score]) VALUES "
                "('jo', 'Ward', 3, 100), ('jo', 'Clinic', 7, 850), ('jo', 'Ward', 5, 400), "
                "('other', 'Ward', 9, 5);")
                   .c_str());
-    testing::enterScenario(*t.app, "jo", "Ward", 0, false);
-    EXPECT_EQ(t.app->trialNumber, 7);
-    EXPECT_EQ(t.app->options().txtInitScore.text(), "850");
-    t.app->patient.presentNextPatient();
-    EXPECT_EQ(t.app->trialNumber, 8);
+    testing::enterScenario(t, "jo", "Ward", 0, false);
+    EXPECT_EQ(t.model->trialNumber, 7);
+    EXPECT_EQ(t.model->options().txtInitScore.text(), "850");
+    t.model->patient.presentNextPatient();
+    EXPECT_EQ(t.model->trialNumber, 8);
 }
 
 TEST(LoadPatients, ANewParticipantStartsFromTrialZeroAndTheScenarioScore) {
-    TestApp t((ward(threePatients()) +
+    TestModel t((ward(threePatients()) +
                "INSERT INTO [dataTrial] ([Subject], [Trial], [Score]) VALUES ('other', 9, 5);")
                   .c_str());
-    t.app->trialNumber = 4;
-    t.app->currentScore = 123;
-    testing::enterScenario(*t.app, "jo", "Ward", 0, true);
-    EXPECT_EQ(t.app->trialNumber, 0);
-    EXPECT_EQ(t.app->currentScore, 0);
-    EXPECT_EQ(t.app->options().txtInitScore.text(), "2000");  // InitScore of the scenario
+    t.model->trialNumber = 4;
+    t.model->currentScore = 123;
+    testing::enterScenario(t, "jo", "Ward", 0, true);
+    EXPECT_EQ(t.model->trialNumber, 0);
+    EXPECT_EQ(t.model->currentScore, 0);
+    EXPECT_EQ(t.model->options().txtInitScore.text(), "2000");  // InitScore of the scenario
 }
 
 TEST(PresentNextPatient, ShowsThePatientsDataPictureAndDescription) {
@@ -92,12 +92,12 @@ TEST(PresentNextPatient, ShowsThePatientsDataPictureAndDescription) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.height);
-        TestApp t(ward(testing::patientRow("Ann Example", c.height, 160, "ann.png", "ann.txt",
+        TestModel t(ward(testing::patientRow("Ann Example", c.height, 160, "ann.png", "ann.txt",
                                            c.male)).c_str());
         writeFile(t, "ann.txt", "Feverish since Monday.\nA dry cough at night.\n");
-        testing::enterScenario(*t.app, "jo", "Ward", 0, true);
-        t.app->patient.presentNextPatient();
-        frmOrvex& main = t.app->main();
+        testing::enterScenario(t, "jo", "Ward", 0, true);
+        t.model->patient.presentNextPatient();
+        frmOrvex& main = t.model->main();
         EXPECT_EQ(main.lblPatientName.caption(), "Ann Example");
         EXPECT_EQ(main.lblAge.caption(), "40");
         EXPECT_EQ(main.lblGender.caption(), c.male ? "Male" : "Female");
@@ -105,14 +105,14 @@ TEST(PresentNextPatient, ShowsThePatientsDataPictureAndDescription) {
         EXPECT_EQ(main.lblWeight.caption(), "160 lbs");
         EXPECT_EQ(main.txtIntro.text(), "Feverish since Monday.\r\nA dry cough at night.\r\n");
         EXPECT_EQ(main.imgPatient.picture(), (t.folder.patientsFolder() / "ann.png").string());
-        EXPECT_EQ(t.app->patient.current().status, "Under Surveillance");
-        EXPECT_EQ(t.app->patient.patientsPresented, 1);
-        EXPECT_EQ(t.app->trialNumber, 1);
+        EXPECT_EQ(t.model->patient.current().status, "Under Surveillance");
+        EXPECT_EQ(t.model->patient.patientsPresented, 1);
+        EXPECT_EQ(t.model->trialNumber, 1);
     }
 }
 
 TEST(ReadPatientText, EveryLineEndsInCarriageReturnAndLineFeed) {
-    TestApp t;
+    TestModel t;
     std::filesystem::create_directory(t.folder.patientsFolder() / "folder.txt");
     writeFile(t, "unix.txt", "first\nsecond\n");
     writeFile(t, "dos.txt", "first\r\nsecond");
@@ -131,7 +131,7 @@ TEST(ReadPatientText, EveryLineEndsInCarriageReturnAndLineFeed) {
         {"..", ""},
     };
     std::ofstream(t.folder.configFile()) << "[database]\npassword = secret\n";
-    for (const Case& c : cases) EXPECT_EQ(t.app->patient.readPatientText(c.file), c.text) << c.file;
+    for (const Case& c : cases) EXPECT_EQ(t.model->patient.readPatientText(c.file), c.text) << c.file;
 }
 
 TEST(PresentNextPatient, AMissingDescriptionOrPictureLeavesItsElementEmptyAndGoesOn) {
@@ -139,61 +139,61 @@ TEST(PresentNextPatient, AMissingDescriptionOrPictureLeavesItsElementEmptyAndGoe
     const Case cases[] = {{"gone.png", "gone.txt"}, {"", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.intro);
-        TestApp t(ward(testing::patientRow("Ann", 70, 160, c.picture, c.intro)).c_str());
-        testing::enterScenario(*t.app, "jo", "Ward", 0, true);
-        frmOrvex& main = t.app->main();
+        TestModel t(ward(testing::patientRow("Ann", 70, 160, c.picture, c.intro)).c_str());
+        testing::enterScenario(t, "jo", "Ward", 0, true);
+        frmOrvex& main = t.model->main();
         main.txtIntro.setText("the previous patient's description");
-        t.app->patient.presentNextPatient();
+        t.model->patient.presentNextPatient();
         EXPECT_EQ(main.txtIntro.text(), "");
         // The view shows nothing for a picture file it cannot load.
         EXPECT_EQ(main.imgPatient.picture(),
                   *c.picture ? (t.folder.patientsFolder() / c.picture).string() : "");
         EXPECT_EQ(main.lblPatientName.caption(), "Ann");
-        EXPECT_FALSE(t.app->patient.current().disease.empty());
-        EXPECT_EQ(t.app->patient.patientSymptoms.size(), 3u);
-        EXPECT_EQ(t.app->trialNumber, 1);
+        EXPECT_FALSE(t.model->patient.current().disease.empty());
+        EXPECT_EQ(t.model->patient.patientSymptoms.size(), 3u);
+        EXPECT_EQ(t.model->trialNumber, 1);
         EXPECT_TRUE(t.host.shown.empty());
     }
 }
 
 // Presents one patient and ends its episode as another part of the system would.
-std::string presentAndEnd(TestApp& t) {
-    t.app->patient.presentNextPatient();
-    t.app->patient.current().status = "Dead";
-    return t.app->patient.current().name;
+std::string presentAndEnd(TestModel& t) {
+    t.model->patient.presentNextPatient();
+    t.model->patient.current().status = "Dead";
+    return t.model->patient.current().name;
 }
 
 TEST(PresentNextPatient, EachPatientOnceACycleThenANewCycleWithoutAQuestion) {
-    TestApp t(ward(threePatients()).c_str());
-    testing::enterScenario(*t.app, "jo", "Ward", 0, true);
+    TestModel t(ward(threePatients()).c_str());
+    testing::enterScenario(t, "jo", "Ward", 0, true);
     for (int cycle = 0; cycle < 3; ++cycle) {
         std::set<std::string> shown;
         for (int i = 0; i < 3; ++i) shown.insert(presentAndEnd(t));
         EXPECT_EQ(shown, (std::set<std::string>{"Ann", "Bob", "Cy"})) << "cycle " << cycle;
     }
     EXPECT_TRUE(t.host.shown.empty());
-    EXPECT_EQ(t.app->trialNumber, 9);
+    EXPECT_EQ(t.model->trialNumber, 9);
 }
 
 TEST(PresentNextPatient, WithCyclingOffTheModeratorDecidesOnANewCycle) {
     for (ui::Answer answer : {ui::Answer::Yes, ui::Answer::No}) {
-        TestApp t(ward(threePatients(), false).c_str());
-        testing::enterScenario(*t.app, "jo", "Ward", 0, true);
+        TestModel t(ward(threePatients(), false).c_str());
+        testing::enterScenario(t, "jo", "Ward", 0, true);
         for (int i = 0; i < 3; ++i) presentAndEnd(t);
         ASSERT_TRUE(t.host.shown.empty());
         t.host.answers.push_back(answer);
         if (answer == ui::Answer::No) {
-            EXPECT_THROW(t.app->patient.presentNextPatient(), ui::ProgramEnded);
-            EXPECT_EQ(t.app->trialNumber, 3);
+            EXPECT_THROW(t.model->patient.presentNextPatient(), ui::ProgramEnded);
+            EXPECT_EQ(t.model->trialNumber, 3);
         } else {
-            t.app->patient.presentNextPatient();
-            EXPECT_EQ(t.app->patient.patientsPresented, 1);
+            t.model->patient.presentNextPatient();
+            EXPECT_EQ(t.model->patient.patientsPresented, 1);
             int untreated = 0;
-            for (const PatientRecord& p : t.app->patient.patients)
+            for (const PatientRecord& p : t.model->patient.patients)
                 untreated += p.status == "Untreated";
             EXPECT_EQ(untreated, 2);
-            EXPECT_EQ(t.app->patient.current().status, "Under Surveillance");
-            EXPECT_EQ(t.app->trialNumber, 4);
+            EXPECT_EQ(t.model->patient.current().status, "Under Surveillance");
+            EXPECT_EQ(t.model->trialNumber, 4);
         }
         ASSERT_EQ(t.host.shown.size(), 1u);
         EXPECT_EQ(t.host.shown[0].title, "All Patients Diagnosed");
@@ -204,15 +204,15 @@ TEST(PresentNextPatient, WithCyclingOffTheModeratorDecidesOnANewCycle) {
 }
 
 TEST(PresentNextPatient, GivesUpAfterFiftyDrawsThatFindNoUntreatedPatient) {
-    TestApp t(ward(threePatients()).c_str());
-    testing::enterScenario(*t.app, "jo", "Ward", 0, true);
-    modPatient& patient = t.app->patient;
+    TestModel t(ward(threePatients()).c_str());
+    testing::enterScenario(t, "jo", "Ward", 0, true);
+    modPatient& patient = t.model->patient;
     // Statuses out of step with the count of the cycle: no draw can find an untreated patient.
     for (PatientRecord& p : patient.patients) p.status = "Dead";
     Random expected = t.random;
     patient.presentNextPatient();
     ASSERT_EQ(t.host.prompts(), (Names{"Could not retrieve patient info"}));
-    EXPECT_EQ(t.app->trialNumber, 0);
+    EXPECT_EQ(t.model->trialNumber, 0);
     EXPECT_EQ(patient.patientsPresented, 0);
     for (const PatientRecord& p : patient.patients) {
         EXPECT_EQ(p.status, "Dead");
@@ -224,21 +224,21 @@ TEST(PresentNextPatient, GivesUpAfterFiftyDrawsThatFindNoUntreatedPatient) {
 }
 
 TEST(PresentNextPatient, WithoutPatientsTheEpisodeHasTestsOnly) {
-    TestApp t(ward("").c_str());
-    testing::enterScenario(*t.app, "jo", "Ward", 0, true);
-    t.app->patient.presentNextPatient();
+    TestModel t(ward("").c_str());
+    testing::enterScenario(t, "jo", "Ward", 0, true);
+    t.model->patient.presentNextPatient();
     ASSERT_EQ(t.host.shown.size(), 1u);
     EXPECT_EQ(t.host.shown[0].title, "No patient information available");
     EXPECT_EQ(t.host.shown[0].prompt, "conduct tests only");
-    EXPECT_EQ(t.app->patient.patientSymptoms.size(), 3u);
-    EXPECT_EQ(t.app->trialNumber, 1);
+    EXPECT_EQ(t.model->patient.patientSymptoms.size(), 3u);
+    EXPECT_EQ(t.model->trialNumber, 1);
 }
 
 // One patient, the given base rates over three diseases and one symptom row.
-void fillDraws(TestApp& t, std::vector<std::int16_t> rates,
+void fillDraws(TestModel& t, std::vector<std::int16_t> rates,
                std::vector<std::vector<std::int16_t>> rows) {
-    modDisease& disease = t.app->disease;
-    t.app->settingIndex = 0;
+    modDisease& disease = t.model->disease;
+    t.model->settingIndex = 0;
     disease.baseRateRows = {{"Ward", static_cast<std::int16_t>(rates.size()), rates}};
     disease.diseaseNames = {"Flu", "Cold", "Measles"};
     disease.diseaseCount = 3;
@@ -247,8 +247,8 @@ void fillDraws(TestApp& t, std::vector<std::int16_t> rates,
     for (auto& row : rows)
         disease.symptomRows.push_back({false, static_cast<std::int16_t>(row.size()), row});
     disease.symptomRowCount = static_cast<std::int16_t>(rows.size());
-    t.app->patient.patients = {PatientRecord{}};
-    t.app->patient.patientCount = 1;
+    t.model->patient.patients = {PatientRecord{}};
+    t.model->patient.patientCount = 1;
 }
 
 TEST(DrawDisease, RatesThatCannotReachTheDrawKeepThePreviousDisease) {
@@ -257,14 +257,14 @@ TEST(DrawDisease, RatesThatCannotReachTheDrawKeepThePreviousDisease) {
         {{100, 0, 0}, 2, 0}, {{0, 0, 100}, 0, 2}, {{0, 100, 0}, 2, 1}, {{0, 0, 0}, 1, 1},
     };
     for (const Case& c : cases) {
-        TestApp t;
+        TestModel t;
         fillDraws(t, c.rates, {{50, 50, 50}});
-        modPatient& patient = t.app->patient;
+        modPatient& patient = t.model->patient;
         for (int draw = 0; draw < 200; ++draw) {
             patient.currentDisease = c.previous;
             patient.drawDisease();
             ASSERT_EQ(patient.currentDisease, c.drawn) << "previous " << c.previous;
-            ASSERT_EQ(patient.current().disease, t.app->disease.diseaseNames[c.drawn]);
+            ASSERT_EQ(patient.current().disease, t.model->disease.diseaseNames[c.drawn]);
         }
     }
 }
@@ -276,10 +276,10 @@ TEST(DrawSymptoms, CertainProbabilitiesGiveThePatternFirstRowHighest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        TestApp t;
+        TestModel t;
         fillDraws(t, {50, 50}, {{100, 0}, {0, 100}, {100, 0}, {0, 100}});
-        t.app->disease.symptomCount = c.symptomCount;
-        modPatient& patient = t.app->patient;
+        t.model->disease.symptomCount = c.symptomCount;
+        modPatient& patient = t.model->patient;
         patient.currentDisease = c.disease;
         patient.drawSymptoms();
         EXPECT_EQ(patient.symptomPattern, c.pattern);
@@ -289,7 +289,7 @@ TEST(DrawSymptoms, CertainProbabilitiesGiveThePatternFirstRowHighest) {
         for (int s = 0; s < 4; ++s) {
             const SymptomEntry& entry = patient.patientSymptoms[s];
             bool present = (c.pattern >> (3 - s)) & 1;
-            EXPECT_EQ(entry.name, t.app->disease.symptomNames[s]);
+            EXPECT_EQ(entry.name, t.model->disease.symptomNames[s]);
             EXPECT_EQ(entry.index, s);
             EXPECT_EQ(entry.present, present);
             EXPECT_EQ(entry.state, present ? "Present" : "Absent");
@@ -298,10 +298,10 @@ TEST(DrawSymptoms, CertainProbabilitiesGiveThePatternFirstRowHighest) {
 }
 
 TEST(SymptomPatternText, NoPresentSymptomGivesOnlyZeros) {
-    TestApp t;
-    t.app->disease.symptomCount = 6;
-    t.app->patient.symptomPattern = 0;
-    EXPECT_EQ(t.app->patient.symptomPatternText(), "000000");
+    TestModel t;
+    t.model->disease.symptomCount = 6;
+    t.model->patient.symptomPattern = 0;
+    EXPECT_EQ(t.model->patient.symptomPatternText(), "000000");
 }
 
 TEST(RadixText, DigitsInBasesTwoToThirtySix) {
@@ -316,7 +316,7 @@ TEST(RadixText, DigitsInBasesTwoToThirtySix) {
 }
 
 TEST(DemoContent, EveryPatientHasAPictureAndADescription) {
-    TestApp t;
+    TestModel t;
     auto rows = t.rows("SELECT [Picture], [Intro] FROM [tblPatients]");
     ASSERT_GE(rows.size(), 8u);
     const auto folder = std::filesystem::path(ORVEX_SOURCE_DIR) / "content" / "Patients";

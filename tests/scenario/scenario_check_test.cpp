@@ -7,7 +7,7 @@
 namespace orvex {
 namespace {
 
-using testing::TestApp;
+using testing::TestModel;
 using Rows = std::vector<std::vector<int>>;
 using Names = std::vector<std::string>;
 
@@ -86,9 +86,9 @@ TEST(ScenarioCheck, BrokenScenarioDataStopsWithOneMessageNamingTableSettingAndFa
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
-        TestApp t(c.content.sql().c_str());
+        TestModel t(c.content.sql().c_str());
         std::size_t storedBefore = t.rows("SELECT * FROM [SubjectSettings]").size();
-        EXPECT_THROW(testing::enterScenario(*t.app, "jo", "Ward", 0, c.newSubject), ui::ProgramEnded);
+        EXPECT_THROW(testing::enterScenario(t, "jo", "Ward", 0, c.newSubject), ui::ProgramEnded);
         ASSERT_EQ(t.host.shown.size(), 1u);
         EXPECT_EQ(t.host.shown[0].title, "Scenario data error");
         for (const std::string& fragment : c.fragments)
@@ -104,17 +104,17 @@ TEST(ScenarioCheck, BaseRatesOffOneHundredWarnOnceAndLoadAsTheyAre) {
     for (std::vector<int> rates : {std::vector<int>{50, 30, 10}, std::vector<int>{50, 50, 20}}) {
         Content content;
         content.rates = rates;
-        TestApp t(content.sql().c_str());
-        testing::enterScenario(*t.app, "jo", "Ward", 0, true);
+        TestModel t(content.sql().c_str());
+        testing::enterScenario(t, "jo", "Ward", 0, true);
         std::string sum = std::to_string(rates[0] + rates[1] + rates[2]);
         SCOPED_TRACE(sum);
         ASSERT_EQ(t.host.shown.size(), 1u);
         EXPECT_EQ(t.host.shown[0].title, "Scenario data warning");
         EXPECT_NE(t.host.shown[0].prompt.find("\"Ward\""), std::string::npos);
         EXPECT_NE(t.host.shown[0].prompt.find(sum), std::string::npos);
-        EXPECT_EQ(t.app->disease.currentBaseRates().rates,
+        EXPECT_EQ(t.model->disease.currentBaseRates().rates,
                   std::vector<std::int16_t>(rates.begin(), rates.end()));
-        EXPECT_EQ(t.app->disease.diseaseCount, 3);
+        EXPECT_EQ(t.model->disease.diseaseCount, 3);
         EXPECT_EQ(t.rows("SELECT * FROM [SubjectSettings]").size(), 1u);
     }
 }
@@ -122,11 +122,11 @@ TEST(ScenarioCheck, BaseRatesOffOneHundredWarnOnceAndLoadAsTheyAre) {
 TEST(ScenarioCheck, TheDemoScenariosLoadWithoutAnyMessage) {
     for (auto [setting, index] : {std::pair{"Clinic", 0}, std::pair{"Emergency", 1}}) {
         SCOPED_TRACE(setting);
-        TestApp t;
-        testing::enterScenario(*t.app, "jo", setting, index, true);
+        TestModel t;
+        testing::enterScenario(t, "jo", setting, index, true);
         EXPECT_TRUE(t.host.shown.empty());
-        EXPECT_EQ(t.app->disease.diseaseCount, t.app->disease.currentBaseRates().count);
-        EXPECT_GE(t.app->disease.symptomCount, t.app->disease.symptomRowCount);
+        EXPECT_EQ(t.model->disease.diseaseCount, t.model->disease.currentBaseRates().count);
+        EXPECT_GE(t.model->disease.symptomCount, t.model->disease.symptomRowCount);
     }
 }
 

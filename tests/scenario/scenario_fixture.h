@@ -6,10 +6,8 @@
 #include <vector>
 
 #include "database/value.h"
-#include "shell/app.h"
-#include "shell/frmLogin.h"
-#include "shell/frmOrvex.h"
-#include "support/test_app.h"
+#include "screens/frmOptions.h"
+#include "support/model_run.h"
 
 namespace orvex::testing {
 
@@ -64,15 +62,31 @@ inline std::string patientRow(const std::string& name, int height = 70, int weig
            ", " + std::to_string(weight) + ", 80, '" + picture + "', '" + intro + "');\n";
 }
 
-// What the login screen would leave behind, then the scenario load of the start-up sequence.
-inline void enterScenario(App& app, const std::string& subject, const std::string& setting,
+// What the login screen and the options would leave behind, then the scenario load of the
+// start-up sequence in its order. Of the stored options, patient cycling and the initial score
+// bear on the scenario's modules.
+inline void enterScenario(TestDatabase& t, ModelRun& run, const std::string& subject,
+                          const std::string& setting, int settingIndex, bool isNewSubject) {
+    run.currentSubject = subject;
+    run.currentSetting = setting;
+    run.settingIndex = static_cast<std::int16_t>(settingIndex);
+    auto options = t.rows(
+        "SELECT [CyclePatients], [InitScore] FROM [tblAppDefault] WHERE [Setting] = ?", {setting});
+    if (!options.empty()) {
+        if (options[0]["CyclePatients"].boolean()) run.options().chkCycle.setValue(1);
+        run.options().txtInitScore.setText(options[0]["InitScore"].text());
+    }
+    run.patient.loadPatients();
+    run.disease.loadBaseRates();
+    run.disease.loadDiseaseSymptomTable();
+    run.disease.checkScenario();
+    if (isNewSubject) run.disease.loadVocabulary();
+    else run.disease.restoreTermOrders();
+}
+
+inline void enterScenario(TestModel& t, const std::string& subject, const std::string& setting,
                           int settingIndex, bool isNewSubject) {
-    app.currentSubject = subject;
-    app.currentSetting = setting;
-    app.settingIndex = static_cast<std::int16_t>(settingIndex);
-    app.login().isNewSubject = isNewSubject;
-    app.appLoad.loadOptions();
-    app.main().loadScenario();
+    enterScenario(t, *t.model, subject, setting, settingIndex, isNewSubject);
 }
 
 }  // namespace orvex::testing

@@ -3,20 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "scenario_fixture.h"
-#include "shell/frmOptions.h"
+#include "screens/frmOptions.h"
 
 namespace orvex {
 namespace {
 
-using testing::TestApp;
+using testing::TestModel;
 
 std::string sp(int count) { return std::string(count, ' '); }
 
 TEST(LoadBaseRates, KeepsEveryRowSortedBySettingAndPicksTheCurrentOneByPosition) {
-    TestApp t((testing::baseRates("Ward", {50, 30, 20}) + testing::baseRates("Annex", {70, 30}) +
+    TestModel t((testing::baseRates("Ward", {50, 30, 20}) + testing::baseRates("Annex", {70, 30}) +
                testing::baseRates("Clinic", {10, 20, 30, 40}))
                   .c_str());
-    modDisease& disease = t.app->disease;
+    modDisease& disease = t.model->disease;
     disease.loadBaseRates();
     EXPECT_FALSE(t.database->isOpen());
     ASSERT_EQ(disease.settingCount, 3);
@@ -29,18 +29,18 @@ TEST(LoadBaseRates, KeepsEveryRowSortedBySettingAndPicksTheCurrentOneByPosition)
     EXPECT_EQ(disease.baseRateRows[2].rates, (std::vector<std::int16_t>{50, 30, 20}));
 
     // The row is found by the setting's position in the login list, not by its name.
-    t.app->currentSetting = "Ward";
-    t.app->settingIndex = 0;
+    t.model->currentSetting = "Ward";
+    t.model->settingIndex = 0;
     EXPECT_EQ(disease.currentBaseRates().setting, "Annex");
 }
 
 TEST(LoadDiseaseSymptomTable, TakesTheSettingsRowsInStoredOrder) {
-    TestApp t(
+    TestModel t(
         "INSERT INTO [tblDiseaseSymptom] ([Setting], [InitVisible], [Count], [D1], [D2], [D3]) "
         "VALUES ('Ward', 1, 2, 90, 10, NULL), ('Annex', 1, 3, 1, 2, 3), "
         "('Ward', NULL, 3, 5, 100, 0);");
-    t.app->currentSetting = "Ward";
-    modDisease& disease = t.app->disease;
+    t.model->currentSetting = "Ward";
+    modDisease& disease = t.model->disease;
     disease.loadDiseaseSymptomTable();
     EXPECT_FALSE(t.database->isOpen());
     ASSERT_EQ(disease.symptomRowCount, 2);
@@ -53,9 +53,9 @@ TEST(LoadDiseaseSymptomTable, TakesTheSettingsRowsInStoredOrder) {
 }
 
 TEST(LoadDiseaseSymptomTable, ASettingWithoutRowsEndsTheProgram) {
-    TestApp t("INSERT INTO [tblDiseaseSymptom] ([Setting], [Count], [D1]) VALUES ('Annex', 1, 5);");
-    t.app->currentSetting = "Ward";
-    EXPECT_THROW(t.app->disease.loadDiseaseSymptomTable(), ui::ProgramEnded);
+    TestModel t("INSERT INTO [tblDiseaseSymptom] ([Setting], [Count], [D1]) VALUES ('Annex', 1, 5);");
+    t.model->currentSetting = "Ward";
+    EXPECT_THROW(t.model->disease.loadDiseaseSymptomTable(), ui::ProgramEnded);
     ASSERT_EQ(t.host.shown.size(), 1u);
     EXPECT_EQ(t.host.shown[0].title, "Error");
     EXPECT_EQ(t.host.shown[0].prompt, "No Disease Symptom Table for setting Ward");
@@ -74,26 +74,26 @@ void fillTables(modDisease& disease) {
 }
 
 TEST(ScenarioTexts, BaseRateLine) {
-    TestApp t;
-    t.app->settingIndex = 0;
-    fillTables(t.app->disease);
-    EXPECT_EQ(t.app->disease.baseRatesText(),
+    TestModel t;
+    t.model->settingIndex = 0;
+    fillTables(t.model->disease);
+    EXPECT_EQ(t.model->disease.baseRatesText(),
               sp(4) + "0.50" + sp(14) + "0.30" + sp(14) + "0.20" + sp(5) + "Base Rates");
 }
 
 TEST(ScenarioTexts, HeadingAndTableBody) {
-    TestApp t;
-    fillTables(t.app->disease);
-    std::string body = t.app->disease.symptomDiseaseText();
-    EXPECT_EQ(t.app->main().lblSvD.caption(), sp(1) + "Flu" + sp(12) + "Measles" + sp(8));
+    TestModel t;
+    fillTables(t.model->disease);
+    std::string body = t.model->disease.symptomDiseaseText();
+    EXPECT_EQ(t.model->main().lblSvD.caption(), sp(1) + "Flu" + sp(12) + "Measles" + sp(8));
     EXPECT_EQ(body, sp(4) + "1.00" + sp(14) + "0.00" + sp(5) + "Fever\r\n" +
                     sp(4) + "0.35" + sp(14) + "0.05" + sp(14) + "0.60" + sp(5) + "Rash\r\n");
 }
 
 TEST(ScenarioTexts, CompactSummaryOfTheFeedback) {
-    TestApp t;
-    fillTables(t.app->disease);
-    EXPECT_EQ(t.app->disease.symptomDiseaseSummary(),
+    TestModel t;
+    fillTables(t.model->disease);
+    EXPECT_EQ(t.model->disease.symptomDiseaseSummary(),
               sp(2) + "F" + sp(6) + "M" + sp(5) + "\r\n" +
               "1.00 0.00 \r\n" +
               "0.35 0.05 0.60 \r\n");
@@ -110,24 +110,24 @@ TEST(ShowScenarioTables, TheViewOptionsDecideWhatIsShown) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("ViewBaseRates ") + (c.baseRates ? "on" : "off") +
                      ", ViewSymptomDisease " + (c.table ? "on" : "off"));
-        TestApp t;
-        t.app->settingIndex = 0;
-        fillTables(t.app->disease);
-        frmOrvex& main = t.app->main();
-        t.app->options().chkBaseRates.setValue(c.baseRates ? 1 : 0);
-        t.app->options().chkSVD.setValue(c.table ? 1 : 0);
+        TestModel t;
+        t.model->settingIndex = 0;
+        fillTables(t.model->disease);
+        frmOrvex& main = t.model->main();
+        t.model->options().chkBaseRates.setValue(c.baseRates ? 1 : 0);
+        t.model->options().chkSVD.setValue(c.table ? 1 : 0);
         // Each element starts in the opposite state of the one expected.
         main.lblSvD.setVisible(!c.heading);
         main.lblBaseRates.setVisible(!c.baseLine);
         main.txtSvD.setVisible(!c.body);
-        t.app->disease.showScenarioTables();
+        t.model->disease.showScenarioTables();
         EXPECT_EQ(main.lblSvD.visible(), c.heading);
         EXPECT_EQ(main.lblBaseRates.visible(), c.baseLine);
         EXPECT_EQ(main.txtSvD.visible(), c.body);
-        EXPECT_EQ(main.txtSvD.text(), t.app->disease.symptomDiseaseText());  // filled even hidden
+        EXPECT_EQ(main.txtSvD.text(), t.model->disease.symptomDiseaseText());  // filled even hidden
         EXPECT_EQ(main.lblSvD.caption(), sp(1) + "Flu" + sp(12) + "Measles" + sp(8));
         if (c.baseRates) {
-            EXPECT_EQ(main.lblBaseRates.caption(), t.app->disease.baseRatesText());
+            EXPECT_EQ(main.lblBaseRates.caption(), t.model->disease.baseRatesText());
         }
     }
 }

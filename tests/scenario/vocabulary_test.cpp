@@ -11,7 +11,7 @@
 namespace orvex {
 namespace {
 
-using testing::TestApp;
+using testing::TestModel;
 using Names = std::vector<std::string>;
 
 const Names sixDiseases{"Flu", "Cold", "Measles", "Mumps", "Croup", "Pox"};
@@ -59,19 +59,19 @@ TEST(SplitTermList, SplitsTrimsAndKeepsASingleNameAsStored) {
 }
 
 TEST(ShuffleTerms, CountsZeroAndOneLeaveTheListAsItIs) {
-    TestApp t;
+    TestModel t;
     for (int count : {0, 1}) {
         Names list{"a", "b", "c"};
-        t.app->disease.shuffleTerms(list, count);
+        t.model->disease.shuffleTerms(list, count);
         EXPECT_EQ(list, (Names{"a", "b", "c"})) << "count " << count;
     }
 }
 
 TEST(ShuffleTerms, PermutesOnlyTheFirstCountEntries) {
-    TestApp t;
+    TestModel t;
     for (int run = 0; run < 50; ++run) {
         Names list{"a", "b", "c", "d", "e"};
-        t.app->disease.shuffleTerms(list, 3);
+        t.model->disease.shuffleTerms(list, 3);
         EXPECT_EQ(list[3], "d");
         EXPECT_EQ(list[4], "e");
         Names head(list.begin(), list.begin() + 3);
@@ -81,12 +81,12 @@ TEST(ShuffleTerms, PermutesOnlyTheFirstCountEntries) {
 }
 
 TEST(ShuffleTerms, EveryOrderIsEquallyLikely) {
-    TestApp t;
+    TestModel t;
     constexpr int runs = 6000;
     std::map<Names, int> seen;
     for (int run = 0; run < runs; ++run) {
         Names list{"a", "b", "c"};
-        t.app->disease.shuffleTerms(list, 3);
+        t.model->disease.shuffleTerms(list, 3);
         ++seen[list];
     }
     ASSERT_EQ(seen.size(), 6u);
@@ -97,13 +97,13 @@ TEST(ShuffleTerms, EveryOrderIsEquallyLikely) {
 }
 
 TEST(LoadVocabulary, TakesTheFirstDiseaseTermsInRandomOrderAndAllSymptomTermsShuffled) {
-    TestApp t(twoSettings().c_str());
-    testing::enterScenario(*t.app, "jo", "Ward", ward, true);
-    modDisease& disease = t.app->disease;
+    TestModel t(twoSettings().c_str());
+    testing::enterScenario(t, "jo", "Ward", ward, true);
+    modDisease& disease = t.model->disease;
     std::set<Names> diseaseOrders;
     std::set<std::string> namedPositions;
     for (int visit = 0; visit < 40; ++visit) {
-        t.app->currentSubject = "subject" + std::to_string(visit);
+        t.model->currentSubject = "subject" + std::to_string(visit);
         disease.loadVocabulary();
         SCOPED_TRACE(visit);
         ASSERT_EQ(disease.diseaseCount, 3);
@@ -125,9 +125,9 @@ TEST(LoadVocabulary, TakesTheFirstDiseaseTermsInRandomOrderAndAllSymptomTermsShu
 }
 
 TEST(LoadVocabulary, RecordsTheSixRowNamesAndTheDiseaseOrder) {
-    TestApp t(twoSettings().c_str());
-    testing::enterScenario(*t.app, "jo", "Ward", ward, true);
-    const modDisease& disease = t.app->disease;
+    TestModel t(twoSettings().c_str());
+    testing::enterScenario(t, "jo", "Ward", ward, true);
+    const modDisease& disease = t.model->disease;
     auto rows = t.rows("SELECT * FROM [SubjectSettings]");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["Subject"].text(), "jo");
@@ -139,14 +139,14 @@ TEST(LoadVocabulary, RecordsTheSixRowNamesAndTheDiseaseOrder) {
 }
 
 TEST(RestoreTermOrders, AReturningParticipantSeesTheSameNamesInTheSamePlaces) {
-    TestApp t(twoSettings().c_str());
-    testing::enterScenario(*t.app, "jo", "Ward", ward, true);
-    const modDisease& first = t.app->disease;
+    TestModel t(twoSettings().c_str());
+    testing::enterScenario(t, "jo", "Ward", ward, true);
+    const modDisease& first = t.model->disease;
 
     // A later run, with other random draws; the login matches the name without letter case.
     Random otherDraws(987654);
-    App later(t.host, *t.database, otherDraws, t.folder);
-    testing::enterScenario(later, "JO", "Ward", ward, false);
+    testing::ModelRun later(t.host, *t.database, otherDraws, t.folder);
+    testing::enterScenario(t, later, "JO", "Ward", ward, false);
     EXPECT_EQ(later.disease.diseaseNames, first.diseaseNames);
     EXPECT_EQ(later.disease.diseaseCount, 3);
     EXPECT_EQ(later.disease.symptomNames,
@@ -157,11 +157,11 @@ TEST(RestoreTermOrders, AReturningParticipantSeesTheSameNamesInTheSamePlaces) {
 }
 
 TEST(RestoreTermOrders, AnotherSettingGetsAFreshAssignmentOfItsOwn) {
-    TestApp t(twoSettings().c_str());
-    testing::enterScenario(*t.app, "jo", "Ward", ward, true);
+    TestModel t(twoSettings().c_str());
+    testing::enterScenario(t, "jo", "Ward", ward, true);
     Random otherDraws(4242);
-    App later(t.host, *t.database, otherDraws, t.folder);
-    testing::enterScenario(later, "jo", "Annex", annex, false);
+    testing::ModelRun later(t.host, *t.database, otherDraws, t.folder);
+    testing::enterScenario(t, later, "jo", "Annex", annex, false);
 
     auto rows = t.rows("SELECT * FROM [SubjectSettings] WHERE [Setting] = 'Annex'");
     ASSERT_EQ(rows.size(), 1u);

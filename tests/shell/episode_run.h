@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "shell/app.h"
-#include "shell/frmOptions.h"
-#include "shell/frmOrvex.h"
+#include "screens/frmOptions.h"
+#include "screens/frmOrvex.h"
 #include "support/test_app.h"
 
 namespace orvex::testing {
@@ -34,7 +34,7 @@ struct EpisodeRun {
     // Logs in and runs the start-up sequence; the first episode is then under way.
     void start(const std::string& name = "jo") {
         t.scriptLogin(name, "Clinic");
-        main().load();
+        t.app->startup.load();
     }
 
     void fireClock(int ticks) {
@@ -42,7 +42,7 @@ struct EpisodeRun {
     }
     // Ends the episode as a Part that detects an ending does.
     void endWith(const std::string& status) {
-        patient().status = status;
+        app().patient.setOutcome(status);
         app().cycle.endPatient();
     }
 

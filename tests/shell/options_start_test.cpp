@@ -2,8 +2,8 @@
 // the timer intervals, shown or applied without showing the screen.
 #include <gtest/gtest.h>
 
-#include "shell/frmOptions.h"
-#include "shell/frmOrvex.h"
+#include "screens/frmOptions.h"
+#include "screens/frmOrvex.h"
 #include "support/test_app.h"
 
 namespace orvex {
@@ -27,7 +27,7 @@ TEST_F(OptionsStart, TimerIntervalsAreWholeMillisecondsWithHalvesToEven) {
     for (const auto& c : cases) {
         options().hsbRate.setValue(c.rate);
         options().hsbLength.setValue(1);
-        options().cmdStart_Click();
+        options().cmdStart.click();
         EXPECT_EQ(main().tmrClock.interval(), c.clock) << c.rate;
         EXPECT_EQ(main().tmrHealth.interval(), c.health) << c.rate;
         EXPECT_TRUE(main().tmrClock.enabled()) << c.rate;
@@ -50,7 +50,7 @@ TEST_F(OptionsStart, StartTimeIsValidatedHourFirst) {
         o.txtTime[0].setText(c.hour);
         o.txtTime[1].setText(c.minute);
         fresh.app->currentScore = -1;
-        o.cmdStart_Click();
+        o.cmdStart.click();
         std::string label = std::string(c.hour) + ":" + c.minute;
         frmOrvex& m = fresh.app->main();
         if (c.faulty < 0) {
@@ -79,7 +79,7 @@ TEST_F(OptionsStart, ScoreIsTheLargestWholeNumberNotAboveTheInitialScore) {
         {"12.7", 12}, {"-3.5", -4}, {"2000", 2000}, {"850 points", 850}, {"", 0}, {"abc", 0}};
     for (const auto& c : cases) {
         options().txtInitScore.setText(c.text);
-        options().cmdStart_Click();
+        options().cmdStart.click();
         EXPECT_EQ(t.app->currentScore, c.score) << c.text;
         EXPECT_EQ(main().lblScore.caption(), std::to_string(c.score)) << c.text;
     }
@@ -112,7 +112,7 @@ TEST_F(OptionsStart, EpisodesLongerThanTheClockCanCountAreRefused) {
         o.show();
         o.hsbRate.setValue(c.rate);
         o.hsbLength.setValue(c.length);
-        o.cmdStart_Click();
+        o.cmdStart.click();
         std::string label = std::to_string(c.rate) + "x" + std::to_string(c.length);
         EXPECT_EQ(!o.visible(), c.accepted) << label;
         EXPECT_EQ(fresh.app->main().tmrClock.enabled(), c.accepted) << label;
@@ -157,7 +157,7 @@ TEST_F(OptionsStart, RefusedWhileHiddenShowsTheScreenUntilTheOptionsApply) {
         if (c.close == Close::ByFrameUnchanged)
             fresh.host.onModal("frmOptions", [&](ui::Form&) { o.hide(); });
         fresh.host.onModal("frmOptions", correct);
-        o.cmdStart_Click();
+        o.cmdStart.click();
         std::string label = std::string(c.hour) + "/" + std::to_string(c.rate * c.length) + "/" +
                             std::to_string(static_cast<int>(c.close));
         EXPECT_TRUE(focusedWhenShown) << label;

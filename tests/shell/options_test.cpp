@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/frmLogin.h"
-#include "shell/frmOptions.h"
+#include "screens/frmOptions.h"
 #include "support/test_app.h"
 
 namespace orvex {

@@ -59,7 +59,7 @@ TEST_F(PatientCycle, EndPatientStopsTheEpisodeOnceAndOffersTheNextPatient) {
     EXPECT_EQ(main().lstSymptoms.height(), 2400);
     EXPECT_EQ(main().fraSymptoms.height(), 3615);
     EXPECT_EQ(options().txtInitScore.text(), "1234");
-    EXPECT_EQ(app().cycle.simTimeText, "00:04");
+    EXPECT_EQ(app().episode.simTimeText, "00:04");
 
     // A second ending of the same episode changes nothing.
     endWith("Time End");
@@ -156,7 +156,7 @@ TEST_F(PatientCycle, ActualTimeIsRoundedToWholeSecondsWithHalvesToEven) {
         r.start();
         r.t.host.ticks = c.start + c.lasted;
         r.endWith("Time End");
-        EXPECT_EQ(r.app().cycle.actualTimeText, c.text) << c.lasted;
+        EXPECT_EQ(r.app().episode.actualTimeText, c.text) << c.lasted;
         EXPECT_EQ(r.trials()[0]["ActualTime"].text(), c.text) << c.lasted;
     }
 }

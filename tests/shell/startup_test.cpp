@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/frmLogin.h"
-#include "shell/frmOrvex.h"
+#include "screens/frmOrvex.h"
 #include "support/test_app.h"
 
 namespace orvex {
@@ -22,7 +22,7 @@ std::size_t experimentRows(TestApp& t) {
 TEST(StartUp, QuitAtLoginEndsTheProgramWritingNothingAndLoadingNoOptions) {
     TestApp t;
     t.host.onModal("frmLogin", [&](ui::Form&) { t.app->login().cmdQuit.click(); });
-    EXPECT_THROW(t.app->main().load(), ui::ProgramEnded);
+    EXPECT_THROW(t.app->startup.load(), ui::ProgramEnded);
     EXPECT_EQ(experimentRows(t), 0u);
     EXPECT_FALSE(t.app->isLoaded("frmOptions"));
     EXPECT_FALSE(t.app->isLoaded("frmLogin"));
@@ -38,7 +38,7 @@ TEST(StartUp, SplashThenLoginOverTheMainWindow) {
         EXPECT_EQ(t.app->main().lblHealthBorder.caption(), "");  // monitor covered during login
         t.app->login().cmdQuit.click();
     });
-    EXPECT_THROW(t.app->main().load(), ui::ProgramEnded);
+    EXPECT_THROW(t.app->startup.load(), ui::ProgramEnded);
     ASSERT_GE(t.host.modelessShown.size(), 2u);
     EXPECT_EQ(t.host.modelessShown[0], "frmSplash");
     EXPECT_EQ(t.host.modelessShown[1], "frmOrvex");
@@ -50,7 +50,7 @@ TEST(StartUp, SplashThenLoginOverTheMainWindow) {
 TEST(StartUp, WelcomesTheNameWithoutItsBlanksAndLoadsItsScenarioOptions) {
     TestApp t;
     t.scriptLogin("   jo  ", "Clinic");
-    t.app->main().load();
+    t.app->startup.load();
     frmOrvex& main = t.app->main();
     EXPECT_EQ(main.lblWelcome.caption(), "Hello Dr. jo");
     EXPECT_EQ(t.app->currentSubject, "jo");

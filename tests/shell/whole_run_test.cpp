@@ -119,7 +119,7 @@ TEST(WholeRun, ThreeEpisodesToTimeEndThenTheNextLoginContinuesTrialsAndScore) {
     r.setOptions("[InitScore] = 999");
     r.t.app = std::make_unique<App>(r.t.host, *r.t.database, r.t.random, r.t.folder);
     r.t.scriptLogin("jo", "Clinic");
-    r.main().load();
+    r.app().startup.load();
     EXPECT_EQ(r.app().trialNumber, 4);
     EXPECT_EQ(r.app().currentScore, 1500);
     EXPECT_EQ(r.main().lblScore.caption(), "1500");

@@ -1,24 +1,20 @@
-// The main window: everything the participant works with, and the start-up sequence that runs
-// when it loads.
+// The main window: everything the participant works with. Its load step (the start-up sequence)
+// and the handlers of its timers and buttons are the shell's, which wires them when it loads the
+// window.
 #pragma once
 
 #include <array>
 
 #include "ui/controls.h"
 #include "ui/form.h"
+#include "ui/host.h"
 
 namespace orvex {
 
-class App;
-
 class frmOrvex : public ui::Form {
 public:
-    explicit frmOrvex(App& app);
+    explicit frmOrvex(ui::Host& host);
 
-    // The start-up sequence: splash, login, options, scenario, first patient.
-    void load();
-    // Loads the chosen scenario's model in its fixed order.
-    void loadScenario();
     // Closing the window ends the program at once.
     void unload();
 
@@ -192,7 +188,7 @@ public:
     Button cmdNextPatient{*this, "cmdNextPatient", "Next Patient"};
 
 private:
-    App& app_;
+    ui::Host& host_;
 };
 
 }  // namespace orvex

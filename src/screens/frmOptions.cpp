@@ -1,14 +1,12 @@
-#include "shell/frmOptions.h"
+#include "screens/frmOptions.h"
 
 #include <cctype>
 
 #include "core/convert.h"
-#include "shell/app.h"
-#include "shell/frmLogin.h"
 
 namespace orvex {
 
-frmOptions::frmOptions(App& app) : ui::Form("frmOptions", "Options"), app_(app) {
+frmOptions::frmOptions(const std::string& scenario) : ui::Form("frmOptions", "Options") {
     txtTime[0].setText("01");
     txtTime[1].setText("00");
 
@@ -39,18 +37,17 @@ frmOptions::frmOptions(App& app) : ui::Form("frmOptions", "Options"), app_(app) 
     };
 
     for (auto& box : txtTime) box.onKeyPress = [this, &box](int& code) { timeKeyPress(box, code); };
-    cmdStart.onClick = [this] { cmdStart_Click(); };
 
     // Load step.
     lblLength.setCaption(std::to_string(hsbLength.value()));
     lblRate.setCaption(std::to_string(hsbRate.value()));
-    setCaption(caption() + " - Scenario: " + app_.login().cboType.text());
+    setCaption(caption() + " - Scenario: " + scenario);
 }
 
 void frmOptions::timeKeyPress(TextBox& box, int& code) {
     if (code == ui::keyEnter) {
         code = 0;
-        cmdStart_Click();
+        cmdStart.click();
     } else if (code == ui::keyBackspace) {
         // accepted
     } else if (code > 0 && code < 128 && std::isdigit(code)) {

@@ -3,21 +3,19 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "ui/controls.h"
 #include "ui/form.h"
 
 namespace orvex {
 
-class App;
-
+// The rules between its own controls live here; Start, which applies the options to the run, is
+// the shell's and reaches the screen as the click of cmdStart.
 class frmOptions : public ui::Form {
 public:
-    explicit frmOptions(App& app);
-
-    // Applies the options that act once per episode: clock, timer intervals, score. Public, so
-    // the patient cycle can apply them without showing the screen.
-    void cmdStart_Click();
+    // The caption names the scenario chosen at login.
+    explicit frmOptions(const std::string& scenario);
 
     using Label = ui::Label;
     using TextBox = ui::TextBox;
@@ -90,7 +88,6 @@ public:
 
 private:
     void timeKeyPress(TextBox& box, int& code);
-    App& app_;
 };
 
 }  // namespace orvex

@@ -1,21 +1,22 @@
-#include "database/modAppLoad.h"
+#include "shell/modAppLoad.h"
 
 #include <cmath>
 
 #include "core/convert.h"
+#include "database/table_use.h"
+#include "screens/frmOptions.h"
 #include "shell/app.h"
 #include "shell/frmLogin.h"
-#include "shell/frmOptions.h"
 
 namespace orvex {
 
 void modAppLoad::loadSettingsList() {
     frmLogin& login = app_.login();
-    auto rs = app_.database.openTable("SELECT * FROM [tblAppDefault] ORDER BY [Setting]", true,
-                                      "opening tblAppDefault table for settings");
-    for (; !rs.eof(); rs.moveNext()) login.cboType.addItem(rs.field("Setting").text());
-    rs.close();
-    app_.database.closeDatabase();
+    {
+        db::TableUse rs(app_.database, "SELECT * FROM [tblAppDefault] ORDER BY [Setting]", true,
+                        "opening tblAppDefault table for settings");
+        for (; !rs->eof(); rs->moveNext()) login.cboType.addItem(rs->field("Setting").text());
+    }
     if (!login.cboType.items().empty()) login.cboType.setText(login.cboType.items().front());
 }
 
@@ -29,28 +30,27 @@ std::string twoDigits(std::int64_t value) {
 
 void modAppLoad::loadOptions() {
     frmOptions& options = app_.options();
-    auto rs = app_.database.openTable("SELECT * FROM [tblAppDefault] WHERE [Setting] = ?", true,
-                                      "Loading options", {app_.currentSetting});
-    if (rs.eof()) {
+    db::TableUse rs(app_.database, "SELECT * FROM [tblAppDefault] WHERE [Setting] = ?", true,
+                    "Loading options", {app_.currentSetting});
+    if (rs->eof()) {
         rs.close();
-        app_.database.closeDatabase();
         app_.host.message("Settings in tblappdefault were somehow deleted", "Weird option load error");
         app_.host.endProgram();
     }
-    testLengthSetting = rs.field("TestLengthSetting").text();
-    options.hsbLength.setValue(static_cast<std::int16_t>(rs.field("Time").integer()));
-    options.hsbRate.setValue(static_cast<std::int16_t>(rs.field("SimRate").integer()));
-    options.txtTime[0].setText(twoDigits(rs.field("StartHour").integer()));
-    options.txtTime[1].setText(twoDigits(rs.field("StartMin").integer()));
-    options.txtInitScore.setText(rs.field("InitScore").text());
-    options.txtTestBuffer.setText(rs.field("TestBuffer").text());
-    options.txtBeliefBuffer.setText(rs.field("BeliefBuffer").text());
-    options.txtTestCost.setText(rs.field("TestCost").text());
-    options.txtBeliefCost.setText(rs.field("MaxBeliefCost").text());
-    options.txtHealAward.setText(rs.field("HealAward").text());
+    testLengthSetting = rs->field("TestLengthSetting").text();
+    options.hsbLength.setValue(static_cast<std::int16_t>(rs->field("Time").integer()));
+    options.hsbRate.setValue(static_cast<std::int16_t>(rs->field("SimRate").integer()));
+    options.txtTime[0].setText(twoDigits(rs->field("StartHour").integer()));
+    options.txtTime[1].setText(twoDigits(rs->field("StartMin").integer()));
+    options.txtInitScore.setText(rs->field("InitScore").text());
+    options.txtTestBuffer.setText(rs->field("TestBuffer").text());
+    options.txtBeliefBuffer.setText(rs->field("BeliefBuffer").text());
+    options.txtTestCost.setText(rs->field("TestCost").text());
+    options.txtBeliefCost.setText(rs->field("MaxBeliefCost").text());
+    options.txtHealAward.setText(rs->field("HealAward").text());
 
     auto setWhenYes = [&](const char* field, ui::CheckBox& box) {
-        if (rs.field(field).boolean()) box.setValue(1);
+        if (rs->field(field).boolean()) box.setValue(1);
     };
     setWhenYes("CyclePatients", options.chkCycle);
     setWhenYes("ShowOptions", options.chkOptionsFrequency);
@@ -65,7 +65,7 @@ void modAppLoad::loadOptions() {
     setWhenYes("ViewTreatmentDisease", options.chkTreatmentTable);
     setWhenYes("DoTreatments", options.chkTreatments);
 
-    db::Value property = rs.field("TreatmentProperty");
+    db::Value property = rs->field("TreatmentProperty");
     if (!property.isNull()) {
         double value = property.number();
         bool whole = value == std::floor(value) && (property.isInteger() || property.isDouble());
@@ -80,7 +80,6 @@ void modAppLoad::loadOptions() {
             options.chkRisk.setValue(1);
         } else {
             rs.close();
-            app_.database.closeDatabase();
             app_.host.message("Error in TreatmentProperty of options in database file, table tblAppDefault");
             app_.host.endProgram();
         }
@@ -92,8 +91,6 @@ void modAppLoad::loadOptions() {
     setWhenYes("UseNormalizeScore", options.chkUseNormalize);
     setWhenYes("ShowNormalize", options.chkShowNormalize);
     setWhenYes("BestTreatment", options.chkBestTreatment);
-    rs.close();
-    app_.database.closeDatabase();
 }
 
 }  // namespace orvex

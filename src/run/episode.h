@@ -18,6 +18,9 @@ struct EpisodeState {
     std::string diagnosisStateId;        // diagnosis state in force, sent with every event
     // Under way from the reset at its start until it is ended; an episode is ended only once.
     bool running = false;
+    // Real (minutes:seconds) and simulated (hours:minutes) length, set when the episode ends.
+    std::string actualTimeText;
+    std::string simTimeText;
 };
 
 }  // namespace orvex

@@ -3,18 +3,22 @@
 #include <cstdint>
 #include <limits>
 
+#include "shell/options_start.h"
+
 #include "core/convert.h"
+#include "screens/frmOptions.h"
+#include "screens/frmOrvex.h"
 #include "shell/app.h"
-#include "shell/frmOptions.h"
-#include "shell/frmOrvex.h"
 
 namespace orvex {
 
-void frmOptions::cmdStart_Click() {
+void OptionsStart::cmdStart_Click() {
+    frmOptions& options = app_.options();
+    auto& txtTime = options.txtTime;
     const double hour = leadingNumber(txtTime[0].text());
     const double minute = leadingNumber(txtTime[1].text());
-    const int rate = hsbRate.value();
-    const int length = hsbLength.value();
+    const int rate = options.hsbRate.value();
+    const int length = options.hsbLength.value();
 
     std::string refusal;
     ui::Control* culprit = nullptr;
@@ -27,15 +31,15 @@ void frmOptions::cmdStart_Click() {
                   std::to_string(length) + " minute(s) per patient an episode would last " +
                   std::to_string(rate * length) + " simulated hours; the clock allows at most " +
                   std::to_string(modClock::maxTotalHours) + ". Lower one of the two.";
-        culprit = &hsbLength;
+        culprit = &options.hsbLength;
     }
     if (culprit) {
         app_.host.message(refusal);
         culprit->setFocus();
         if (auto* box = dynamic_cast<ui::TextBox*>(culprit)) box->selectAll();
-        if (!visible()) {
+        if (!options.visible()) {
             // Applied without showing the screen: show it, so the moderator can correct it.
-            app_.host.showModal(*this);
+            app_.host.showModal(options);
             // However the screen was closed, apply what it now holds; after a Start that has
             // already applied it this sets the same values again.
             cmdStart_Click();
@@ -48,7 +52,7 @@ void frmOptions::cmdStart_Click() {
     modClock& clock = app_.clock;
     clock.startClock(startHour, startMinute, static_cast<std::int16_t>(rate),
                      static_cast<std::int16_t>(length));
-    const double score = std::clamp(std::floor(leadingNumber(txtInitScore.text())),
+    const double score = std::clamp(std::floor(leadingNumber(options.txtInitScore.text())),
                                     double(std::numeric_limits<std::int32_t>::min()),
                                     double(std::numeric_limits<std::int32_t>::max()));
     app_.currentScore = static_cast<std::int32_t>(score);
@@ -60,7 +64,7 @@ void frmOptions::cmdStart_Click() {
     main.tmrHealth.setInterval(static_cast<int>(roundHalfEven(main.tmrClock.interval() / 4.0)));
     main.tmrClock.setEnabled(true);
     main.lblScore.setCaption(std::to_string(app_.currentScore));
-    hide();
+    options.hide();
 }
 
 }  // namespace orvex

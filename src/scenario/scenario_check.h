@@ -1,0 +1,40 @@
+// The check of a scenario's loaded tables: whether they can drive the screen and the draws. Plain
+// functions over the loaded rows, so the program's start-up and the researcher's tools judge a
+// scenario alike; the caller decides how to show what they find.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orvex {
+
+struct BaseRateRow;
+struct SymptomRow;
+
+struct ScenarioVerdict {
+    std::string fault;    // the first fault that stops the scenario; empty when sound
+    std::string warning;  // what is worth telling but does not stop it; empty when none
+};
+
+// `setting` is the scenario's name, `settingIndex` its position among the sorted settings, which
+// selects its base-rate row; `symptomRows` are the scenario's disease-symptom rows.
+ScenarioVerdict checkScenarioTables(const std::string& setting, int settingIndex,
+                                    const std::vector<BaseRateRow>& baseRateRows,
+                                    const std::vector<SymptomRow>& symptomRows);
+
+// The term lists in force for a participant: drawn from the vocabulary, or restored from the
+// participant's stored orders.
+struct TermListCounts {
+    std::string setting;
+    std::string subject;
+    bool restored = false;
+    int diseaseNames = 0;  // names in the disease list
+    int diseases = 0;      // diseases of the base-rate row
+    int symptomNames = 0;  // names in the symptom list
+    int symptomRows = 0;   // rows of the disease-symptom table
+};
+
+// The fault when the lists do not name every disease and symptom position; empty when they do.
+std::string termListFault(const TermListCounts& counts);
+
+}  // namespace orvex

@@ -1,0 +1,55 @@
+// The model without the shell: the run's state, the two screens the modules work on and every
+// module, built as the shell builds them. Ending an episode is only counted here; whatever the
+// patient cycle does at the end is the shell's and tested there.
+#pragma once
+
+#include <memory>
+
+#include "diagnosis/modLikely.h"
+#include "recording/modAppRecord.h"
+#include "run/run.h"
+#include "run/shell_access.h"
+#include "scenario/modDisease.h"
+#include "scenario/modPatient.h"
+#include "scoring/modAppDisplay.h"
+#include "screens/frmOptions.h"
+#include "screens/frmOrvex.h"
+#include "simulation/modClock.h"
+#include "simulation/modHealth.h"
+#include "support/test_database.h"
+
+namespace orvex::testing {
+
+class ModelRun : public Run, public Screens, public EpisodeEnding {
+public:
+    ModelRun(ui::Host& host, db::Database& database, Random& random, db::AppFolder folder);
+    ~ModelRun();
+
+    frmOrvex& main() override;
+    frmOptions& options() override;
+    void endPatient() override;
+
+    int endings = 0;  // calls of endPatient
+
+    modDisease disease;
+    modPatient patient;
+    modLikely likely;
+    modClock clock;
+    modHealth health;
+    modAppDisplay display;
+    modAppRecord record;
+
+private:
+    std::unique_ptr<frmOrvex> main_;
+    std::unique_ptr<frmOptions> options_;
+};
+
+class TestModel : public TestDatabase {
+public:
+    explicit TestModel(const char* content = demo, std::uint64_t seed = 12345);
+    ~TestModel() override;
+
+    std::unique_ptr<ModelRun> model;
+};
+
+}  // namespace orvex::testing
