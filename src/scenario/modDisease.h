@@ -5,21 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "scenario/scenario_tables.h"
+
 namespace orvex {
 
 class App;
-
-struct BaseRateRow {
-    std::string setting;
-    std::int16_t count = 0;
-    std::vector<std::int16_t> rates;  // rates[d] from field "D" & (d + 1), whole percent
-};
-
-struct SymptomRow {
-    bool initVisible = false;
-    std::int16_t count = 0;
-    std::vector<std::int16_t> probabilities;  // probabilities[d] from field "D" & (d + 1)
-};
 
 class modDisease {
 public:
