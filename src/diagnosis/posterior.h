@@ -48,8 +48,8 @@ private:
 // The table for every pattern of the given symptom rows: 2^n patterns for n rows, diseaseCount
 // diseases each. Only the first min(base.count, diseaseCount) diseases are computed; the others
 // stay 0 (a consistent scenario rates exactly the diseases it names).
-PosteriorTable computePosteriorTable(const BaseRateRow& base, std::span<const SymptomRow> symptomRows,
-                                     int diseaseCount);
+PosteriorTable computePosteriorTable(const BaseRateRow& base,
+                                     std::span<const SymptomRow> symptomRows, int diseaseCount);
 
 // The symptoms of pattern k over n rows, true meaning present; entry 0 is the highest bit.
 std::vector<bool> patternToSymptoms(std::int64_t k, int n);
