@@ -7,20 +7,9 @@
 
 #include "run/run.h"
 #include "run/shell_access.h"
+#include "scenario/scenario_tables.h"
 
 namespace orvex {
-
-struct BaseRateRow {
-    std::string setting;
-    std::int16_t count = 0;
-    std::vector<std::int16_t> rates;  // rates[d] from field "D" & (d + 1), whole percent
-};
-
-struct SymptomRow {
-    bool initVisible = false;
-    std::int16_t count = 0;
-    std::vector<std::int16_t> probabilities;  // probabilities[d] from field "D" & (d + 1)
-};
 
 class modDisease {
 public:

@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace orvex {
+#include "scenario/scenario_tables.h"
 
-struct BaseRateRow;
-struct SymptomRow;
+namespace orvex {
 
 struct ScenarioVerdict {
     std::string fault;    // the first fault that stops the scenario; empty when sound

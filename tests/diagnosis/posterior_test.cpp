@@ -1,25 +1,34 @@
 // The table of disease probabilities for every symptom pattern of the scenario.
 #include <gtest/gtest.h>
 
-#include "support/model_run.h"
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+#include "diagnosis/posterior.h"
+#include "scenario/scenario_tables.h"
 
 namespace orvex {
 namespace {
 
-using testing::TestModel;
-
 // The scenario's tables as the loaders leave them.
-void fillScenario(testing::ModelRun& app, std::vector<std::int16_t> rates, std::int16_t diseaseCount,
-                  std::vector<std::vector<std::int16_t>> rows) {
-    modDisease& disease = app.disease;
-    app.settingIndex = 0;
-    disease.baseRateRows = {{"Ward", static_cast<std::int16_t>(rates.size()), rates}};
-    disease.diseaseCount = diseaseCount;
-    disease.diseaseNames.assign(diseaseCount, "name");
-    disease.symptomRows.clear();
+struct Scenario {
+    BaseRateRow base;
+    std::vector<SymptomRow> rows;
+    int diseaseCount = 0;
+};
+
+Scenario makeScenario(std::vector<std::int16_t> rates, int diseaseCount,
+                      std::vector<std::vector<std::int16_t>> rows) {
+    Scenario scenario{{"Ward", static_cast<std::int16_t>(rates.size()), rates}, {}, diseaseCount};
     for (auto& row : rows)
-        disease.symptomRows.push_back({false, static_cast<std::int16_t>(row.size()), row});
-    disease.symptomRowCount = static_cast<std::int16_t>(rows.size());
+        scenario.rows.push_back({false, static_cast<std::int16_t>(row.size()), row});
+    return scenario;
+}
+
+PosteriorTable compute(const Scenario& scenario) {
+    return computePosteriorTable(scenario.base, scenario.rows, scenario.diseaseCount);
 }
 
 TEST(PatternToSymptoms, TheFirstSymptomIsTheHighestBit) {
@@ -31,7 +40,7 @@ TEST(PatternToSymptoms, TheFirstSymptomIsTheHighestBit) {
                      false, false, false, false}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(modLikely::patternToSymptoms(c.k, c.n), c.present) << c.k << " of " << c.n;
+        EXPECT_EQ(patternToSymptoms(c.k, c.n), c.present) << c.k << " of " << c.n;
 }
 
 TEST(ComputePosteriorTable, WorkedExampleAndItsMirror) {
@@ -44,92 +53,85 @@ TEST(ComputePosteriorTable, WorkedExampleAndItsMirror) {
         {{40, 60}, {20, 80}, {1.0 / 7, 6.0 / 7}, {8.0 / 11, 3.0 / 11}},
     };
     for (const Case& c : cases) {
-        TestModel t;
-        fillScenario(*t.model, c.rates, 2, {c.probabilities});
-        modLikely& likely = t.model->likely;
-        likely.computePosteriorTable();
-        ASSERT_EQ(likely.posteriorTable.size(), 2u);
-        EXPECT_EQ(likely.tableSize, 2.0);
-        const PosteriorEntry& present = likely.posteriorTable[1];
-        const PosteriorEntry& absent = likely.posteriorTable[0];
+        PosteriorTable table = compute(makeScenario(c.rates, 2, {c.probabilities}));
+        ASSERT_EQ(table.size(), 2u);
+        ASSERT_EQ(table.diseaseCount(), 2);
+        const std::size_t present = 1, absent = 0;
         double p0 = c.probabilities[0] / 100.0, p1 = c.probabilities[1] / 100.0;
         double b0 = c.rates[0] / 100.0, b1 = c.rates[1] / 100.0;
         for (int d = 0; d < 2; ++d) {
             SCOPED_TRACE(d);
-            EXPECT_NEAR(present.posterior[d], c.present[d], 1e-12);
-            EXPECT_NEAR(absent.posterior[d], c.absent[d], 1e-12);
+            EXPECT_NEAR(table.posterior(present, d), c.present[d], 1e-12);
+            EXPECT_NEAR(table.posterior(absent, d), c.absent[d], 1e-12);
         }
-        EXPECT_NEAR(present.likelihood[0], p0, 1e-12);
-        EXPECT_NEAR(present.likelihood[1], p1, 1e-12);
-        EXPECT_NEAR(absent.likelihood[0], 1 - p0, 1e-12);
-        EXPECT_NEAR(absent.likelihood[1], 1 - p1, 1e-12);
+        EXPECT_NEAR(table.likelihood(present, 0), p0, 1e-12);
+        EXPECT_NEAR(table.likelihood(present, 1), p1, 1e-12);
+        EXPECT_NEAR(table.likelihood(absent, 0), 1 - p0, 1e-12);
+        EXPECT_NEAR(table.likelihood(absent, 1), 1 - p1, 1e-12);
         // The joint probability of the pattern with the other disease.
-        EXPECT_NEAR(present.otherJoint[0], b1 * p1, 1e-12);
-        EXPECT_NEAR(present.otherJoint[1], b0 * p0, 1e-12);
-        EXPECT_NEAR(absent.otherJoint[0], b1 * (1 - p1), 1e-12);
+        EXPECT_NEAR(table.otherJoint(present, 0), b1 * p1, 1e-12);
+        EXPECT_NEAR(table.otherJoint(present, 1), b0 * p0, 1e-12);
+        EXPECT_NEAR(table.otherJoint(absent, 0), b1 * (1 - p1), 1e-12);
+        EXPECT_NEAR(table.otherJoint(absent, 1), b0 * (1 - p0), 1e-12);
     }
 }
 
 // Bayes' rule written out for one pattern, the symptoms read from the bits directly.
-std::vector<double> directPosterior(const modDisease& disease, std::int64_t pattern) {
-    const BaseRateRow& base = disease.currentBaseRates();
-    const int n = disease.symptomRowCount;
+std::vector<double> directPosterior(const Scenario& scenario, std::int64_t pattern) {
+    const BaseRateRow& base = scenario.base;
+    const int n = static_cast<int>(scenario.rows.size());
     std::vector<double> joint(base.count);
     double total = 0;
     for (int d = 0; d < base.count; ++d) {
         double likelihood = 1;
         for (int s = 0; s < n; ++s) {
-            double p = disease.symptomRows[s].probabilities[d] / 100.0;
+            double p = scenario.rows[s].probabilities[d] / 100.0;
             likelihood *= (pattern >> (n - 1 - s)) & 1 ? p : 1 - p;
         }
         joint[d] = base.rates[d] / 100.0 * likelihood;
         total += joint[d];
     }
-    std::vector<double> posterior(disease.diseaseCount, 0.0);
+    std::vector<double> posterior(scenario.diseaseCount, 0.0);
     for (int d = 0; d < base.count; ++d) posterior[d] = total == 0 ? 0 : joint[d] / total;
     return posterior;
 }
 
 TEST(ComputePosteriorTable, EveryEntryAgreesWithBayesRuleOverAllPatterns) {
-    TestModel t;
     // Base rates off 100 and one of them 0; a row certain for disease 0, a row never present,
     // and four vocabulary names for three rated diseases.
-    fillScenario(*t.model, {50, 0, 25}, 4,
-                 {{90, 30, 60}, {100, 50, 20}, {0, 0, 0}, {35, 80, 5}, {50, 50, 50},
-                  {10, 95, 70}, {60, 40, 100}, {25, 75, 45}});
-    modLikely& likely = t.model->likely;
-    likely.computePosteriorTable();
-    ASSERT_EQ(likely.posteriorTable.size(), 256u);
-    EXPECT_EQ(likely.tableSize, 256.0);
+    const Scenario scenario =
+        makeScenario({50, 0, 25}, 4,
+                     {{90, 30, 60}, {100, 50, 20}, {0, 0, 0}, {35, 80, 5}, {50, 50, 50},
+                      {10, 95, 70}, {60, 40, 100}, {25, 75, 45}});
+    PosteriorTable table = compute(scenario);
+    ASSERT_EQ(table.size(), 256u);
+    ASSERT_EQ(table.diseaseCount(), 4);
     int impossible = 0;
-    for (std::int64_t k = 0; k < 256; ++k) {
+    for (std::size_t k = 0; k < 256; ++k) {
         SCOPED_TRACE(k);
-        const PosteriorEntry& entry = likely.posteriorTable[k];
-        ASSERT_EQ(entry.posterior.size(), 4u);
-        ASSERT_EQ(entry.likelihood.size(), 4u);
-        ASSERT_EQ(entry.otherJoint.size(), 4u);
-        std::vector<double> expected = directPosterior(t.model->disease, k);
+        std::vector<double> expected = directPosterior(scenario, static_cast<std::int64_t>(k));
         double sum = 0;
         for (int d = 0; d < 4; ++d) {
-            EXPECT_NEAR(entry.posterior[d], expected[d], 1e-12) << "disease " << d;
-            sum += entry.posterior[d];
+            EXPECT_NEAR(table.posterior(k, d), expected[d], 1e-12) << "disease " << d;
+            sum += table.posterior(k, d);
         }
-        EXPECT_EQ(entry.posterior[1], 0.0);  // base rate 0
-        EXPECT_EQ(entry.likelihood[3], 0.0);  // no base rate at all: left at 0
-        EXPECT_EQ(entry.posterior[3], 0.0);
+        EXPECT_EQ(table.posterior(k, 1), 0.0);  // base rate 0
+        EXPECT_EQ(table.likelihood(k, 3), 0.0);  // no base rate at all: left at 0
+        EXPECT_EQ(table.otherJoint(k, 3), 0.0);
+        EXPECT_EQ(table.posterior(k, 3), 0.0);
         // Row 2 never present (bit 5); row 1 certain for disease 0 (bit 6), row 6 for disease 2
         // (bit 1).
         bool neverPresentIsPresent = (k >> 5) & 1;
         bool firstCertainAbsent = !((k >> 6) & 1), secondCertainAbsent = !((k >> 1) & 1);
         if (firstCertainAbsent) {
-            EXPECT_EQ(entry.likelihood[0], 0.0);
+            EXPECT_EQ(table.likelihood(k, 0), 0.0);
         }
         if (secondCertainAbsent) {
-            EXPECT_EQ(entry.likelihood[2], 0.0);
+            EXPECT_EQ(table.likelihood(k, 2), 0.0);
         }
         if (neverPresentIsPresent || (firstCertainAbsent && secondCertainAbsent)) {
             ++impossible;  // no disease with a base rate can produce it
-            for (int d = 0; d < 4; ++d) EXPECT_EQ(entry.posterior[d], 0.0);
+            for (int d = 0; d < 4; ++d) EXPECT_EQ(table.posterior(k, d), 0.0);
         } else {
             EXPECT_NEAR(sum, 1.0, 1e-12);  // not rescaled, yet a distribution over the diseases
         }
@@ -137,15 +139,116 @@ TEST(ComputePosteriorTable, EveryEntryAgreesWithBayesRuleOverAllPatterns) {
     EXPECT_EQ(impossible, 128 + 32);
 }
 
+// The table computed pattern by pattern, each product and quotient in the order the rule is
+// written: the shape the table had before the products of leading rows were shared.
+struct ReferenceEntry {
+    std::vector<double> likelihood, otherJoint, posterior;
+};
+
+std::vector<ReferenceEntry> referenceTable(const Scenario& scenario) {
+    const BaseRateRow& base = scenario.base;
+    const int n = static_cast<int>(scenario.rows.size());
+    const int diseases = scenario.diseaseCount;
+    const int rated = std::min<int>(base.count, diseases);
+    const std::int64_t size = std::int64_t{1} << n;
+    std::vector<ReferenceEntry> table(static_cast<std::size_t>(size));
+    for (std::int64_t k = 0; k < size; ++k) {
+        std::vector<bool> present = patternToSymptoms(k, n);
+        ReferenceEntry& entry = table[static_cast<std::size_t>(k)];
+        entry.likelihood.assign(diseases, 0.0);
+        entry.otherJoint.assign(diseases, 0.0);
+        entry.posterior.assign(diseases, 0.0);
+        for (int d = 0; d < rated; ++d) {
+            double likelihood = 1.0;
+            for (int s = 0; s < n; ++s) {
+                int p = scenario.rows[s].probabilities[d];
+                double f = present[s] ? p : 100 - p;
+                likelihood = f * likelihood / 100;
+            }
+            entry.likelihood[d] = likelihood;
+        }
+        for (int d = 0; d < rated; ++d) {
+            double other = 0;
+            for (int e = 0; e < rated; ++e)
+                if (e != d) other = base.rates[e] * entry.likelihood[e] / 100 + other;
+            entry.otherJoint[d] = other;
+            double joint = base.rates[d] * entry.likelihood[d] / 100;
+            double total = other + joint;
+            entry.posterior[d] = total == 0 ? 0 : joint / total;
+        }
+    }
+    return table;
+}
+
+// Fifteen rows of percentages spread over 0..100 with awkward values (1, 99, 33, 67) and cells of
+// 0 and 100: row 4 rules out diseases 0 and 1 when present and row 9 diseases 2 and 3 when
+// absent, so a quarter of the patterns has no likely disease at all.
+std::vector<std::vector<std::int16_t>> fifteenRows(int columns) {
+    std::vector<std::vector<std::int16_t>> rows;
+    for (int s = 0; s < 15; ++s) {
+        std::vector<std::int16_t> row;
+        for (int d = 0; d < columns; ++d) {
+            int p = (s * 37 + d * 53 + 11) % 101;
+            if (s == 4 && d < 2) p = 0;
+            if (s == 9 && d >= 2) p = 100;
+            if (s == 13 && d == 0) p = 100;
+            if (s == 7 && d == 3) p = 0;
+            if (s == 2 && d == 1) p = 1;
+            if (s == 12 && d == 2) p = 99;
+            if (s == 5) p = d % 2 == 0 ? 33 : 67;
+            row.push_back(static_cast<std::int16_t>(p));
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(ComputePosteriorTable, EveryValueIsBitForBitThePatternByPatternProduct) {
+    struct Case {
+        const char* name;
+        Scenario scenario;
+    };
+    const Case cases[] = {
+        {"four rated, one rate 0", makeScenario({45, 0, 35, 20}, 4, fifteenRows(4))},
+        {"rates off 100", makeScenario({33, 27, 1, 41}, 4, fifteenRows(4))},
+        {"three rated of four named", makeScenario({50, 20, 30}, 4, fifteenRows(3))},
+        {"more rated than named", makeScenario({40, 30, 20, 10}, 3, fifteenRows(4))},
+        {"one symptom row", makeScenario({60, 40}, 2, {{80, 20}})},
+        {"no symptom rows", makeScenario({60, 40}, 2, {})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PosteriorTable table = compute(c.scenario);
+        std::vector<ReferenceEntry> reference = referenceTable(c.scenario);
+        ASSERT_EQ(table.size(), reference.size());
+        ASSERT_EQ(table.diseaseCount(), c.scenario.diseaseCount);
+        // Bits, not values: a value that is merely close, or a 0 of the other sign, is a change.
+        auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+        std::size_t differing = 0;
+        for (std::size_t k = 0; k < reference.size(); ++k)
+            for (int d = 0; d < c.scenario.diseaseCount; ++d) {
+                const ReferenceEntry& want = reference[k];
+                bool same = bits(table.likelihood(k, d)) == bits(want.likelihood[d]) &&
+                            bits(table.otherJoint(k, d)) == bits(want.otherJoint[d]) &&
+                            bits(table.posterior(k, d)) == bits(want.posterior[d]);
+                if (!same && differing++ == 0)
+                    ADD_FAILURE() << "first difference at pattern " << k << ", disease " << d
+                                  << ": likelihood " << table.likelihood(k, d) << " vs "
+                                  << want.likelihood[d] << ", otherJoint "
+                                  << table.otherJoint(k, d) << " vs " << want.otherJoint[d]
+                                  << ", posterior " << table.posterior(k, d) << " vs "
+                                  << want.posterior[d];
+            }
+        EXPECT_EQ(differing, 0u);
+    }
+}
+
 TEST(ComputePosteriorTable, TheTableFollowsTheNumberOfSymptomRows) {
-    TestModel t;
-    modLikely& likely = t.model->likely;
-    for (int rows : {15, 3, 1}) {
-        fillScenario(*t.model, {40, 30, 20, 10}, 4,
-                     std::vector<std::vector<std::int16_t>>(rows, {50, 60, 70, 80}));
-        likely.computePosteriorTable();
-        EXPECT_EQ(likely.posteriorTable.size(), std::size_t{1} << rows);
-        EXPECT_EQ(likely.tableSize, static_cast<double>(1 << rows));
+    for (int rows : {15, 3, 1, 0}) {
+        PosteriorTable table = compute(makeScenario(
+            {40, 30, 20, 10}, 4, std::vector<std::vector<std::int16_t>>(rows, {50, 60, 70, 80})));
+        EXPECT_EQ(table.size(), std::size_t{1} << rows);
+        EXPECT_EQ(table.diseaseCount(), 4);
     }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/frmLogin.h"
+#include "screens/frmOptions.h"
 #include "screens/frmOrvex.h"
 #include "support/test_app.h"
 
@@ -63,6 +64,32 @@ TEST(StartUp, WelcomesTheNameWithoutItsBlanksAndLoadsItsScenarioOptions) {
     auto subjects = t.rows("SELECT [Subject] FROM [SubjectInfo]");
     ASSERT_EQ(subjects.size(), 1u);
     EXPECT_EQ(subjects[0]["Subject"].text(), "jo");
+}
+
+// The table is built from the chosen scenario's own base rates and every one of its symptom rows.
+TEST(StartUp, BuildsThePosteriorTableOfTheChosenScenario) {
+    TestApp t;
+    t.scriptLogin("jo", "Emergency");
+    t.host.onModal("frmOptions", [&t](ui::Form&) { t.app->options().cmdStart.click(); });
+    t.app->startup.load();
+    const modDisease& disease = t.app->disease;
+    const PosteriorTable& table = t.app->likely.posteriorTable;
+    ASSERT_GT(disease.symptomRowCount, 0);
+    ASSERT_EQ(table.size(), std::size_t{1} << disease.symptomRowCount);
+    auto rates = t.rows("SELECT * FROM [tblBaseRates] WHERE [Setting] = 'Emergency'");
+    ASSERT_EQ(rates.size(), 1u);
+    const std::size_t allPresent = table.size() - 1;
+    double total = 0;
+    std::vector<double> joint;
+    for (int d = 0; d < disease.diseaseCount; ++d) {
+        double likelihood = 1;
+        for (int s = 0; s < disease.symptomRowCount; ++s)
+            likelihood *= disease.symptomRows[s].probabilities[d] / 100.0;
+        joint.push_back(rates[0]["D" + std::to_string(d + 1)].number() / 100.0 * likelihood);
+        total += joint.back();
+    }
+    for (int d = 0; d < disease.diseaseCount; ++d)
+        EXPECT_NEAR(table.posterior(allPresent, d), joint[d] / total, 1e-12) << d;
 }
 
 }  // namespace
