@@ -71,7 +71,7 @@ void modDisease::restoreTermOrders() {
     // Names are matched without letter case, as the login matches them.
     auto rs = app_.database.openTable(
         "SELECT [DiseaseOrder], [TestOrder] FROM [SubjectSettings] "
-        "WHERE lower([Subject]) = lower(?) AND [Setting] = ?",
+        "WHERE casefold([Subject]) = casefold(?) AND [Setting] = ?",
         true, "Restoring symptom and disease terms", {app_.currentSubject, app_.currentSetting});
     if (rs.eof()) {
         rs.close();

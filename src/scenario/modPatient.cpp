@@ -37,7 +37,7 @@ void modPatient::loadPatients() {
 
     // Names are matched without letter case, as the login matches them.
     rs = app_.database.openTable(
-        "SELECT [Subject], [Trial], [Score] FROM [dataTrial] WHERE lower([Subject]) = lower(?) "
+        "SELECT [Subject], [Trial], [Score] FROM [dataTrial] WHERE casefold([Subject]) = casefold(?) "
         "ORDER BY [Trial] DESC",
         true, "Load Trial and Score", {app_.currentSubject});
     if (!rs.eof()) {

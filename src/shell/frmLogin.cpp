@@ -35,7 +35,7 @@ bool frmLogin::validateLogin() const {
 
 bool frmLogin::checkNewUser() {
     auto rs = app_.database.openTable(
-        "SELECT * FROM [SubjectInfo] WHERE lower([Subject]) = lower(?)", true, "New User Check",
+        "SELECT * FROM [SubjectInfo] WHERE casefold([Subject]) = casefold(?)", true, "New User Check",
         {app_.currentSubject});
     bool known = !rs.eof();
     rs.close();

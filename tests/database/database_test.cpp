@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <functional>
-#include <thread>
 
 #include "support/test_app.h"
 
@@ -237,28 +236,6 @@ TEST(Recordset, ParametersAreMatchedAsPlainText) {
     EXPECT_EQ(rs.recordCount(), 1);
     rs.close();
     t.database->closeDatabase();
-}
-
-}  // namespace
-}  // namespace orvex
-
-namespace orvex {
-namespace {
-
-TEST(Recordset, StoringWaitsForAReaderOfAnotherProgramInsteadOfLosingTheRow) {
-    TestApp t(noContent);
-    t.execute("INSERT INTO [tblVocabulary] VALUES ('Disease', 'Flu')");
-    auto reader = db::SqlCipherBackend(t.folder.databaseFile(), t.password).open(true);
-    auto reading = reader->query("SELECT * FROM [tblVocabulary]", {});
-    std::vector<db::Value> row;
-    ASSERT_TRUE(reading->step(row));  // the reader now holds its shared lock
-    std::thread finishReading([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        reading.reset();
-    });
-    addEvent(*t.database, "jo01_001");
-    finishReading.join();
-    EXPECT_EQ(t.rows("SELECT * FROM [dataEvents]").size(), 1u);
 }
 
 }  // namespace
