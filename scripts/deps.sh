@@ -6,6 +6,7 @@ packages=(
   qt6-base-dev          # desktop front end (Qt 6 Widgets)
   libsqlcipher-dev      # the encrypted experiment database
   libssl-dev            # key derivation, done once per run
+  libicu-dev            # Unicode case folding of participants' names
   libgtest-dev          # unit tests
   sqlcipher             # command-line access for researchers analysing the data
   fonts-dejavu-core     # a fixed-pitch font for the scenario tables

@@ -1,16 +1,19 @@
 #include "database/app_folder.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
-#include <stdexcept>
 
 #include "core/convert.h"
+#include "database/file_install.h"
 #include "database/sqlcipher_backend.h"
 
 namespace orvex::db {
@@ -35,11 +38,19 @@ std::string freshPassword(std::size_t length) {
 
 namespace {
 
+std::string systemError() { return std::strerror(errno); }
+
+bool locksUnsupported(int error) { return error == ENOLCK || error == EOPNOTSUPP || error == EINVAL; }
+
 std::string readPassword(const std::filesystem::path& file) {
     std::ifstream in(file);
-    if (!in) throw std::runtime_error("Cannot read " + file.string());
+    if (!in) throw std::runtime_error("Cannot read " + file.string() + ": " + systemError());
     std::string line, section;
+    bool first = true;
     while (std::getline(in, line)) {
+        // Some editors save a byte-order mark at the start of the file; it is no text.
+        if (first && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+        first = false;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::string text = trimmed(line);
         if (text.empty() || text[0] == '#' || text[0] == ';') continue;
@@ -54,38 +65,105 @@ std::string readPassword(const std::filesystem::path& file) {
             if (!password.empty()) return password;
         }
     }
+    if (in.bad()) throw std::runtime_error("Cannot read " + file.string() + ": " + systemError());
     throw std::runtime_error("No password in section [database] of " + file.string());
 }
 
+// Written under a name of this process and moved into place only when complete; a program that
+// started at the same moment and got there first keeps its file.
 void writeNewConfig(const std::filesystem::path& file) {
     std::string text = "# Orvex settings. The password protects the experiment database; keep this\n"
                        "# file readable by the owner only.\n"
                        "[database]\npassword = " + freshPassword() + "\n";
-    // Created with owner-only permissions from the start; never replaces an existing file.
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
-    if (fd < 0) throw std::runtime_error("Cannot write " + file.string());
+    auto temporary = privateTemporaryName(file);
+    // Owner-only permissions from the start.
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) throw std::runtime_error("Cannot write " + file.string() + ": " + systemError());
     bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     ok = ::fsync(fd) == 0 && ok;
+    std::string error = ok ? "" : systemError();
     ::close(fd);
     if (!ok) {
-        std::filesystem::remove(file);
-        throw std::runtime_error("Cannot write " + file.string());
+        std::filesystem::remove(temporary);
+        throw std::runtime_error("Cannot write " + file.string() + ": " + error);
+    }
+    try {
+        installFile(temporary, file);
+    } catch (const std::filesystem::filesystem_error& e) {
+        throw std::runtime_error("Cannot write " + file.string() + ": " + e.code().message());
     }
 }
 
+// Held while start-up decides what the folder lacks and creates it, so that two programs
+// starting at once on a new folder make one set of files, not two halves.
+class SetupLock {
+public:
+    explicit SetupLock(const std::filesystem::path& root) {
+        fd_ = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ >= 0) {
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+        // Without the lock (a folder that cannot be opened, a file system without locks) each
+        // file is still made atomically by itself.
+    }
+    ~SetupLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+private:
+    int fd_ = -1;
+};
+
 }  // namespace
 
-std::string databasePassword(const AppFolder& folder) {
-    auto file = folder.configFile();
-    if (!std::filesystem::exists(file)) writeNewConfig(file);
-    return readPassword(file);
+AppFolderLock::AppFolderLock(const AppFolder& folder) {
+    auto file = folder.lockFile();
+    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd_ < 0) fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) throw std::runtime_error("Cannot open " + file.string() + ": " + systemError());
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        int error = errno;
+        if (locksUnsupported(error)) return;  // nothing to enforce it with on this file system
+        std::string holder;
+        char buffer[32] = {};
+        if (::pread(fd_, buffer, sizeof buffer - 1, 0) > 0)
+            for (const char* c = buffer; *c >= '0' && *c <= '9'; ++c) holder += *c;
+        ::close(fd_);
+        fd_ = -1;
+        if (error != EWOULDBLOCK)
+            throw std::runtime_error("Cannot lock " + file.string() + ": " + std::strerror(error));
+        throw AlreadyRunning("Orvex is already running on the application folder " +
+                             folder.root.string() +
+                             (holder.empty() ? std::string() : " (process " + holder + ")") +
+                             ".\nOnly one copy of the program may use a folder at a time.");
+    }
+    // Who holds it, for the message a second copy shows.
+    std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd_, 0) == 0) (void)!::pwrite(fd_, pid.data(), pid.size(), 0);
 }
 
-bool ensureDatabase(const AppFolder& folder, const std::string& password) {
-    auto file = folder.databaseFile();
-    if (std::filesystem::exists(file)) return false;
-    SqlCipherBackend::create(file, password, schemaScript() + "\n" + demoContentScript());
-    return true;
+AppFolderLock::~AppFolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::string prepareAppFolder(const AppFolder& folder) {
+    SetupLock setup(folder.root);
+    const auto config = folder.configFile();
+    const auto database = folder.databaseFile();
+    if (!std::filesystem::exists(config)) {
+        if (std::filesystem::exists(database))
+            throw std::runtime_error(
+                config.string() + " is missing. It holds the password of the experiment database " +
+                database.string() + ", which cannot be opened without it: put that orvex.conf back. "
+                "No new password is written while a database exists.");
+        writeNewConfig(config);
+        std::string password = readPassword(config);
+        if (!std::filesystem::exists(database))
+            SqlCipherBackend::create(database, password, schemaScript() + "\n" + demoContentScript());
+        return password;
+    }
+    return readPassword(config);
 }
 
 }  // namespace orvex::db

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 namespace orvex::db {
@@ -13,23 +14,47 @@ struct AppFolder {
     std::filesystem::path databaseFile() const { return root / "data" / "OrvexData.db"; }
     std::filesystem::path configFile() const { return root / "orvex.conf"; }
     std::filesystem::path patientsFolder() const { return root / "Patients"; }
+    std::filesystem::path lockFile() const { return root / "orvex.lock"; }
 
     // ORVEX_HOME when set, otherwise the folder of the running executable.
     static AppFolder locate(const char* argv0);
 };
 
-// The `password` key of section [database] in orvex.conf. With no orvex.conf a new one is written
-// with a fresh random 10-character password, readable by its owner only. Throws
-// std::runtime_error with a message for the moderator when the file cannot be read or written,
-// or holds no password.
-std::string databasePassword(const AppFolder& folder);
+struct AlreadyRunning : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// One copy of the program per application folder: two copies would pick the same trial numbers
+// for one participant. The lock is the system's advisory lock on orvex.lock, so it goes with the
+// process that holds it, however that process ends. Throws AlreadyRunning, with a message for
+// the moderator, while another process holds it.
+class AppFolderLock {
+public:
+    explicit AppFolderLock(const AppFolder& folder);
+    ~AppFolderLock();
+    AppFolderLock(const AppFolderLock&) = delete;
+    AppFolderLock& operator=(const AppFolderLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// Everything start-up needs of the folder before the first use of the database; returns the
+// database password.
+// - A first start (neither orvex.conf nor a database) writes orvex.conf with a fresh random
+//   password, readable by its owner only, and creates the database with the schema and the demo
+//   content. Each file appears complete or not at all; when two programs start at once on an
+//   empty folder, both end up with the same two files.
+// - orvex.conf is never written while a database exists: without it the file cannot be opened,
+//   so that is reported, naming the file.
+// - A database missing beside an existing orvex.conf is not replaced: the first use of it
+//   reports the path it looked for.
+// An existing database then gets the upgrade steps it lacks through bringUpToDate.
+// Throws std::runtime_error with a message for the moderator naming the file at fault.
+std::string prepareAppFolder(const AppFolder& folder);
 
 // A random password of letters and digits from the system's entropy source.
 std::string freshPassword(std::size_t length = 10);
-
-// Creates data/OrvexData.db with the schema and the demo content when it does not exist yet.
-// Returns true when it was created.
-bool ensureDatabase(const AppFolder& folder, const std::string& password);
 
 // The schema and the demo content, as SQL scripts.
 const std::string& schemaScript();

@@ -1,14 +1,21 @@
 #include "database/database.h"
 
 #include <algorithm>
+#include <exception>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
 namespace orvex::db {
 
 struct Recordset::Impl {
+    Database* owner = nullptr;  // set once openTable returns: later errors go to its dialogs
+    std::string status;
     std::shared_ptr<Connection> connection;
+    std::string sql;  // the query, run again when a fetch is tried again
+    std::vector<Value> params;
     std::unique_ptr<Statement> statement;  // null once every row has been fetched
+    bool exhausted = false;
     std::vector<std::string> columns;
     std::vector<std::vector<Value>> rows;
     std::size_t position = 0;
@@ -19,12 +26,38 @@ struct Recordset::Impl {
     enum class Editing { None, Adding, Changing } editing = Editing::None;
     std::map<std::string, Value> pending;   // fields set since addNew/edit, by name
     std::vector<std::string> pendingOrder;  // in the order they were set
+    // The changes of this use so far, replayed when a store is tried again in a new transaction.
+    std::vector<std::pair<std::string, std::vector<Value>>> stored;
+
+    // One attempt at the next row; throws EngineError.
+    bool fetchOne() {
+        if (!statement) {
+            // Tried again after a failure: run the query again past the rows already held.
+            statement = connection->query(sql, params);
+            std::vector<Value> skipped;
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                if (!statement->step(skipped)) break;
+        }
+        std::vector<Value> row;
+        if (statement->step(row)) {
+            rows.push_back(std::move(row));
+            return true;
+        }
+        statement.reset();
+        exhausted = true;
+        return false;
+    }
 
     bool fetchUpTo(std::size_t index) {
-        while (rows.size() <= index && statement) {
-            std::vector<Value> row;
-            if (statement->step(row)) rows.push_back(std::move(row));
-            else statement.reset();
+        int retryCounter = 0;
+        while (rows.size() <= index && !exhausted) {
+            try {
+                fetchOne();
+            } catch (const EngineError& error) {
+                statement.reset();
+                if (!owner) throw;  // still inside openTable, which handles it
+                owner->meet(error, status, retryCounter);
+            }
         }
         return index < rows.size();
     }
@@ -35,15 +68,50 @@ struct Recordset::Impl {
         return -1;
     }
 
-    void finish() {
+    void rollback() {
         statement.reset();
         if (inTransaction && connection) {
-            inTransaction = false;
-            // Storing needs a moment without readers: wait for one that is reading right now
-            // rather than lose the rows.
-            connection->execute("PRAGMA busy_timeout = 10000");
-            connection->execute("COMMIT");
+            try {
+                connection->execute("ROLLBACK");
+            } catch (const EngineError&) {
+                // The engine may have rolled it back itself (a full disk, an I/O error).
+            }
         }
+        inTransaction = false;
+    }
+
+    // A step of storing (a row's INSERT or UPDATE, the COMMIT), tried until it succeeds. A
+    // failed attempt gives up its transaction, so that no lock is held while the lock retry
+    // pauses or a dialog waits for an answer, and a retry replays this use's changes in a new
+    // transaction on a new connection.
+    void store(const std::function<void()>& step) {
+        int retryCounter = 0;
+        bool fresh = false;
+        for (;;) {
+            try {
+                if (fresh) {
+                    connection = owner->backend_.open(false);
+                    connection->execute("BEGIN IMMEDIATE");
+                    inTransaction = true;
+                    for (const auto& [text, values] : stored) connection->execute(text, values);
+                }
+                step();
+                return;
+            } catch (const EngineError& error) {
+                rollback();
+                fresh = true;
+                owner->meet(error, status, retryCounter);
+            }
+        }
+    }
+
+    void finish() {
+        statement.reset();
+        if (inTransaction && connection)
+            store([this] {
+                connection->execute("COMMIT");
+                inTransaction = false;
+            });
         connection.reset();
     }
 };
@@ -54,10 +122,17 @@ Recordset::Recordset(Recordset&&) noexcept = default;
 Recordset& Recordset::operator=(Recordset&&) noexcept = default;
 
 Recordset::~Recordset() {
+    if (!impl_) return;
+    if (std::uncaught_exceptions() > 0) {
+        // A use cut off by an error stores nothing: its changes are rolled back, not committed.
+        auto impl = std::move(impl_);
+        impl->rollback();
+        return;
+    }
     try {
         close();
     } catch (...) {
-        // A commit that fails while unwinding cannot be reported; the engine rolls it back.
+        // Ending the program from a dialog cannot go on from a destructor.
     }
 }
 
@@ -124,22 +199,27 @@ void Recordset::update() {
     if (d.editing == Impl::Editing::None) throw std::logic_error("update without addNew/edit");
     std::vector<Value> values;
     for (const auto& name : d.pendingOrder) values.push_back(d.pending[name]);
+    std::string sql;
     if (d.editing == Impl::Editing::Adding) {
         std::string names, marks;
         for (const auto& name : d.pendingOrder) {
             names += (names.empty() ? "" : ", ") + bracketed(name);
             marks += marks.empty() ? "?" : ", ?";
         }
-        d.connection->execute(names.empty()
+        sql = names.empty()
             ? "INSERT INTO " + bracketed(d.table) + " DEFAULT VALUES"
-            : "INSERT INTO " + bracketed(d.table) + " (" + names + ") VALUES (" + marks + ")",
-            values);
+            : "INSERT INTO " + bracketed(d.table) + " (" + names + ") VALUES (" + marks + ")";
     } else if (!d.pendingOrder.empty()) {
         std::string sets;
         for (const auto& name : d.pendingOrder) sets += (sets.empty() ? "" : ", ") + bracketed(name) + " = ?";
         values.push_back(d.rows[d.position][d.rowidColumn]);
-        d.connection->execute("UPDATE " + bracketed(d.table) + " SET " + sets + " WHERE rowid = ?", values);
-        for (const auto& name : d.pendingOrder) d.rows[d.position][d.columnIndex(name)] = d.pending[name];
+        sql = "UPDATE " + bracketed(d.table) + " SET " + sets + " WHERE rowid = ?";
+    }
+    if (!sql.empty()) {
+        d.store([&] { d.connection->execute(sql, values); });
+        d.stored.emplace_back(sql, values);
+        if (d.editing == Impl::Editing::Changing)
+            for (const auto& name : d.pendingOrder) d.rows[d.position][d.columnIndex(name)] = d.pending[name];
     }
     d.editing = Impl::Editing::None;
     d.pending.clear();
@@ -174,15 +254,16 @@ std::optional<std::string> updatableTable(const std::string& source) {
 }  // namespace
 
 Recordset Database::openRecordset(const std::string& source, bool readOnly,
-                                  const std::vector<Value>& params) {
+                                  const std::string& status, const std::vector<Value>& params) {
     if (!current_)
         throw EngineError(91, "Object variable or With block variable not set",
                           ErrorClass::MissingReference);
     auto impl = std::make_unique<Recordset::Impl>();
     impl->connection = current_;
-    std::string sql;
+    impl->status = status;
+    impl->params = params;
     if (readOnly) {
-        sql = isQuery(source) ? source : "SELECT * FROM " + bracketed(source);
+        impl->sql = isQuery(source) ? source : "SELECT * FROM " + bracketed(source);
         impl->table = isQuery(source) ? std::string() : source;
     } else {
         std::string table = source;
@@ -193,7 +274,7 @@ Recordset Database::openRecordset(const std::string& source, bool readOnly,
             table = *found;
             rest = source.substr(std::string("SELECT * FROM [").size() + table.size() + 1);
         }
-        sql = "SELECT rowid AS [rowid()], * FROM " + bracketed(table) + rest;
+        impl->sql = "SELECT rowid AS [rowid()], * FROM " + bracketed(table) + rest;
         impl->table = table;
         impl->updatable = true;
         // The write lock is taken here, so that a lock conflict shows while the table is opened,
@@ -202,13 +283,18 @@ Recordset Database::openRecordset(const std::string& source, bool readOnly,
         impl->inTransaction = true;
     }
     try {
-        impl->statement = current_->query(sql, params);
+        impl->statement = current_->query(impl->sql, params);
+        impl->columns = impl->statement->columns();
+        // A snapshot is read whole here and an updatable recordset up to its first row, so that
+        // an error met on the way (a lock taken just now, a damaged page) is retried or reported
+        // like any error of opening the table. A snapshot then holds no lock of the file.
+        impl->fetchUpTo(readOnly ? static_cast<std::size_t>(-2) : 0);
     } catch (...) {
-        if (impl->inTransaction) current_->execute("ROLLBACK");
+        impl->rollback();
         throw;
     }
-    impl->columns = impl->statement->columns();
     if (impl->updatable) impl->rowidColumn = 0;
+    impl->owner = this;
     return Recordset(std::move(impl));
 }
 
@@ -223,36 +309,41 @@ Recordset Database::openTable(const std::string& source, bool readOnly, const st
                 current_ = backend_.open(readOnly);
                 databaseOpen = true;
             }
-            return openRecordset(source, readOnly, params);
+            return openRecordset(source, readOnly, status, params);
         } catch (const EngineError& error) {
-            switch (error.errorClass) {
-            case ErrorClass::MissingReference:
+            if (error.errorClass == ErrorClass::MissingReference)
                 databaseOpen = false;  // open it again, then retry the recordset
-                break;
-            case ErrorClass::ChangedData:
-                break;
-            case ErrorClass::Lock: {
-                ++retryCounter;
-                if (retryCounter > 10) {
-                    if (host_.askYesNo(std::string(error.what()) + " Retry?", ui::applicationTitle,
-                                       ui::Icon::Question))
-                        retryCounter = 1;
-                    else {
-                        generalErrorDialog(error, status);
-                        break;
-                    }
-                }
-                host_.processEvents();
-                int steps = static_cast<int>(random_.uniform() * 3000) + 1000;
-                host_.sleep(std::chrono::microseconds(static_cast<long long>(retryCounter) *
-                                                      retryCounter * steps * pauseStepMicroseconds));
-                break;
-            }
-            case ErrorClass::Other:
-                generalErrorDialog(error, status);
-                break;
-            }
+            else
+                meet(error, status, retryCounter);
         }
+    }
+}
+
+void Database::meet(const EngineError& error, const std::string& status, int& retryCounter) {
+    switch (error.errorClass) {
+    case ErrorClass::MissingReference:
+    case ErrorClass::ChangedData:
+        return;
+    case ErrorClass::Lock:
+        ++retryCounter;
+        if (retryCounter > 10) {
+            if (!host_.askYesNo(std::string(error.what()) + " Retry?", ui::applicationTitle,
+                                ui::Icon::Question)) {
+                generalErrorDialog(error, status);
+                return;
+            }
+            retryCounter = 1;
+        }
+        host_.processEvents();
+        {
+            int steps = static_cast<int>(random_.uniform() * 3000) + 1000;
+            host_.sleep(std::chrono::microseconds(static_cast<long long>(retryCounter) *
+                                                  retryCounter * steps * pauseStepMicroseconds));
+        }
+        return;
+    case ErrorClass::Other:
+        generalErrorDialog(error, status);
+        return;
     }
 }
 

@@ -16,8 +16,10 @@
 namespace orvex::db {
 
 // An open result: the rows of a table or a query, positioned on the first row. Read-only
-// recordsets are snapshots; updatable ones add and edit rows of one table and hold its write lock
-// until they are closed, when their changes are committed.
+// recordsets are snapshots, read whole while the table is opened; updatable ones add and edit
+// rows of one table and hold its write lock until they are closed, when their changes are
+// committed. An engine error met while storing or fetching after openTable has returned gets
+// the same lock retry and dialogs as one met while opening, under the status text of the use.
 class Recordset {
 public:
     Recordset();
@@ -68,8 +70,13 @@ public:
     static constexpr int pauseStepMicroseconds = 1;
 
 private:
-    Recordset openRecordset(const std::string& source, bool readOnly,
+    friend class Recordset;
+
+    Recordset openRecordset(const std::string& source, bool readOnly, const std::string& status,
                             const std::vector<Value>& params);
+    // Returns when the step that met `error` is to be tried again; ends the program when the
+    // moderator answers No.
+    void meet(const EngineError& error, const std::string& status, int& retryCounter);
     void generalErrorDialog(const EngineError& error, const std::string& status);
 
     Backend& backend_;

@@ -1,5 +1,9 @@
 -- The experiment database: scenario content, options per scenario, participants and every
 -- record of the experiment. Yes/No fields hold 1 or 0; dates are 'YYYY-MM-DD' texts.
+-- Participants' names are looked up through casefold() (registered by the program on every
+-- connection), so the look-ups ignore letter case in every script and still use an index.
+-- A file made by an earlier version is brought to this schema by the upgrade steps of
+-- schema_upgrade.cpp; the two must agree (a test compares them).
 
 CREATE TABLE [tblAppDefault] (
     [Setting] TEXT PRIMARY KEY, [TestLengthSetting] TEXT,
@@ -19,24 +23,27 @@ CREATE TABLE [SubjectInfo] (
     [Subject] TEXT, [Major] TEXT, [Gender] TEXT, [Age] TEXT, [Date] DATE, [Time] TEXT,
     [History] TEXT
 );
-CREATE INDEX [SubjectInfoByName] ON [SubjectInfo] (lower([Subject]));
+CREATE INDEX [SubjectInfoByFoldedName] ON [SubjectInfo] (casefold([Subject]));
 
 CREATE TABLE [tblVocabulary] ([Type] TEXT, [Term] TEXT);
+CREATE INDEX [tblVocabularyByType] ON [tblVocabulary] ([Type]);
 
 CREATE TABLE [SubjectSettings] (
     [Subject] TEXT, [Setting] TEXT, [DiseaseOrder] TEXT, [TestOrder] TEXT
 );
-CREATE INDEX [SubjectSettingsBySubject] ON [SubjectSettings] ([Subject], [Setting]);
+CREATE INDEX [SubjectSettingsByFoldedSubject] ON [SubjectSettings] (casefold([Subject]), [Setting]);
 
 CREATE TABLE [tblBaseRates] (
     [Setting] TEXT, [Count] INTEGER,
     [D1] INTEGER, [D2] INTEGER, [D3] INTEGER, [D4] INTEGER, [D5] INTEGER, [D6] INTEGER
 );
+CREATE INDEX [tblBaseRatesBySetting] ON [tblBaseRates] ([Setting]);
 
 CREATE TABLE [tblDiseaseSymptom] (
     [Setting] TEXT, [InitVisible] BOOLEAN, [Count] INTEGER,
     [D1] INTEGER, [D2] INTEGER, [D3] INTEGER, [D4] INTEGER, [D5] INTEGER, [D6] INTEGER
 );
+CREATE INDEX [tblDiseaseSymptomBySetting] ON [tblDiseaseSymptom] ([Setting]);
 
 CREATE TABLE [tblPatients] (
     [Name] TEXT, [Age] INTEGER, [Male?] BOOLEAN, [Height] INTEGER, [Weight] INTEGER,
@@ -44,6 +51,7 @@ CREATE TABLE [tblPatients] (
 );
 
 CREATE TABLE [tblTests] ([Setting] TEXT, [Length] REAL);
+CREATE INDEX [tblTestsBySetting] ON [tblTests] ([Setting]);
 
 CREATE TABLE [dataGetTests] (
     [EventID] TEXT, [Number] INTEGER, [Position] INTEGER, [Test] TEXT, [Result] TEXT
@@ -54,6 +62,7 @@ CREATE TABLE [tblTreatments] (
     [D1+] INTEGER, [D2+] INTEGER, [D3+] INTEGER, [D4+] INTEGER, [D5+] INTEGER, [D6+] INTEGER,
     [D1-] INTEGER, [D2-] INTEGER, [D3-] INTEGER, [D4-] INTEGER, [D5-] INTEGER, [D6-] INTEGER
 );
+CREATE INDEX [tblTreatmentsBySetting] ON [tblTreatments] ([Setting]);
 
 CREATE TABLE [dataTreatments] (
     [EventID] TEXT, [Number] INTEGER, [Treatment] TEXT, [Help] INTEGER, [Heal] REAL,
@@ -84,9 +93,12 @@ CREATE TABLE [dataTrial] (
     [pLastHarm] TEXT, [pCorrectHarm] TEXT, [Penalty] REAL, [Result] TEXT, [Saved] INTEGER
 );
 CREATE INDEX [dataTrialBySubject] ON [dataTrial] ([Subject], [Trial]);
+CREATE INDEX [dataTrialByFoldedSubject] ON [dataTrial] (casefold([Subject]), [Trial]);
 
 CREATE TABLE [dataEvents] (
     [EventID] TEXT, [Subject] TEXT, [Trial] INTEGER, [Date] DATE, [Time] TEXT, [SimTime] TEXT,
     [Health] TEXT, [Action] TEXT, [ActionNum] INTEGER, [Input] TEXT, [Output] BOOLEAN,
     [DiagnosisID] TEXT
 );
+
+PRAGMA user_version = 1;

@@ -1,5 +1,8 @@
 #include "database/sqlcipher_backend.h"
 
+#include "database/case_fold.h"
+#include "database/file_install.h"
+
 #include <sqlcipher/sqlite3.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -130,8 +133,27 @@ std::unique_ptr<SqliteConnection> openHandle(const std::filesystem::path& file, 
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
     auto connection = std::make_unique<SqliteConnection>(db);
-    if (rc != SQLITE_OK) fail(db, rc);
+    if (rc != SQLITE_OK) {
+        std::error_code ignored;
+        // The engine's own text does not say which file; a moved file or a wrong application
+        // folder must be recognisable from the dialog.
+        if ((rc & 0xff) == SQLITE_CANTOPEN && !std::filesystem::exists(file, ignored))
+            throw EngineError(rc, std::string(sqlite3_errstr(rc)) + ": there is no file " +
+                                      file.string(), ErrorClass::Other);
+        fail(db, rc);
+    }
+    registerCaseFold(db);
     return connection;
+}
+
+// A journal left by a writer that died mid-write: only a read-write connection can roll it
+// back, and until then the file cannot be read.
+bool journalLeftBehind(const std::filesystem::path& file) {
+    std::filesystem::path journal = file;
+    journal += "-journal";
+    std::error_code error;
+    auto size = std::filesystem::file_size(journal, error);
+    return !error && size > 0;
 }
 
 // Reading the schema forces the engine to read and decrypt the first page: this is where a
@@ -185,6 +207,22 @@ void SqlCipherBackend::deriveKey() {
 }
 
 std::unique_ptr<Connection> SqlCipherBackend::open(bool readOnly) {
+    if (readOnly && journalLeftBehind(file_)) recover();
+    try {
+        return connect(readOnly);
+    } catch (const EngineError& e) {
+        // The journal may have appeared after the look above (a writer died just then).
+        if (!readOnly || (e.number & 0xff) != SQLITE_READONLY || !journalLeftBehind(file_)) throw;
+    }
+    recover();
+    return connect(readOnly);
+}
+
+// Reading the schema on a read-write connection rolls an interrupted write back. The
+// connection is closed again, so that a use that asked for a read-only open still gets one.
+void SqlCipherBackend::recover() { connect(false); }
+
+std::unique_ptr<Connection> SqlCipherBackend::connect(bool readOnly) {
     int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (keyPragma_.empty()) deriveKey();
     auto connection = openHandle(file_, flags);
@@ -193,13 +231,14 @@ std::unique_ptr<Connection> SqlCipherBackend::open(bool readOnly) {
         try {
             verify(*connection);
         } catch (const EngineError& e) {
-            if (e.errorClass == ErrorClass::Lock) throw;
+            if (e.errorClass == ErrorClass::Lock || (e.number & 0xff) == SQLITE_READONLY) throw;
             // The derived key did not fit (another KDF setting, a replaced file): fall back to
             // the password, and derive afresh next time.
             keyPragma_.clear();
             connection = openHandle(file_, flags);
             connection->execute("PRAGMA key = " + literal(password_));
             verify(*connection);
+            if (!readOnly) connection->execute("PRAGMA synchronous = FULL");
             return connection;
         }
     } else {
@@ -210,27 +249,32 @@ std::unique_ptr<Connection> SqlCipherBackend::open(bool readOnly) {
     return connection;
 }
 
-void SqlCipherBackend::create(const std::filesystem::path& file, const std::string& password,
+bool SqlCipherBackend::create(const std::filesystem::path& file, const std::string& password,
                               const std::string& script) {
     std::filesystem::create_directories(file.parent_path());
-    std::filesystem::path partial = file;
-    partial += ".partial";
-    std::filesystem::remove(partial);
-    {
+    std::filesystem::path partial = privateTemporaryName(file);
+    auto discard = [&] {
+        std::error_code ignored;
+        std::filesystem::remove(partial, ignored);
+        std::filesystem::remove(partial.string() + "-journal", ignored);
+    };
+    try {
         auto connection = openHandle(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         if (!password.empty()) connection->execute("PRAGMA key = " + literal(password));
+        connection->execute("PRAGMA synchronous = FULL");
         char* error = nullptr;
         std::string full = "BEGIN;\n" + script + "\nCOMMIT;";
         int rc = sqlite3_exec(connection->handle(), full.c_str(), nullptr, nullptr, &error);
         if (rc != SQLITE_OK) {
             std::string description = error ? error : sqlite3_errstr(rc);
             sqlite3_free(error);
-            connection.reset();
-            std::filesystem::remove(partial);
             throw EngineError(rc, description, classify(rc));
         }
+    } catch (...) {
+        discard();
+        throw;
     }
-    std::filesystem::rename(partial, file);
+    return installFile(partial, file);
 }
 
 std::unique_ptr<Connection> SqlCipherBackend::openPlain(const std::filesystem::path& file,

@@ -23,9 +23,10 @@ public:
     const std::filesystem::path& file() const { return file_; }
 
     // Creates the file with the given SQL script run in one transaction. The file appears
-    // complete or not at all: the script runs on a temporary file that is then renamed.
-    // An empty password makes a plain SQLite file (for measurements against plain SQLite).
-    static void create(const std::filesystem::path& file, const std::string& password,
+    // complete or not at all: the script runs on a temporary file of this process that is then
+    // moved into place, unless another process has put its file there first (false: that file
+    // is left as it is). An empty password makes a plain SQLite file (for measurements).
+    static bool create(const std::filesystem::path& file, const std::string& password,
                        const std::string& script);
 
     // An unencrypted SQLite file with the same engine, for measurements against plain SQLite.
@@ -33,6 +34,8 @@ public:
 
 private:
     void deriveKey();
+    std::unique_ptr<Connection> connect(bool readOnly);
+    void recover();
 
     std::filesystem::path file_;
     std::string password_;

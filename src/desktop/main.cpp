@@ -1,6 +1,7 @@
 // The desktop program: finds its application folder and database, then lets the main window's
 // load step run the experiment.
 #include <exception>
+#include <memory>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -9,6 +10,7 @@
 #include "core/random.h"
 #include "database/app_folder.h"
 #include "database/database.h"
+#include "database/schema_upgrade.h"
 #include "database/sqlcipher_backend.h"
 #include "desktop/binders.h"
 #include "desktop/qt_host.h"
@@ -25,10 +27,16 @@ int main(int argc, char** argv) {
     application.setQuitOnLastWindowClosed(false);
 
     const db::AppFolder folder = db::AppFolder::locate(argc > 0 ? argv[0] : nullptr);
+    std::unique_ptr<db::AppFolderLock> oneCopy;
     std::string password;
     try {
-        password = db::databasePassword(folder);
-        db::ensureDatabase(folder, password);
+        oneCopy = std::make_unique<db::AppFolderLock>(folder);
+    } catch (const std::exception& error) {
+        QMessageBox::critical(nullptr, ui::applicationTitle, desktop::toQString(error.what()));
+        return 1;
+    }
+    try {
+        password = db::prepareAppFolder(folder);
     } catch (const std::exception& error) {
         QMessageBox::critical(nullptr, ui::applicationTitle,
                               QStringLiteral("The experiment database cannot be opened.\n\n") +
@@ -37,6 +45,14 @@ int main(int argc, char** argv) {
     }
 
     db::SqlCipherBackend backend(folder.databaseFile(), password);
+    try {
+        db::bringUpToDate(backend, folder.databaseFile());
+    } catch (const std::exception& error) {
+        QMessageBox::critical(nullptr, ui::applicationTitle,
+                              QStringLiteral("The experiment database cannot be opened.\n\n") +
+                                  desktop::toQString(error.what()));
+        return 1;
+    }
     Random random;
     desktop::QtHost host;
     db::Database database(backend, host, random);

@@ -71,7 +71,7 @@ void modDisease::restoreTermOrders() {
     // Names are matched without letter case, as the login matches them.
     db::TableUse rs(run_.database,
                     "SELECT [DiseaseOrder], [TestOrder] FROM [SubjectSettings] "
-                    "WHERE lower([Subject]) = lower(?) AND [Setting] = ?",
+                    "WHERE casefold([Subject]) = casefold(?) AND [Setting] = ?",
                     true, "Restoring symptom and disease terms",
                     {run_.currentSubject, run_.currentSetting});
     if (rs->eof()) {

@@ -39,8 +39,8 @@ void modPatient::loadPatients() {
     // Names are matched without letter case, as the login matches them.
     db::TableUse rs(
         run_.database,
-        "SELECT [Subject], [Trial], [Score] FROM [dataTrial] WHERE lower([Subject]) = lower(?) "
-        "ORDER BY [Trial] DESC",
+        "SELECT [Subject], [Trial], [Score] FROM [dataTrial] "
+        "WHERE casefold([Subject]) = casefold(?) ORDER BY [Trial] DESC",
         true, "Load Trial and Score", {run_.currentSubject});
     if (!rs->eof()) {
         run_.trialNumber = static_cast<std::int16_t>(rs->field("Trial").integer());

@@ -35,8 +35,9 @@ bool frmLogin::validateLogin() const {
 }
 
 bool frmLogin::checkNewUser() {
-    db::TableUse rs(app_.database, "SELECT * FROM [SubjectInfo] WHERE lower([Subject]) = lower(?)",
-                    true, "New User Check", {app_.currentSubject});
+    db::TableUse rs(app_.database,
+                    "SELECT * FROM [SubjectInfo] WHERE casefold([Subject]) = casefold(?)", true,
+                    "New User Check", {app_.currentSubject});
     return rs->eof();
 }
 

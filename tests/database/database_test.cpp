@@ -4,14 +4,13 @@
 
 #include <fstream>
 #include <functional>
-#include <thread>
 
-#include "support/test_app.h"
+#include "support/test_database.h"
 
 namespace orvex {
 namespace {
 
-using testing::TestApp;
+using testing::TestDatabase;
 using ui::Answer;
 
 // Empty experiment tables, so these tests see only the rows they write.
@@ -20,7 +19,7 @@ constexpr const char* noContent = "SELECT 1;";
 // A second, independent connection to the same file holding a lock the way another program would.
 class LockHolder {
 public:
-    explicit LockHolder(TestApp& t, const char* begin = "BEGIN EXCLUSIVE")
+    explicit LockHolder(TestDatabase& t, const char* begin = "BEGIN EXCLUSIVE")
         : connection_(db::SqlCipherBackend(t.folder.databaseFile(), t.password).open(false)) {
         connection_->execute(begin);
         connection_->execute("INSERT INTO [tblVocabulary] VALUES ('Disease', 'held')");
@@ -57,7 +56,7 @@ void expectPauses(const std::vector<long long>& sleeps, std::initializer_list<in
 }
 
 TEST(LockRetry, LockClearedOnTheThirdTryIsInvisible) {
-    TestApp t(noContent);
+    TestDatabase t(noContent);
     LockHolder lock(t);
     t.host.pendingEvents = [&] {
         if (t.host.processEventsCalls == 2) lock.release();
@@ -69,7 +68,7 @@ TEST(LockRetry, LockClearedOnTheThirdTryIsInvisible) {
 }
 
 TEST(LockRetry, ElevenFailuresAskWithRetryAndYesRestartsTheCount) {
-    TestApp t(noContent);
+    TestDatabase t(noContent);
     LockHolder lock(t);
     t.host.answers = {Answer::Yes, Answer::No, Answer::No};
     EXPECT_THROW(addEvent(*t.database, "jo01_001"), ui::ProgramEnded);
@@ -87,7 +86,7 @@ TEST(LockRetry, ElevenFailuresAskWithRetryAndYesRestartsTheCount) {
 }
 
 TEST(LockRetry, WriteLockOfAnotherProgramIsRetriedWhenTheTableIsOpened) {
-    TestApp t(noContent);
+    TestDatabase t(noContent);
     LockHolder lock(t, "BEGIN IMMEDIATE");  // others may still read, nobody else may write
     t.host.pendingEvents = [&] { lock.release(); };
     addEvent(*t.database, "jo01_001");
@@ -97,7 +96,7 @@ TEST(LockRetry, WriteLockOfAnotherProgramIsRetriedWhenTheTableIsOpened) {
 }
 
 TEST(LockRetry, NestedUseDuringThePauseDoesNotLeaveTheWaitingCallWithoutADatabase) {
-    TestApp t(noContent);
+    TestDatabase t(noContent);
     LockHolder lock(t, "BEGIN IMMEDIATE");
     bool nested = false;
     t.host.pendingEvents = [&] {
@@ -116,7 +115,7 @@ TEST(LockRetry, NestedUseDuringThePauseDoesNotLeaveTheWaitingCallWithoutADatabas
 }
 
 TEST(GeneralDialog, WrongPasswordShowsTheEngineErrorAndTheStatus) {
-    TestApp t(noContent);
+    TestDatabase t(noContent);
     db::SqlCipherBackend wrong(t.folder.databaseFile(), "not-the-one");
     db::Database database(wrong, t.host, t.random);
     t.host.answers = {Answer::Yes, Answer::No};
@@ -144,7 +143,7 @@ TEST(GeneralDialog, DamagedOrMissingFileEndsInTheDialogNotACrash) {
          }, 26},
     };
     for (const auto& c : cases) {
-        TestApp t(noContent);
+        TestDatabase t(noContent);
         c.damage(t.folder.databaseFile());
         t.host.answers = {Answer::No};
         EXPECT_THROW(t.database->openTable("dataEvents", false, "Recording event Testing"),
@@ -158,7 +157,7 @@ TEST(GeneralDialog, DamagedOrMissingFileEndsInTheDialogNotACrash) {
 }
 
 TEST(GeneralDialog, YesRetriesTheFailedStepAndSucceedsOnceTheFaultIsGone) {
-    TestApp t(noContent);
+    TestDatabase t(noContent);
     auto file = t.folder.databaseFile();
     auto aside = file;
     aside += ".aside";
@@ -171,7 +170,7 @@ TEST(GeneralDialog, YesRetriesTheFailedStepAndSucceedsOnceTheFaultIsGone) {
 }
 
 TEST(Recordset, EmptyResultIsAtEndAtOnceWithoutAnyDialog) {
-    TestApp t(noContent);
+    TestDatabase t(noContent);
     auto rs = t.database->openTable("SELECT * FROM [dataTrial] WHERE [Subject] = ?", true,
                                     "Load Trial and Score", {"nobody"});
     EXPECT_TRUE(rs.eof());
@@ -182,7 +181,7 @@ TEST(Recordset, EmptyResultIsAtEndAtOnceWithoutAnyDialog) {
 }
 
 TEST(Recordset, AddEditNavigateAndReadBack) {
-    TestApp t(noContent);
+    TestDatabase t(noContent);
     for (int trial : {1, 2, 3}) {
         auto rs = t.database->openTable("dataTrial", false, "Recording pre-trial information");
         rs.addNew();
@@ -223,7 +222,7 @@ TEST(Recordset, AddEditNavigateAndReadBack) {
 }
 
 TEST(Recordset, ParametersAreMatchedAsPlainText) {
-    TestApp t(noContent);
+    TestDatabase t(noContent);
     for (const char* name : {"O'Brien_%", "OxBrienab"}) {
         auto rs = t.database->openTable("SubjectInfo", false, "Recording subject");
         rs.addNew();
@@ -237,28 +236,6 @@ TEST(Recordset, ParametersAreMatchedAsPlainText) {
     EXPECT_EQ(rs.recordCount(), 1);
     rs.close();
     t.database->closeDatabase();
-}
-
-}  // namespace
-}  // namespace orvex
-
-namespace orvex {
-namespace {
-
-TEST(Recordset, StoringWaitsForAReaderOfAnotherProgramInsteadOfLosingTheRow) {
-    TestApp t(noContent);
-    t.execute("INSERT INTO [tblVocabulary] VALUES ('Disease', 'Flu')");
-    auto reader = db::SqlCipherBackend(t.folder.databaseFile(), t.password).open(true);
-    auto reading = reader->query("SELECT * FROM [tblVocabulary]", {});
-    std::vector<db::Value> row;
-    ASSERT_TRUE(reading->step(row));  // the reader now holds its shared lock
-    std::thread finishReading([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        reading.reset();
-    });
-    addEvent(*t.database, "jo01_001");
-    finishReading.join();
-    EXPECT_EQ(t.rows("SELECT * FROM [dataEvents]").size(), 1u);
 }
 
 }  // namespace

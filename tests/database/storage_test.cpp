@@ -7,15 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
-#include "support/test_app.h"
+#include "support/test_database.h"
 
 namespace orvex {
 namespace {
 
-using testing::TestApp;
+using testing::TestDatabase;
 
 std::filesystem::path freshFolder(const char* name) {
     auto dir = std::filesystem::temp_directory_path() /
@@ -27,15 +28,20 @@ std::filesystem::path freshFolder(const char* name) {
 
 TEST(Storage, FirstStartWritesAPrivateConfigAndAnEncryptedDatabaseWithAllTables) {
     db::AppFolder folder{freshFolder("first")};
-    std::string password = db::databasePassword(folder);
+    std::string password = db::prepareAppFolder(folder);
     EXPECT_EQ(password.size(), 10u);
     struct stat info {};
     ASSERT_EQ(::stat(folder.configFile().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600);
-    EXPECT_EQ(db::databasePassword(folder), password);  // read back, not replaced
-
-    EXPECT_TRUE(db::ensureDatabase(folder, password));
-    EXPECT_FALSE(db::ensureDatabase(folder, password));  // an existing file is never replaced
+    auto made = std::filesystem::last_write_time(folder.databaseFile());
+    EXPECT_EQ(db::prepareAppFolder(folder), password);  // read back, not replaced
+    EXPECT_EQ(std::filesystem::last_write_time(folder.databaseFile()), made);
+    // Nothing but the two files and the data folder is left behind.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.root))
+        names.push_back(std::filesystem::relative(entry.path(), folder.root).string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"data", "data/OrvexData.db", "orvex.conf"}));
 
     // Plain SQLite cannot read it.
     EXPECT_THROW(db::SqlCipherBackend::openPlain(folder.databaseFile(), false), db::EngineError);
@@ -52,8 +58,7 @@ TEST(Storage, FirstStartWritesAPrivateConfigAndAnEncryptedDatabaseWithAllTables)
 TEST(Storage, TheCommandLineEngineOpensTheFileWithThePassword) {
     if (std::system("command -v sqlcipher >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sqlcipher";
     db::AppFolder folder{freshFolder("cli")};
-    std::string password = db::databasePassword(folder);
-    db::ensureDatabase(folder, password);
+    std::string password = db::prepareAppFolder(folder);
     std::string command = "sqlcipher '" + folder.databaseFile().string() + "' \"PRAGMA key = '" +
                           password + "'; SELECT count(*) FROM [tblAppDefault];\" 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -69,7 +74,7 @@ TEST(Storage, TheCommandLineEngineOpensTheFileWithThePassword) {
 TEST(Storage, ConfigWithoutAPasswordIsReportedNotGuessed) {
     db::AppFolder folder{freshFolder("nopassword")};
     std::ofstream(folder.configFile()) << "[database]\n# password = none yet\n";
-    EXPECT_THROW(db::databasePassword(folder), std::runtime_error);
+    EXPECT_THROW(db::prepareAppFolder(folder), std::runtime_error);
     std::filesystem::remove_all(folder.root);
 }
 
@@ -77,13 +82,13 @@ TEST(Storage, PasswordIsReadFromItsSectionOnly) {
     db::AppFolder folder{freshFolder("sections")};
     std::ofstream(folder.configFile())
         << "[other]\npassword = wrong\n\n[database]\n  Password =  right-one \n";
-    EXPECT_EQ(db::databasePassword(folder), "right-one");
+    EXPECT_EQ(db::prepareAppFolder(folder), "right-one");
     std::filesystem::remove_all(folder.root);
 }
 
 // A child process writes one event as the system does and is killed at once: after the use has
 // returned, or before its recordset is closed.
-void writeThenDie(TestApp& t, bool closeFirst) {
+void writeThenDie(TestDatabase& t, bool closeFirst) {
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     pid_t child = ::fork();
@@ -111,13 +116,13 @@ void writeThenDie(TestApp& t, bool closeFirst) {
 }
 
 TEST(Storage, ARowReportedStoredSurvivesACrash) {
-    TestApp t("SELECT 1;");
+    TestDatabase t("SELECT 1;");
     writeThenDie(t, true);
     EXPECT_EQ(t.rows("SELECT * FROM [dataEvents]").size(), 1u);
 }
 
 TEST(Storage, AUseCutOffBeforeItEndsLeavesNoHalfWrittenData) {
-    TestApp t("SELECT 1;");
+    TestDatabase t("SELECT 1;");
     writeThenDie(t, false);
     EXPECT_TRUE(t.rows("SELECT * FROM [dataEvents]").empty());
     EXPECT_EQ(t.rows("PRAGMA integrity_check")[0]["integrity_check"].text(), "ok");

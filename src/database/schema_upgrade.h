@@ -1,0 +1,34 @@
+// The schema version of a database file (PRAGMA user_version) and the steps that bring a file
+// made by an earlier version of the program up to date. Steps add or replace indexes and never
+// change a recorded row.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace orvex::db {
+
+class Backend;
+class Connection;
+
+// The version the schema script creates. Version 0 is a file from before versions were kept.
+inline constexpr int currentSchemaVersion = 1;
+
+struct NewerDatabaseFile : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+int schemaVersion(Connection& connection);
+
+// Applies every missing step in one transaction on a read-write connection, or none. Throws
+// NewerDatabaseFile for a file made by a newer program, EngineError when the file cannot be
+// changed. Returns true when the file was changed.
+bool upgradeSchema(Connection& connection, const std::filesystem::path& file);
+
+// Start-up: reads the version of the database `backend` serves and applies the missing steps.
+// An engine error on reading the version is left for the first use to report, with its Retry.
+// Throws NewerDatabaseFile, or std::runtime_error naming the file when a step fails.
+void bringUpToDate(Backend& backend, const std::filesystem::path& file);
+
+}  // namespace orvex::db
