@@ -7,6 +7,7 @@
 
 #include "run/run.h"
 #include "run/shell_access.h"
+#include "scenario/scenario_check.h"
 
 namespace orvex {
 
@@ -14,12 +15,18 @@ struct BaseRateRow {
     std::string setting;
     std::int16_t count = 0;
     std::vector<std::int16_t> rates;  // rates[d] from field "D" & (d + 1), whole percent
+    // Count and the rates as stored, for the scenario check; empty for rows not read from the
+    // table, which are judged by the values above.
+    StoredCell storedCount{};
+    std::vector<StoredCell> storedRates{};
 };
 
 struct SymptomRow {
     bool initVisible = false;
     std::int16_t count = 0;
     std::vector<std::int16_t> probabilities;  // probabilities[d] from field "D" & (d + 1)
+    StoredCell storedCount{};                 // as stored, as for BaseRateRow
+    std::vector<StoredCell> storedProbabilities{};
 };
 
 class modDisease {
