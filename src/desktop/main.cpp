@@ -14,6 +14,7 @@
 #include "database/sqlcipher_backend.h"
 #include "desktop/binders.h"
 #include "desktop/qt_host.h"
+#include "desktop/runtime_folder.h"
 #include "desktop/views.h"
 #include "shell/app.h"
 #include "screens/frmOrvex.h"
@@ -21,6 +22,8 @@
 using namespace orvex;
 
 int main(int argc, char** argv) {
+    // Before Qt looks for it, so that no warning about it reaches the participant's terminal.
+    desktop::provideRuntimeFolder();
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Orvex"));
     // The program ends only through the system's own ways out, never by a window closing.

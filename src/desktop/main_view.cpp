@@ -100,7 +100,7 @@ private:
     QWidget* statusPanel() {
         auto* frame = named<QGroupBox>(form_.fraStatus);
         auto* grid = new QGridLayout(frame);
-        auto* welcome = named<QLabel>(form_.lblWelcome);
+        auto* welcome = named<ElidingLabel>(form_.lblWelcome);
         welcome->setFont(scaledFont(welcome->font(), 1.4, true));
         grid->addWidget(welcome, 0, 0, 1, 6);
         grid->addWidget(named<QLabel>(form_.tagPatient), 1, 0);

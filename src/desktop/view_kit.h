@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFont>
+#include <QLabel>
 #include <QWidget>
 
 #include "desktop/binders.h"
@@ -18,6 +19,21 @@ W* named(const ui::Control& control, QWidget* parent = nullptr) {
 }
 
 QFont scaledFont(QFont font, double factor, bool bold);
+
+// A one-line label for texts of any length (a login name may be thousands of characters): it
+// asks its layout for no more than a line of about forty characters and shows what does not fit
+// elided with "…", so the controls beside and below it stay on screen. The text stays whole.
+class ElidingLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // What the label shows at its present width.
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 // The fixed-pitch font of the tables whose columns are lined up with blanks.
 QFont fixedPitchFont();

@@ -114,7 +114,7 @@ QWidget* newSubjectView(frmNewSubject& form) {
     view->setObjectName(QStringLiteral("frmNewSubject"));
     auto* grid = new QGridLayout(view);
     grid->addWidget(named<QLabel>(form.tagLogin), 0, 0);
-    grid->addWidget(named<QLabel>(form.lblLogin), 0, 1, 1, 2);
+    grid->addWidget(named<ElidingLabel>(form.lblLogin), 0, 1, 1, 2);
     grid->addWidget(named<QLabel>(form.tagAge), 1, 0);
     grid->addWidget(named<QLineEdit>(form.txtAge), 1, 1, 1, 2);
     grid->addWidget(named<QLabel>(form.lblGender), 2, 0);

@@ -22,16 +22,27 @@ std::string joined(const std::vector<std::string>& names, std::size_t count) {
     return text;
 }
 
-// Fields "D1" .. "D" & count of the current row. A count beyond the table's columns reads the
-// missing ones as 0, so the scenario check can name the fault instead of the loader failing.
-std::vector<std::int16_t> diseaseColumns(db::Recordset& rs, int count) {
+// Fields "D1" .. "D" & count of the current row, narrowed for the model and as stored. A count
+// beyond the table's columns reads the missing ones as 0 and keeps them as missing, so the
+// scenario check can name the fault instead of the loader failing.
+std::vector<std::int16_t> diseaseColumns(db::Recordset& rs, int count,
+                                         std::vector<StoredCell>& stored) {
     std::vector<std::int16_t> values;
+    stored.clear();
     for (int d = 0; d < count; ++d) {
         std::string name = "D" + std::to_string(d + 1);
-        std::int64_t value = rs.hasField(name) ? rs.field(name).integer() : 0;
-        values.push_back(static_cast<std::int16_t>(value));
+        StoredCell cell = rs.hasField(name) ? StoredCell(rs.field(name)) : std::nullopt;
+        values.push_back(static_cast<std::int16_t>(cell ? cell->integer() : 0));
+        stored.push_back(std::move(cell));
     }
     return values;
+}
+
+// Count as stored, narrowed as the model holds it; a count far out of range reads as none, so
+// no loader reserves room for it.
+std::int16_t diseaseCountOf(const db::Value& stored) {
+    const std::int64_t count = stored.integer();
+    return count < 0 || count > 64 ? std::int16_t(0) : static_cast<std::int16_t>(count);
 }
 
 }  // namespace
@@ -138,8 +149,9 @@ void modDisease::loadBaseRates() {
         for (; !rs->eof(); rs->moveNext()) {
             BaseRateRow row;
             row.setting = rs->field("Setting").text();
-            row.count = static_cast<std::int16_t>(rs->field("Count").integer());
-            row.rates = diseaseColumns(*rs, row.count);
+            row.storedCount = rs->field("Count");
+            row.count = diseaseCountOf(*row.storedCount);
+            row.rates = diseaseColumns(*rs, row.count, row.storedRates);
             baseRateRows.push_back(std::move(row));
         }
     }
@@ -158,8 +170,9 @@ void modDisease::loadDiseaseSymptomTable() {
     for (; !rs->eof(); rs->moveNext()) {
         SymptomRow row;
         row.initVisible = rs->field("InitVisible").boolean();
-        row.count = static_cast<std::int16_t>(rs->field("Count").integer());
-        row.probabilities = diseaseColumns(*rs, row.count);
+        row.storedCount = rs->field("Count");
+        row.count = diseaseCountOf(*row.storedCount);
+        row.probabilities = diseaseColumns(*rs, row.count, row.storedProbabilities);
         symptomRows.push_back(std::move(row));
     }
     diseaseColumnCount = symptomRows.front().count;
@@ -188,6 +201,13 @@ void modDisease::checkTermLists(bool restored) {
                                              diseaseCount, currentBaseRates().count, symptomCount,
                                              symptomRowCount});
     if (!fault.empty()) stopForScenario(fault);
+    if (restored) return;
+    // Every symptom term may be dealt to a stored position, so all of them are judged.
+    const std::vector<std::string> diseases(
+        diseaseNames.begin(),
+        diseaseNames.begin() + std::min<std::size_t>(diseaseCount, diseaseNames.size()));
+    const std::string comma = termCommaFault(run_.currentSetting, diseases, symptomNames);
+    if (!comma.empty()) stopForScenario(comma);
 }
 
 // ---- Texts of the scenario tables ----

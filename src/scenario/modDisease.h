@@ -7,6 +7,7 @@
 
 #include "run/run.h"
 #include "run/shell_access.h"
+#include "scenario/scenario_check.h"
 #include "scenario/scenario_tables.h"
 
 namespace orvex {

@@ -6,31 +6,38 @@
 
 #include "database/table_use.h"
 #include "run/outcomes.h"
+#include "scenario/scenario_check.h"
 #include "screens/frmOptions.h"
 #include "screens/frmOrvex.h"
 
 namespace orvex {
 
 namespace {
-// Draws of a random untreated patient before the presentation gives up.
+// Draws of a random untreated patient before the presentation takes one of those left.
 constexpr int patientDrawLimit = 50;
+// The health shown in an episode without a patient; it does not drift (modHealth).
+constexpr std::int16_t noPatientHealth = 100;
 }  // namespace
 
 void modPatient::loadPatients() {
     {
         db::TableUse rs(run_.database, "tblPatients", true, "Loading patients");
         patients.clear();
+        storedNumbers.clear();
         for (; !rs->eof(); rs->moveNext()) {
             PatientRecord patient;
+            StoredPatientNumbers stored{rs->field("Age"), rs->field("Height"),
+                                        rs->field("Weight"), rs->field("Health")};
             patient.name = rs->field("Name").text();
-            patient.age = static_cast<std::int16_t>(rs->field("Age").integer());
+            patient.age = static_cast<std::int16_t>(stored.age.integer());
             patient.male = rs->field("Male?").boolean();
-            patient.height = static_cast<std::int16_t>(rs->field("Height").integer());
-            patient.weight = static_cast<std::int16_t>(rs->field("Weight").integer());
-            patient.health = static_cast<std::int16_t>(rs->field("Health").integer());
+            patient.height = static_cast<std::int16_t>(stored.height.integer());
+            patient.weight = static_cast<std::int16_t>(stored.weight.integer());
+            patient.health = static_cast<std::int16_t>(stored.health.integer());
             patient.intro = rs->field("Intro").text();
             patient.picture = rs->field("Picture").text();
             patients.push_back(std::move(patient));
+            storedNumbers.push_back(std::move(stored));
         }
         patientCount = static_cast<std::int16_t>(patients.size());
     }
@@ -52,9 +59,26 @@ void modPatient::loadPatients() {
     }
 }
 
+void modPatient::checkPatients() {
+    std::vector<PatientNumbers> numbers;
+    for (std::size_t i = 0; i < patients.size(); ++i) {
+        const StoredPatientNumbers& stored = storedNumbers.at(i);
+        numbers.push_back({patients[i].name, stored.age, stored.height, stored.weight,
+                           stored.health});
+    }
+    const std::string fault = patientTableFault(run_.currentSetting, numbers);
+    if (fault.empty()) return;
+    run_.host.message(fault, "Scenario data error");
+    run_.host.endProgram();
+}
+
 void modPatient::presentNextPatient() {
     if (patientCount == 0) {
         run_.host.message("conduct tests only", "No patient information available");
+        noPatient_ = PatientRecord{};
+        noPatient_.health = noPatientHealth;
+        noPatient_.status = outcome::underSurveillance;
+        currentPatient = -1;
     } else {
         if (patientsPresented >= patientCount) {
             if (!screens_.options().chkCycle.checked() &&
@@ -66,14 +90,30 @@ void modPatient::presentNextPatient() {
             patientsPresented = 0;
         }
 
+        const std::int16_t previous = currentPatient;
         bool found = false;
         for (int draw = 0; draw < patientDrawLimit && !found; ++draw) {
             currentPatient = static_cast<std::int16_t>(run_.random.uniform() * patientCount);
             found = patients[currentPatient].status == outcome::untreated;
         }
         if (!found) {
-            run_.host.message("Could not retrieve patient info");
-            return;
+            // Many patients with few left untreated miss fifty times quite often (28% with one
+            // of 40 left); the cycle then takes one of those left, so it goes on as it should.
+            std::vector<std::int16_t> untreated;
+            for (std::size_t i = 0; i < patients.size(); ++i)
+                if (patients[i].status == outcome::untreated)
+                    untreated.push_back(static_cast<std::int16_t>(i));
+            if (untreated.empty()) {
+                // Statuses out of step with the cycle's count: the previous patient stays on
+                // screen and is the one recorded, and the episode still gets a trial number of
+                // its own, so its row never completes or overwrites an earlier episode's.
+                run_.host.message("Could not retrieve patient info");
+                currentPatient = previous;
+                ++run_.trialNumber;
+                return;
+            }
+            currentPatient = untreated[static_cast<std::size_t>(run_.random.uniform() *
+                                                                untreated.size())];
         }
 
         PatientRecord& patient = current();
@@ -110,7 +150,7 @@ void modPatient::drawDisease() {
         }
     }
     // Rates adding up to less than r leave the previous patient's disease in place.
-    if (!patients.empty()) current().disease = disease_.diseaseNames.at(currentDisease);
+    current().disease = disease_.diseaseNames.at(currentDisease);
 }
 
 void modPatient::drawSymptoms() {

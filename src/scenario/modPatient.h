@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "database/value.h"
 #include "run/run.h"
 #include "run/shell_access.h"
 #include "scenario/modDisease.h"
@@ -28,6 +29,12 @@ struct PatientRecord {
     std::string status = "Untreated";
 };
 
+// A patient's numbers as stored, before they are narrowed into the record, so that the scenario
+// check judges what the table holds.
+struct StoredPatientNumbers {
+    db::Value age, height, weight, health;
+};
+
 struct SymptomEntry {
     std::string name;
     std::int16_t index = 0;
@@ -41,6 +48,7 @@ public:
         : run_(run), screens_(screens), disease_(disease) {}
 
     std::vector<PatientRecord> patients;
+    std::vector<StoredPatientNumbers> storedNumbers;  // one per patient, in table order
     std::int16_t patientCount = 0;
     std::int16_t patientsPresented = 0;
     std::int16_t currentPatient = 0;
@@ -49,6 +57,9 @@ public:
     std::int16_t symptomPattern = 0;
 
     void loadPatients();
+    // Stops the program with one "Scenario data error" when a patient's stored numbers cannot
+    // drive an episode; runs at the scenario load, before any patient is presented.
+    void checkPatients();
     void presentNextPatient();
     void drawDisease();
     void drawSymptoms();
@@ -58,9 +69,14 @@ public:
     // The file of that name in Patients/; empty for a name that would lead out of the folder.
     std::filesystem::path patientFile(const std::string& fileName) const;
 
-    // The patient on screen.
-    PatientRecord& current() { return patients.at(currentPatient); }
-    const PatientRecord& current() const { return patients.at(currentPatient); }
+    // The patient on screen. A scenario without patients runs episodes with tests only; they
+    // work on a record of no one (PatientID 0), so that the outcome, the drawn disease and the
+    // diagnosis are kept and recorded as for any patient.
+    PatientRecord& current() { return patients.empty() ? noPatient_ : patients.at(currentPatient); }
+    const PatientRecord& current() const {
+        return patients.empty() ? noPatient_ : patients.at(currentPatient);
+    }
+    bool hasPatient() const { return !patients.empty(); }
 
     // The one way an episode's outcome is set: the patient's status and, for the outcomes that
     // save the patient, the episode's patientSaved.
@@ -70,6 +86,7 @@ private:
     Run& run_;
     Screens& screens_;
     modDisease& disease_;
+    PatientRecord noPatient_;
 };
 
 }  // namespace orvex

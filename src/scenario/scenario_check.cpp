@@ -1,11 +1,48 @@
 #include "scenario/scenario_check.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 #include "scenario/modDisease.h"
 
 namespace orvex {
 
 namespace {
+
 std::string settingText(const std::string& setting) { return "setting \"" + setting + "\""; }
+
+// The whole number a stored cell holds; none for a missing column, an empty cell, a text or a
+// fraction, which the loaders would otherwise read as 0 or round without a word.
+std::optional<std::int64_t> wholeNumber(const StoredCell& cell) {
+    if (!cell) return std::nullopt;
+    if (cell->isInteger()) return cell->integer();
+    if (cell->isDouble()) {
+        double v = cell->number();
+        if (std::trunc(v) == v && std::fabs(v) < 9e15) return static_cast<std::int64_t>(v);
+    }
+    return std::nullopt;
+}
+
+// What a cell holds, as the researcher would see it in the table.
+std::string describe(const StoredCell& cell) {
+    if (!cell) return "does not exist";
+    if (cell->isNull() || (cell->isText() && cell->text().empty())) return "is empty";
+    if (cell->isText()) return "holds the text \"" + cell->text() + "\"";
+    return "holds " + cell->text();
+}
+
+// The cell a row holds at d: as stored when the row was read from the table, else its value.
+StoredCell cellAt(const std::vector<StoredCell>& stored, const std::vector<std::int16_t>& values,
+                  int d) {
+    if (d < static_cast<int>(stored.size())) return stored[d];
+    return db::Value(static_cast<std::int64_t>(values.at(d)));
+}
+
+StoredCell countCell(const StoredCell& stored, std::int16_t count) {
+    return stored ? stored : StoredCell(db::Value(static_cast<std::int64_t>(count)));
+}
+
 }  // namespace
 
 ScenarioVerdict checkScenarioTables(const std::string& settingName, int settingIndex,
@@ -23,18 +60,25 @@ ScenarioVerdict checkScenarioTables(const std::string& settingName, int settingI
                      std::to_string(settingIndex + 1) + " of the sorted settings).");
 
     const BaseRateRow& base = baseRateRows[settingIndex];
-    if (base.count < 1 || base.count > modDisease::maxDiseases)
-        return fault("tblBaseRates gives " + setting + " " + std::to_string(base.count) +
+    const std::string baseRow = "tblBaseRates, row " + std::to_string(settingIndex + 1) +
+                                " sorted by Setting (the row of " + setting + "), column ";
+    const StoredCell baseCount = countCell(base.storedCount, base.count);
+    const std::optional<std::int64_t> diseases = wholeNumber(baseCount);
+    if (!diseases)
+        return fault(baseRow + "Count " + describe(baseCount) +
+                     "; it must be the number of the setting's diseases.");
+    if (*diseases < 1 || *diseases > modDisease::maxDiseases)
+        return fault("tblBaseRates gives " + setting + " " + std::to_string(*diseases) +
                      " diseases (Count); from 1 to " + std::to_string(modDisease::maxDiseases) +
                      " are possible.");
     int sum = 0;
     for (int d = 0; d < base.count; ++d) {
-        int rate = base.rates[d];
-        if (rate < 0 || rate > 100)
-            return fault("tblBaseRates gives " + setting + " the base rate " +
-                         std::to_string(rate) + " in D" + std::to_string(d + 1) +
-                         "; base rates are percentages from 0 to 100.");
-        sum += rate;
+        const StoredCell cell = cellAt(base.storedRates, base.rates, d);
+        const std::optional<std::int64_t> rate = wholeNumber(cell);
+        if (!rate || *rate < 0 || *rate > 100)
+            return fault(baseRow + "D" + std::to_string(d + 1) + " " + describe(cell) +
+                         "; base rates are whole percentages from 0 to 100.");
+        sum += static_cast<int>(*rate);
     }
 
     const int rows = static_cast<int>(symptomRows.size());
@@ -44,25 +88,42 @@ ScenarioVerdict checkScenarioTables(const std::string& settingName, int settingI
                      " fit the test rows of the screen.");
     for (int s = 0; s < rows; ++s) {
         const SymptomRow& row = symptomRows[s];
-        std::string where = "row " + std::to_string(s + 1) + " of " + setting;
+        const std::string where = "row " + std::to_string(s + 1) + " of " + setting;
+        const std::string column = "tblDiseaseSymptom, " + where + ", column ";
+        const StoredCell rowCount = countCell(row.storedCount, row.count);
+        const std::optional<std::int64_t> filled = wholeNumber(rowCount);
+        if (!filled || *filled > std::numeric_limits<std::int16_t>::max())
+            return fault(column + "Count " + describe(rowCount) +
+                         "; it must be the number of disease columns filled in the row.");
         if (row.count < base.count)
-            return fault("tblDiseaseSymptom fills " + std::to_string(row.count) +
+            return fault("tblDiseaseSymptom fills " + std::to_string(*filled) +
                          " disease columns (Count) in " + where + ", which has " +
                          std::to_string(base.count) + " diseases in tblBaseRates.");
         for (int d = 0; d < row.count; ++d) {
-            int p = row.probabilities[d];
-            if (p < 0 || p > 100)
-                return fault("tblDiseaseSymptom gives the probability " + std::to_string(p) +
-                             " in D" + std::to_string(d + 1) + " of " + where +
-                             "; probabilities are percentages from 0 to 100.");
+            const StoredCell cell = cellAt(row.storedProbabilities, row.probabilities, d);
+            const std::optional<std::int64_t> p = wholeNumber(cell);
+            if (!p || *p < 0 || *p > 100)
+                return fault(column + "D" + std::to_string(d + 1) + " " + describe(cell) +
+                             "; probabilities are whole percentages from 0 to 100.");
         }
     }
 
+    // Both warnings leave a scenario that runs; the moderator is told once, at start-up.
+    std::string warning;
+    // The row is taken by position, so a row of another name (an extra setting that sorts
+    // earlier, a name spelt otherwise) gives this setting another scenario's rates.
+    if (base.setting != settingName)
+        warning = "The base rates of " + setting + " are taken from the row of setting \"" +
+                  base.setting + "\" in tblBaseRates, the row at the setting's position " +
+                  std::to_string(settingIndex + 1) + " in the sorted list.";
     // Uneven rates still work: some draws keep the previous disease and the posteriors are
-    // taken from the rates as they stand, so the moderator is told and the run goes on.
-    if (sum != 100)
-        verdict.warning = "The base rates of " + setting + " in tblBaseRates add up to " +
-                          std::to_string(sum) + ", not 100; they are used as they stand.";
+    // taken from the rates as they stand.
+    if (sum != 100) {
+        if (!warning.empty()) warning += "\n\n";
+        warning += "The base rates of " + setting + " in tblBaseRates add up to " +
+                   std::to_string(sum) + ", not 100; they are used as they stand.";
+    }
+    verdict.warning = warning;
     return verdict;
 }
 
@@ -78,6 +139,12 @@ std::string termListFault(const TermListCounts& c) {
                   " diseases; tblBaseRates gives the setting " + std::to_string(c.diseases) + "."
             : "tblVocabulary holds " + std::to_string(c.diseaseNames) + " disease terms; " +
                   setting + " has " + std::to_string(c.diseases) + " diseases in tblBaseRates.";
+    // More stored names than diseases: the Count was lowered after the participant's orders
+    // were stored; the names would no longer match the base rates' columns.
+    if (c.restored && c.diseaseNames > c.diseases)
+        return stored("DiseaseOrder") + " names " + std::to_string(c.diseaseNames) +
+               " diseases; tblBaseRates now gives the setting " + std::to_string(c.diseases) +
+               " (Count).";
     if (c.symptomNames < c.symptomRows)
         return c.restored
             ? stored("TestOrder") + " names " + std::to_string(c.symptomNames) +
@@ -86,6 +153,46 @@ std::string termListFault(const TermListCounts& c) {
             : "tblVocabulary holds " + std::to_string(c.symptomNames) + " symptom terms; " +
                   setting + " has " + std::to_string(c.symptomRows) +
                   " symptom rows in tblDiseaseSymptom.";
+    return {};
+}
+
+std::string termCommaFault(const std::string& setting, const std::vector<std::string>& diseaseTerms,
+                           const std::vector<std::string>& symptomTerms) {
+    for (const auto* terms : {&diseaseTerms, &symptomTerms})
+        for (const std::string& term : *terms)
+            if (term.find(',') != std::string::npos)
+                return "tblVocabulary: the " +
+                       std::string(terms == &diseaseTerms ? "disease" : "symptom") + " term \"" +
+                       term + "\" holds a comma, which separates the names of the term orders "
+                       "stored for each participant; " + settingText(setting) +
+                       " cannot use it. Rename the term without a comma.";
+    return {};
+}
+
+std::string patientTableFault(const std::string& settingName,
+                              const std::vector<PatientNumbers>& patients) {
+    for (std::size_t i = 0; i < patients.size(); ++i) {
+        const PatientNumbers& patient = patients[i];
+        const std::string where = "tblPatients (used by " + settingText(settingName) + "), row " +
+                                  std::to_string(i + 1) + " (\"" + patient.name + "\"), column ";
+        const StoredCell health = patient.health;
+        const std::optional<std::int64_t> points = wholeNumber(health);
+        if (!points || *points < 0 || *points > 100)
+            return where + "Health " + describe(health) +
+                   "; a patient's health is a whole number of points from 0 to 100.";
+        // Empty or text cells read as 0 and fractions are rounded, as they always have been;
+        // numbers that the record cannot hold would silently become others.
+        constexpr std::int64_t largest = std::numeric_limits<std::int16_t>::max();
+        const std::pair<const char*, const db::Value*> sizes[] = {
+            {"Age", &patient.age}, {"Height", &patient.height}, {"Weight", &patient.weight}};
+        for (auto [column, value] : sizes) {
+            if (!value->isInteger() && !value->isDouble()) continue;
+            const std::int64_t n = value->integer();
+            if (n < 0 || n > largest)
+                return where + column + " " + describe(*value) +
+                       "; it must be a number from 0 to " + std::to_string(largest) + ".";
+        }
+    }
     return {};
 }
 

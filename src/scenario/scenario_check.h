@@ -3,6 +3,7 @@
 // scenario alike; the caller decides how to show what they find.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,25 @@ struct TermListCounts {
     int symptomRows = 0;   // rows of the disease-symptom table
 };
 
-// The fault when the lists do not name every disease and symptom position; empty when they do.
+// The fault when the lists do not name every disease and symptom position, or name more diseases
+// than the setting has; empty when they do.
 std::string termListFault(const TermListCounts& counts);
+
+// The fault when a term that a participant's orders would store holds a comma: the stored orders
+// are comma-separated, so it would come back as two names. Empty when none does.
+std::string termCommaFault(const std::string& setting, const std::vector<std::string>& diseaseTerms,
+                           const std::vector<std::string>& symptomTerms);
+
+// A patient's stored numbers, as tblPatients holds them.
+struct PatientNumbers {
+    std::string name;
+    db::Value age, height, weight, health;
+};
+
+// The first patient whose numbers cannot drive an episode: a Health that is not a whole number
+// from 0 to 100, or an Age, Height or Weight that does not fit the patient record. Empty when
+// every patient is sound.
+std::string patientTableFault(const std::string& setting,
+                              const std::vector<PatientNumbers>& patients);
 
 }  // namespace orvex

@@ -74,9 +74,12 @@ frmSplash& App::splash() {
 }
 
 void App::wireMainWindow(frmOrvex& main) {
-    main.tmrClock.onTimer = [this] { tmrClock_Timer(); };
-    main.tmrHealth.onTimer = [this] { health.tmrHealth_Timer(); };
-    main.tmrHealthMonitor.onTimer = [this] { health.plotHealth(); };
+    // A timer may still deliver a tick outside an episode (while a message before the next
+    // patient is open, or one queued before it was switched off); such a tick changes nothing,
+    // so every episode starts from the configured time with a fresh trace.
+    main.tmrClock.onTimer = [this] { if (episode.running) tmrClock_Timer(); };
+    main.tmrHealth.onTimer = [this] { if (episode.running) health.tmrHealth_Timer(); };
+    main.tmrHealthMonitor.onTimer = [this] { if (episode.running) health.plotHealth(); };
     main.cmdNextPatient.onClick = [this] { cycle.startNextPatient(); };
     // The moderator's hidden keys.
     main.cmdNextPatient.onKeyPress = [this](int& code) { cycle.cmdNextPatient_KeyPress(code); };

@@ -47,6 +47,7 @@ void Startup::loadScenario() {
     app_.disease.loadBaseRates();
     app_.disease.loadDiseaseSymptomTable();
     app_.disease.checkScenario();
+    app_.patient.checkPatients();
     if (app_.login().isNewSubject) app_.disease.loadVocabulary();
     else app_.disease.restoreTermOrders();
     app_.database.closeDatabase();

@@ -69,6 +69,8 @@ void modHealth::setupPatientHealth() {
 }
 
 void modHealth::healthStep() {
+    // An episode with tests only has no patient whose health could drift, die or recover.
+    if (!patient_.hasPatient()) return;
     const int change = static_cast<int>(run_.random.uniform() * 10) + healthTrend;
     if (healPending) {
         ++healthTrend;  // acts from the next step on

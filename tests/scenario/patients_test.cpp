@@ -6,11 +6,13 @@
 #include <set>
 
 #include "scenario_fixture.h"
+#include "support/draws.h"
 #include "screens/frmOptions.h"
 
 namespace orvex {
 namespace {
 
+using testing::ModelRun;
 using testing::TestModel;
 using Names = std::vector<std::string>;
 
@@ -203,35 +205,91 @@ TEST(PresentNextPatient, WithCyclingOffTheModeratorDecidesOnANewCycle) {
     }
 }
 
-TEST(PresentNextPatient, GivesUpAfterFiftyDrawsThatFindNoUntreatedPatient) {
+TEST(PresentNextPatient, AfterFiftyMissedDrawsTakesOneOfThePatientsLeft) {
+    // Forty patients, one left untreated: fifty draws miss it about one time in four.
+    std::string patients;
+    for (int i = 1; i <= 40; ++i) patients += testing::patientRow("P" + std::to_string(i));
+    TestModel t(ward(patients).c_str());
+    testing::enterScenario(t, "jo", "Ward", 0, true);
+    modPatient& patient = t.model->patient;
+    for (PatientRecord& p : patient.patients) p.status = "Dead";
+    patient.patients[17].status = "Untreated";
+    patient.patientsPresented = 39;
+    testing::seedForMisses(t.random, 40, 17);
+    patient.presentNextPatient();
+    EXPECT_TRUE(t.host.shown.empty());
+    EXPECT_EQ(patient.currentPatient, 17);
+    EXPECT_EQ(patient.patients[17].status, "Under Surveillance");
+    EXPECT_EQ(t.model->main().lblPatientName.caption(), "P18");
+    EXPECT_NE(patient.patients[17].disease, "");
+    EXPECT_EQ(patient.patientsPresented, 40);
+    EXPECT_EQ(t.model->trialNumber, 1);
+}
+
+TEST(PresentNextPatient, WithNoPatientLeftUntreatedTheEpisodeStillGetsATrialOfItsOwn) {
     TestModel t(ward(threePatients()).c_str());
     testing::enterScenario(t, "jo", "Ward", 0, true);
     modPatient& patient = t.model->patient;
+    modAppRecord& record = t.model->record;
+    patient.presentNextPatient();
+    record.recordTrialStart();
+    patient.setOutcome("Dead");
+    record.recordTrialEnd();
+    const auto first = t.rows("SELECT * FROM [dataTrial]");
+    ASSERT_EQ(first.size(), 1u);
+    const std::string firstDisease = patient.current().disease;
+
     // Statuses out of step with the count of the cycle: no draw can find an untreated patient.
     for (PatientRecord& p : patient.patients) p.status = "Dead";
-    Random expected = t.random;
     patient.presentNextPatient();
     ASSERT_EQ(t.host.prompts(), (Names{"Could not retrieve patient info"}));
-    EXPECT_EQ(t.model->trialNumber, 0);
-    EXPECT_EQ(patient.patientsPresented, 0);
-    for (const PatientRecord& p : patient.patients) {
-        EXPECT_EQ(p.status, "Dead");
-        EXPECT_EQ(p.disease, "");  // no disease drawn
-    }
-    EXPECT_LT(patient.currentPatient, 3);
-    for (int draw = 0; draw < 50; ++draw) expected.uniform();
-    EXPECT_EQ(t.random.uniform(), expected.uniform());  // exactly fifty draws were made
+    EXPECT_EQ(patient.patientsPresented, 1);
+    EXPECT_EQ(patient.current().disease, firstDisease);  // no disease drawn
+    EXPECT_EQ(t.model->trialNumber, 2);
+    record.recordTrialStart();
+    patient.setOutcome("Time End");
+    record.recordTrialEnd();
+
+    const auto rows = t.rows("SELECT * FROM [dataTrial] ORDER BY rowid");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], first[0]);  // the earlier episode's row is untouched
+    EXPECT_EQ(rows[1].at("Trial").integer(), 2);
+    EXPECT_EQ(rows[1].at("PatientID"), rows[0].at("PatientID"));  // the patient on screen
+    EXPECT_EQ(rows[1].at("Result").text(), "Time End");
 }
 
 TEST(PresentNextPatient, WithoutPatientsTheEpisodeHasTestsOnly) {
     TestModel t(ward("").c_str());
     testing::enterScenario(t, "jo", "Ward", 0, true);
-    t.model->patient.presentNextPatient();
+    ModelRun& m = *t.model;
+    m.patient.presentNextPatient();
     ASSERT_EQ(t.host.shown.size(), 1u);
     EXPECT_EQ(t.host.shown[0].title, "No patient information available");
     EXPECT_EQ(t.host.shown[0].prompt, "conduct tests only");
-    EXPECT_EQ(t.model->patient.patientSymptoms.size(), 3u);
-    EXPECT_EQ(t.model->trialNumber, 1);
+    EXPECT_EQ(m.patient.patientSymptoms.size(), 3u);
+    EXPECT_EQ(m.trialNumber, 1);
+
+    // The rest of the episode works on it as on a patient: health, the rows, the outcome.
+    m.health.setupPatientHealth();
+    const std::int16_t health = m.health.healthTenths;
+    for (int i = 0; i < 200; ++i) m.health.healthStep();
+    EXPECT_EQ(m.health.healthTenths, health);  // no one whose health could drift
+    EXPECT_EQ(m.endings, 0);
+    m.record.recordTrialStart();
+    m.patient.setOutcome("Diagnosed Right");
+    m.record.recordTrialEnd();
+    const auto rows = t.rows("SELECT * FROM [dataTrial]");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("PatientID").integer(), 0);  // no patient
+    EXPECT_EQ(rows[0].at("Disease").text(), m.disease.diseaseNames.at(m.patient.currentDisease));
+    EXPECT_EQ(rows[0].at("Result").text(), "Diagnosed Right");
+    EXPECT_EQ(rows[0].at("Saved").integer(), 1);
+
+    // The next episode starts afresh.
+    m.patient.presentNextPatient();
+    EXPECT_EQ(m.patient.current().status, "Under Surveillance");
+    EXPECT_EQ(m.patient.current().diagnosis, "None");
+    EXPECT_EQ(m.trialNumber, 2);
 }
 
 // One patient, the given base rates over three diseases and one symptom row.

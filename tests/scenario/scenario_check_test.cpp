@@ -83,6 +83,50 @@ TEST(ScenarioCheck, BrokenScenarioDataStopsWithOneMessageNamingTableSettingAndFa
              c.extra = storedOrders("Flu,Cold", "Fever,Cough,Rash,Chills,Ache,Itch");
          }),
          false, {"SubjectSettings", "DiseaseOrder", "\"Ward\"", "2 diseases"}},
+        {"a stored DiseaseOrder longer than the Count lowered since",
+         with([](Content& c) {
+             c.extra = storedOrders("Flu,Cold,Measles,Mumps", "Fever,Cough,Rash,Chills,Ache,Itch");
+         }),
+         false, {"SubjectSettings", "DiseaseOrder", "\"jo\"", "\"Ward\"", "4 diseases", "3"}},
+        // Stored numbers are judged before they are narrowed to 16 bits (65576 would be 40).
+        {"a base rate beyond 16 bits",
+         with([](Content& c) { c.extra = "UPDATE [tblBaseRates] SET [D1] = 65576;"; }), true,
+         {"tblBaseRates", "\"Ward\"", "row 1", "D1", "65576"}},
+        {"an empty base rate",
+         with([](Content& c) { c.extra = "UPDATE [tblBaseRates] SET [D2] = NULL;"; }), true,
+         {"tblBaseRates", "\"Ward\"", "row 1", "D2", "empty"}},
+        {"a base rate that is text",
+         with([](Content& c) { c.extra = "UPDATE [tblBaseRates] SET [D3] = 'abc';"; }), true,
+         {"tblBaseRates", "\"Ward\"", "D3", "\"abc\""}},
+        {"a fraction of a percent",
+         with([](Content& c) { c.extra = "UPDATE [tblBaseRates] SET [D1] = 49.5;"; }), true,
+         {"tblBaseRates", "\"Ward\"", "D1", "49.5"}},
+        {"a probability beyond 16 bits",
+         with([](Content& c) {
+             c.extra = "UPDATE [tblDiseaseSymptom] SET [D2] = 65636 WHERE rowid = 3;";
+         }),
+         true, {"tblDiseaseSymptom", "\"Ward\"", "row 3", "D2", "65636"}},
+        {"an empty probability",
+         with([](Content& c) {
+             c.extra = "UPDATE [tblDiseaseSymptom] SET [D1] = '' WHERE rowid = 1;";
+         }),
+         true, {"tblDiseaseSymptom", "\"Ward\"", "row 1", "D1", "empty"}},
+        {"a patient's health above 100",
+         with([](Content& c) { c.extra = "UPDATE [tblPatients] SET [Health] = 120;"; }), true,
+         {"tblPatients", "\"Ward\"", "row 1", "Ann Example", "Health", "120"}},
+        {"a patient without health",
+         with([](Content& c) { c.extra = "UPDATE [tblPatients] SET [Health] = NULL;"; }), true,
+         {"tblPatients", "row 1", "Health", "empty"}},
+        {"a patient's age beyond 16 bits",
+         with([](Content& c) { c.extra = "UPDATE [tblPatients] SET [Age] = 65576;"; }), true,
+         {"tblPatients", "row 1", "Age", "65576"}},
+        // The term orders are stored comma-separated.
+        {"a disease term with a comma",
+         with([](Content& c) { c.diseases = {"Flu, type A", "Cold", "Measles"}; }), true,
+         {"tblVocabulary", "\"Flu, type A\"", "\"Ward\"", "comma"}},
+        {"a symptom term with a comma",
+         with([](Content& c) { c.symptoms.push_back("Itch,dry"); }), true,
+         {"tblVocabulary", "\"Itch,dry\"", "comma"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -116,6 +160,26 @@ TEST(ScenarioCheck, BaseRatesOffOneHundredWarnOnceAndLoadAsTheyAre) {
                   std::vector<std::int16_t>(rates.begin(), rates.end()));
         EXPECT_EQ(t.model->disease.diseaseCount, 3);
         EXPECT_EQ(t.rows("SELECT * FROM [SubjectSettings]").size(), 1u);
+    }
+}
+
+TEST(ScenarioCheck, ABaseRateRowOfAnotherNameIsUsedByPositionWithOneWarningNamingBoth) {
+    for (std::vector<int> rates : {std::vector<int>{100, 0, 0}, std::vector<int>{10, 0, 0}}) {
+        Content content;
+        // Sorts before "Ward", so it is the row at Ward's position 0.
+        content.extra = testing::baseRates("Aardvark", rates);
+        TestModel t(content.sql().c_str());
+        testing::enterScenario(t, "jo", "Ward", 0, true);
+        SCOPED_TRACE(rates[0]);
+        ASSERT_EQ(t.host.shown.size(), 1u);
+        EXPECT_EQ(t.host.shown[0].title, "Scenario data warning");
+        EXPECT_NE(t.host.shown[0].prompt.find("\"Ward\""), std::string::npos);
+        EXPECT_NE(t.host.shown[0].prompt.find("\"Aardvark\""), std::string::npos);
+        if (rates[0] != 100) {
+            EXPECT_NE(t.host.shown[0].prompt.find("add up to 10,"), std::string::npos);
+        }
+        EXPECT_EQ(t.model->disease.currentBaseRates().rates,
+                  std::vector<std::int16_t>(rates.begin(), rates.end()));
     }
 }
 

@@ -80,6 +80,7 @@ inline void enterScenario(TestDatabase& t, ModelRun& run, const std::string& sub
     run.disease.loadBaseRates();
     run.disease.loadDiseaseSymptomTable();
     run.disease.checkScenario();
+    run.patient.checkPatients();
     if (isNewSubject) run.disease.loadVocabulary();
     else run.disease.restoreTermOrders();
 }

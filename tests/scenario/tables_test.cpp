@@ -124,10 +124,14 @@ TEST(ShowScenarioTables, TheViewOptionsDecideWhatIsShown) {
         EXPECT_EQ(main.lblSvD.visible(), c.heading);
         EXPECT_EQ(main.lblBaseRates.visible(), c.baseLine);
         EXPECT_EQ(main.txtSvD.visible(), c.body);
-        EXPECT_EQ(main.txtSvD.text(), t.model->disease.symptomDiseaseText());  // filled even hidden
+        // Filled even when hidden.
+        EXPECT_EQ(main.txtSvD.text(),
+                  sp(4) + "1.00" + sp(14) + "0.00" + sp(5) + "Fever\r\n" + sp(4) + "0.35" +
+                      sp(14) + "0.05" + sp(14) + "0.60" + sp(5) + "Rash\r\n");
         EXPECT_EQ(main.lblSvD.caption(), sp(1) + "Flu" + sp(12) + "Measles" + sp(8));
         if (c.baseRates) {
-            EXPECT_EQ(main.lblBaseRates.caption(), t.model->disease.baseRatesText());
+            EXPECT_EQ(main.lblBaseRates.caption(),
+                      sp(4) + "0.50" + sp(14) + "0.30" + sp(14) + "0.20" + sp(5) + "Base Rates");
         }
     }
 }

@@ -47,9 +47,10 @@ TEST(LoadOptions, FillsEveryControlOfTheScreen) {
                                  "[ViewBaseRates], [BestTreatment], [ShowOptions]",
                          ", 3, 4, 1, 1, 1, 1, NULL").c_str());
     t.execute("UPDATE [tblAppDefault] SET [Time] = 12, [SimRate] = 7");
+    t.app->login().cboType.setText("Ward");  // the scenario chosen at login names the screen
     frmOptions& options = loadOptionsOf(t, "Ward");
     EXPECT_EQ(t.app->appLoad.testLengthSetting, "lengths");
-    EXPECT_EQ(options.caption(), "Options - Scenario: ");
+    EXPECT_EQ(options.caption(), "Options - Scenario: Ward");
     EXPECT_EQ(options.hsbLength.value(), 12);
     EXPECT_EQ(options.lblLength.caption(), "12");
     EXPECT_EQ(options.hsbRate.value(), 7);

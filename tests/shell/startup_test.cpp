@@ -92,5 +92,18 @@ TEST(StartUp, BuildsThePosteriorTableOfTheChosenScenario) {
         EXPECT_NEAR(table.posterior(allPresent, d), joint[d] / total, 1e-12) << d;
 }
 
+TEST(StartUp, AVeryLongNameIsStoredAndWelcomedWhole) {
+    TestApp t;
+    const std::string name(10000, 'W');
+    t.scriptLogin(name, "Clinic");
+    t.app->startup.load();
+    EXPECT_EQ(t.app->main().lblWelcome.caption(), "Hello Dr. " + name);
+    for (const char* table : {"SubjectInfo", "SubjectSettings", "dataTrial"}) {
+        auto rows = t.rows(std::string("SELECT [Subject] FROM [") + table + "]");
+        ASSERT_EQ(rows.size(), 1u) << table;
+        EXPECT_EQ(rows[0]["Subject"].text(), name) << table;
+    }
+}
+
 }  // namespace
 }  // namespace orvex

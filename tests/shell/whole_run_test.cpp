@@ -1,5 +1,6 @@
-// A whole run with no display: login, three episodes that run their timers until "Time End",
-// every row they write, and the next login continuing the trial numbers and the score.
+// A whole run with no display: login, a cycle of eight episodes that run their timers until "Time
+// End" (the last one after fifty draws that missed the one patient left), every row they write,
+// and the next login continuing the trial numbers and the score.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,6 +8,7 @@
 #include <set>
 
 #include "shell/episode_run.h"
+#include "support/draws.h"
 
 namespace orvex {
 namespace {
@@ -34,7 +36,8 @@ void runEpisode(EpisodeRun& r, const std::function<void(int)>& afterClockTick) {
     }
 }
 
-TEST(WholeRun, ThreeEpisodesToTimeEndThenTheNextLoginContinuesTrialsAndScore) {
+TEST(WholeRun, ACycleOfEpisodesToTimeEndThenTheNextLoginContinuesTrialsAndScore) {
+    constexpr int episodes = 8;  // every demo patient once
     EpisodeRun r;
     // One simulated hour per real minute, one minute per patient: 60 ticks of one second.
     r.setOptions("[SimRate] = 1, [Time] = 1, [StartHour] = 10, [StartMin] = 30, "
@@ -43,7 +46,17 @@ TEST(WholeRun, ThreeEpisodesToTimeEndThenTheNextLoginContinuesTrialsAndScore) {
 
     std::vector<std::string> healthAtEvent, healthAtEnd, diseases;
     std::vector<int> patientIds;
-    for (int episode = 1; episode <= 3; ++episode) {
+    std::vector<Row> trialsBefore, eventsBefore;
+    for (int episode = 1; episode <= episodes; ++episode) {
+        if (episode == episodes) {
+            // One patient is left: the draws of the last presentation all miss it.
+            trialsBefore = r.trials();
+            eventsBefore = r.events();
+            const auto& patients = r.app().patient.patients;
+            int left = 0;
+            while (patients.at(left).status != "Untreated") ++left;
+            testing::seedForMisses(r.t.random, episodes, left);
+        }
         if (episode > 1) r.main().cmdNextPatient.click();
         ASSERT_EQ(r.app().trialNumber, episode);
         patientIds.push_back(r.app().patient.currentPatient + 1);
@@ -58,13 +71,15 @@ TEST(WholeRun, ThreeEpisodesToTimeEndThenTheNextLoginContinuesTrialsAndScore) {
         healthAtEnd.push_back(fixed(r.app().health.healthTenths / 10.0, 1));
     }
 
-    ASSERT_EQ(r.prompts(), (std::vector<std::string>{"Time End", "Time End", "Time End"}));
+    ASSERT_EQ(r.prompts(), std::vector<std::string>(episodes, "Time End"));
     for (const auto& box : r.t.host.shown) EXPECT_EQ(box.title, "Results");
-    EXPECT_EQ(std::set<int>(patientIds.begin(), patientIds.end()).size(), 3u);
+    EXPECT_EQ(std::set<int>(patientIds.begin(), patientIds.end()).size(), std::size_t(episodes));
 
     auto trials = r.trials();
-    ASSERT_EQ(trials.size(), 3u);
-    for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(trials.size(), std::size_t(episodes));
+    // The last episode left every earlier row as it was.
+    EXPECT_EQ(std::vector<Row>(trials.begin(), trials.end() - 1), trialsBefore);
+    for (int i = 0; i < episodes; ++i) {
         Row& row = trials[i];
         std::string label = "trial " + std::to_string(i + 1);
         EXPECT_EQ(row["Subject"].text(), "jo") << label;
@@ -92,8 +107,9 @@ TEST(WholeRun, ThreeEpisodesToTimeEndThenTheNextLoginContinuesTrialsAndScore) {
     }
 
     auto events = r.events();
-    ASSERT_EQ(events.size(), 3u);
-    for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(events.size(), std::size_t(episodes));
+    EXPECT_EQ(std::vector<Row>(events.begin(), events.end() - 1), eventsBefore);
+    for (int i = 0; i < episodes; ++i) {
         Row& event = events[i];
         std::string trial = "0" + std::to_string(i + 1);
         EXPECT_EQ(event["EventID"].text(), "jo" + trial + "_001");
@@ -120,14 +136,14 @@ TEST(WholeRun, ThreeEpisodesToTimeEndThenTheNextLoginContinuesTrialsAndScore) {
     r.t.app = std::make_unique<App>(r.t.host, *r.t.database, r.t.random, r.t.folder);
     r.t.scriptLogin("jo", "Clinic");
     r.app().startup.load();
-    EXPECT_EQ(r.app().trialNumber, 4);
+    EXPECT_EQ(r.app().trialNumber, episodes + 1);
     EXPECT_EQ(r.app().currentScore, 1500);
     EXPECT_EQ(r.main().lblScore.caption(), "1500");
     trials = r.trials();
-    ASSERT_EQ(trials.size(), 4u);
-    EXPECT_EQ(trials[3]["Trial"].integer(), 4);
-    EXPECT_EQ(trials[3]["Score"].integer(), 1500);
-    EXPECT_TRUE(trials[3]["Result"].isNull());
+    ASSERT_EQ(trials.size(), std::size_t(episodes + 1));
+    EXPECT_EQ(trials[episodes]["Trial"].integer(), episodes + 1);
+    EXPECT_EQ(trials[episodes]["Score"].integer(), 1500);
+    EXPECT_TRUE(trials[episodes]["Result"].isNull());
     EXPECT_EQ(r.t.rows("SELECT * FROM [SubjectInfo]").size(), 1u);
 }
 

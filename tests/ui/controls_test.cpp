@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "ui/controls.h"
 #include "ui/form.h"
 
@@ -65,11 +68,33 @@ TEST(Controls, ComboBoxEditingAndChoosingRaiseTheirOwnEvents) {
     EXPECT_EQ(s.combo.listIndex(), 1);
 }
 
-TEST(Controls, KeyPressHandlerMayRefuseAKey) {
+TEST(Controls, KeyPressHandlerMayRefuseOrChangeAKey) {
     Screen s;
-    s.text.onKeyPress = [](int& code) { if (code == 'x') code = 0; };
-    EXPECT_EQ(s.text.keyPress('a'), 'a');
-    EXPECT_EQ(s.text.keyPress('x'), 0);
+    Button button{s, "cmdA", "A"};
+    struct Kind {
+        const char* name;
+        std::function<void(int&)>& handler;
+        std::function<int(int)> press;
+    };
+    const Kind kinds[] = {
+        {"text box", s.text.onKeyPress, [&](int code) { return s.text.keyPress(code); }},
+        {"combo box", s.combo.onKeyPress, [&](int code) { return s.combo.keyPress(code); }},
+        {"button", button.onKeyPress, [&](int code) { return button.keyPress(code); }},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        EXPECT_EQ(kind.press('x'), 'x');  // no handler: the key as typed
+        std::vector<int> seen;
+        kind.handler = [&](int& code) {
+            seen.push_back(code);
+            if (code == 'x') code = 0;
+            else if (code == 'a') code = 'A';
+        };
+        EXPECT_EQ(kind.press('x'), 0);
+        EXPECT_EQ(kind.press('a'), 'A');
+        EXPECT_EQ(kind.press('7'), '7');
+        EXPECT_EQ(seen, (std::vector<int>{'x', 'a', '7'}));
+    }
 }
 
 TEST(Controls, SelectionIsCountedInCharacters) {
