@@ -12,7 +12,7 @@ SANITIZE_ENV = \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	LSAN_OPTIONS=report_objects=1
 
-.PHONY: deps configure build run test test-werror test-sanitize bench clean
+.PHONY: deps configure build build-run run test test-werror test-sanitize bench clean
 
 deps:
 	@bash scripts/deps.sh
@@ -20,10 +20,15 @@ deps:
 configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS) >/dev/null
 
+# Everything: the program, every test program and the benchmarks.
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only what `make run` starts, so a first window does not wait for the tests to compile.
+build-run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target orvex patients
+
+run: build-run
 	@mkdir -p $(RUN_HOME)
 	@ORVEX_HOME=$(RUN_HOME) $(BUILD)/app/orvex
 
@@ -37,7 +42,8 @@ test-werror:
 test-sanitize:
 	@$(SANITIZE_ENV) $(MAKE) --no-print-directory test BUILD=build-asan CMAKE_ARGS=-DORVEX_SANITIZE=ON
 
-bench: build
+bench: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target orvex_bench
 	@$(BUILD)/bench/orvex_bench
 
 clean:
