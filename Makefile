@@ -12,7 +12,8 @@ SANITIZE_ENV = \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	LSAN_OPTIONS=report_objects=1
 
-.PHONY: deps configure build build-run run test test-werror test-sanitize bench clean
+.PHONY: deps configure build build-run run test test-werror test-sanitize bench format check-format \
+	clean
 
 deps:
 	@bash scripts/deps.sh
@@ -45,6 +46,13 @@ test-sanitize:
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target orvex_bench
 	@$(BUILD)/bench/orvex_bench
+
+# Lays out every tracked C++ file as .clang-format says; CI checks it with check-format.
+format: deps
+	@git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format -i
+
+check-format: deps
+	@bash scripts/check-format.sh
 
 clean:
 	rm -rf $(BUILD) build-werror build-asan

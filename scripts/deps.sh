@@ -7,6 +7,7 @@ packages=(
   libsqlcipher-dev      # the encrypted experiment database
   libssl-dev            # key derivation, done once per run
   libgtest-dev          # unit tests
+  clang-format          # the one layout of the code: CI checks it, make format applies it
   sqlcipher             # command-line access for researchers analysing the data
   fonts-dejavu-core     # a fixed-pitch font for the scenario tables
 )
