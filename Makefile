@@ -1,26 +1,58 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# Extra CMake settings for the build folder, e.g. -DORVEX_SANITIZE=ON (see cmake/guards.cmake).
+CMAKE_ARGS ?=
 # The demo application folder used by `make run`: the database and orvex.conf live here.
 RUN_HOME ?= $(CURDIR)/$(BUILD)/app
 
-.PHONY: deps build run test bench clean
+# Sanitizer run-time settings: the first report of any kind fails the test that caused it, with
+# its stack; leak checking stays on at exit.
+SANITIZE_ENV = \
+	ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	LSAN_OPTIONS=report_objects=1
+
+.PHONY: deps configure build build-run run test test-werror test-sanitize bench format check-format \
+	clean
 
 deps:
 	@bash scripts/deps.sh
 
-build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+configure: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS) >/dev/null
+
+# Everything: the program, every test program and the benchmarks.
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only what `make run` starts, so a first window does not wait for the tests to compile.
+build-run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target orvex patients
+
+run: build-run
 	@mkdir -p $(RUN_HOME)
 	@ORVEX_HOME=$(RUN_HOME) $(BUILD)/app/orvex
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-bench: build
+# The guard-rail builds, each in a folder of its own so they never rebuild the ordinary one.
+test-werror:
+	@$(MAKE) --no-print-directory test BUILD=build-werror CMAKE_ARGS=-DORVEX_WERROR=ON
+
+test-sanitize:
+	@$(SANITIZE_ENV) $(MAKE) --no-print-directory test BUILD=build-asan CMAKE_ARGS=-DORVEX_SANITIZE=ON
+
+bench: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target orvex_bench
 	@$(BUILD)/bench/orvex_bench
 
+# Lays out every tracked C++ file as .clang-format says; CI checks it with check-format.
+format: deps
+	@git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format -i
+
+check-format: deps
+	@bash scripts/check-format.sh
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-werror build-asan

@@ -8,6 +8,7 @@ packages=(
   libssl-dev            # key derivation, done once per run
   libicu-dev            # Unicode case folding of participants' names
   libgtest-dev          # unit tests
+  clang-format          # the one layout of the code: CI checks it, make format applies it
   sqlcipher             # command-line access for researchers analysing the data
   fonts-dejavu-core     # a fixed-pitch font for the scenario tables
 )

@@ -331,9 +331,10 @@ std::string arrayName(const std::string& base, std::size_t index);
 // A control array: N controls named base(0) .. base(N - 1), built with the same extra arguments.
 template <class C, std::size_t N, class... Args>
 std::array<C, N> controlArray(Form& form, const std::string& base, const Args&... args) {
-    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    auto build = [&]<std::size_t... I>(std::index_sequence<I...>) {
         return std::array<C, N>{C(form, arrayName(base, I), args...)...};
-    }(std::make_index_sequence<N>{});
+    };
+    return build(std::make_index_sequence<N>{});
 }
 
 }  // namespace orvex::ui

@@ -38,7 +38,8 @@ TEST_F(OptionsStart, TimerIntervalsAreWholeMillisecondsWithHalvesToEven) {
 TEST_F(OptionsStart, StartTimeIsValidatedHourFirst) {
     struct { const char* hour; const char* minute; int faulty; const char* shown; } cases[] = {
         {"12", "59", -1, "12:59"},
-        {"", "30", -1, "12:30"},  // an empty hour counts as 0, which the dial shows as 12
+        // An empty hour counts as 0, which the dial shows as 12.
+        {"", "30", -1, "12:30"},
         {"13", "00", 0, nullptr},
         {"12", "60", 1, nullptr},
         {"13", "60", 0, nullptr},
