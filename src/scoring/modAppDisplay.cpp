@@ -29,6 +29,9 @@ void modAppDisplay::preparePatientScreen() {
     main.tmrClock.setEnabled(true);
     main.lstSymptoms.clear();
     main.txtReasoning.setText("");
+    // A passage highlighted in the previous patient's description would otherwise stand at the
+    // same place in this one's, and "Add Symptom" would note that fragment.
+    main.txtIntro.setSelection(0, 0);
 
     const int tests = std::min<int>(disease_.symptomRowCount, main.optTest.size());
     for (int i = 0; i < tests; ++i) {

@@ -17,6 +17,7 @@ App::App(ui::Host& host, db::Database& database, Random& random, db::AppFolder f
       health(*this, *this, clock, patient, *this),
       display(*this, *this, disease, patient),
       record(*this, *this, patient, health, display),
+      symptom(*this, *this, record),
       appLoad(*this),
       optionsStart(*this),
       cycle(*this),
@@ -81,6 +82,11 @@ void App::wireMainWindow(frmOrvex& main) {
     // The moderator's hidden keys.
     main.cmdNextPatient.onKeyPress = [this](int& code) { cycle.cmdNextPatient_KeyPress(code); };
     main.cmdRemove.onKeyPress = [this](int& code) { cycle.cmdRemove_KeyPress(code); };
+    // Symptom notes.
+    main.cmdEvidence.onClick = [this] { symptom.cmdEvidence_Click(); };
+    main.cmdNoteSymptom.onClick = [this] { symptom.cmdNoteSymptom_Click(); };
+    main.txtReasoning.onKeyPress = [this](int& code) { symptom.txtReasoning_KeyPress(code); };
+    main.cmdRemove.onClick = [this] { symptom.cmdRemove_Click(); };
 }
 
 void App::tmrClock_Timer() {

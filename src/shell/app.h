@@ -21,6 +21,7 @@
 #include "shell/startup.h"
 #include "simulation/modClock.h"
 #include "simulation/modHealth.h"
+#include "simulation/modSymptom.h"
 
 namespace orvex {
 
@@ -61,6 +62,7 @@ public:
     modHealth health;
     modAppDisplay display;
     modAppRecord record;
+    modSymptom symptom;
 
     // The shell's own parts.
     modAppLoad appLoad;

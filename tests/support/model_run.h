@@ -16,6 +16,7 @@
 #include "screens/frmOrvex.h"
 #include "simulation/modClock.h"
 #include "simulation/modHealth.h"
+#include "simulation/modSymptom.h"
 #include "support/test_database.h"
 
 namespace orvex::testing {
@@ -38,6 +39,7 @@ public:
     modHealth health;
     modAppDisplay display;
     modAppRecord record;
+    modSymptom symptom;
 
 private:
     std::unique_ptr<frmOrvex> main_;
