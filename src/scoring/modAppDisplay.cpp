@@ -6,6 +6,7 @@
 #include "run/outcomes.h"
 #include "screens/frmOptions.h"
 #include "screens/frmOrvex.h"
+#include "simulation/test_rows.h"
 
 namespace orvex {
 
@@ -107,6 +108,10 @@ void modAppDisplay::showTrialFeedback() {
             options.chkRisk.checked());
 
     if (options.chkFeedbackTests.checked()) {
+        std::vector<std::string> names;
+        for (int i = 0; i < std::min<int>(disease_.symptomRowCount, main.optTest.size()); ++i)
+            names.push_back(main.optTest[i].caption());
+        main.lblAllTests.setCaption(testNamesText(names) + lineBreak);
         std::string results = lineBreak;
         for (int i = 0; i < disease_.symptomRowCount; ++i)
             results += patients.patientSymptoms.at(i).state + lineBreak;

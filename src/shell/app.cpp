@@ -18,6 +18,7 @@ App::App(ui::Host& host, db::Database& database, Random& random, db::AppFolder f
       display(*this, *this, disease, patient),
       record(*this, *this, patient, health, display),
       symptom(*this, *this, record),
+      tests(*this, *this, disease, patient, clock, record, *this),
       appLoad(*this),
       optionsStart(*this),
       cycle(*this),
@@ -87,11 +88,18 @@ void App::wireMainWindow(frmOrvex& main) {
     main.cmdNoteSymptom.onClick = [this] { symptom.cmdNoteSymptom_Click(); };
     main.txtReasoning.onKeyPress = [this](int& code) { symptom.txtReasoning_KeyPress(code); };
     main.cmdRemove.onClick = [this] { symptom.cmdRemove_Click(); };
+    // Tests.
+    main.cmdIssue.onClick = [this] { tests.cmdIssue_Click(); };
+    for (int row = 0; row < static_cast<int>(main.optTest.size()); ++row)
+        main.optTest[row].onDblClick = [this, row] { tests.optTest_DblClick(row); };
+    main.tmrTestMessage.onTimer = [this] { tests.tmrTestMessage_Timer(); };
+    main.tmrForceDiagnosisAfterTest.onTimer = [this] { tests.tmrForceDiagnosisAfterTest_Timer(); };
 }
 
 void App::tmrClock_Timer() {
     clock.tmrClock_Timer();
     health.hourlyMonitorStep();
+    tests.advanceTests();
 }
 
 bool App::isLoaded(const std::string& formName) const {

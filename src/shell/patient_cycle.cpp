@@ -34,6 +34,7 @@ void PatientCycle::startNextPatient() {
     main.lstSymptoms.clear();
     app_.patient.presentNextPatient();
     app_.health.setupPatientHealth();
+    app_.tests.setupPatientTests();
     app_.display.preparePatientScreen();
 
     app_.episode = EpisodeState{};

@@ -49,6 +49,7 @@ void Startup::loadScenario() {
     app_.disease.checkScenario();
     if (app_.login().isNewSubject) app_.disease.loadVocabulary();
     else app_.disease.restoreTermOrders();
+    app_.tests.loadTestTimes(app_.appLoad.testLengthSetting);
     app_.database.closeDatabase();
 }
 

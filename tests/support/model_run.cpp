@@ -11,7 +11,8 @@ ModelRun::ModelRun(ui::Host& host, db::Database& database, Random& random, db::A
       health(*this, *this, clock, patient, *this),
       display(*this, *this, disease, patient),
       record(*this, *this, patient, health, display),
-      symptom(*this, *this, record) {}
+      symptom(*this, *this, record),
+      tests(*this, *this, disease, patient, clock, record, *this) {}
 
 ModelRun::~ModelRun() { health.healthSegments.clear(); }
 

@@ -17,11 +17,12 @@
 #include "simulation/modClock.h"
 #include "simulation/modHealth.h"
 #include "simulation/modSymptom.h"
+#include "simulation/modTests.h"
 #include "support/test_database.h"
 
 namespace orvex::testing {
 
-class ModelRun : public Run, public Screens, public EpisodeEnding {
+class ModelRun : public Run, public Screens, public EpisodeEnding, public DiagnosisScreen {
 public:
     ModelRun(ui::Host& host, db::Database& database, Random& random, db::AppFolder folder);
     ~ModelRun();
@@ -30,7 +31,12 @@ public:
     frmOptions& options() override;
     void endPatient() override;
 
+    void hideReturnToTests() override { ++returnToTestsHidden; }
+    void openDiagnosisScreen() override { ++diagnosisOpenings; }
+
     int endings = 0;  // calls of endPatient
+    int returnToTestsHidden = 0;
+    int diagnosisOpenings = 0;
 
     modDisease disease;
     modPatient patient;
@@ -40,6 +46,7 @@ public:
     modAppDisplay display;
     modAppRecord record;
     modSymptom symptom;
+    modTests tests;
 
 private:
     std::unique_ptr<frmOrvex> main_;
