@@ -19,6 +19,7 @@ App::App(ui::Host& host, db::Database& database, Random& random, db::AppFolder f
       record(*this, *this, patient, health, display),
       symptom(*this, *this, record),
       tests(*this, *this, disease, patient, clock, record, *this),
+      treatments(*this, *this, disease, patient, health, record, *this),
       appLoad(*this),
       optionsStart(*this),
       cycle(*this),
@@ -94,6 +95,10 @@ void App::wireMainWindow(frmOrvex& main) {
         main.optTest[row].onDblClick = [this, row] { tests.optTest_DblClick(row); };
     main.tmrTestMessage.onTimer = [this] { tests.tmrTestMessage_Timer(); };
     main.tmrForceDiagnosisAfterTest.onTimer = [this] { tests.tmrForceDiagnosisAfterTest_Timer(); };
+    // Treatments: a name is chosen in cboTreatment itself or by a line of the table.
+    main.lstTreatments.onClick = [this] { treatments.lstTreatments_Click(); };
+    main.lstTreatments.onDblClick = [this] { treatments.lstTreatments_DblClick(); };
+    main.cmdPrescribe.onClick = [this] { treatments.prescribeTreatment(); };
 }
 
 void App::tmrClock_Timer() {

@@ -23,6 +23,7 @@
 #include "simulation/modHealth.h"
 #include "simulation/modSymptom.h"
 #include "simulation/modTests.h"
+#include "simulation/modTreatments.h"
 
 namespace orvex {
 
@@ -70,6 +71,7 @@ public:
     modAppRecord record;
     modSymptom symptom;
     modTests tests;
+    modTreatments treatments;
 
     // The shell's own parts.
     modAppLoad appLoad;

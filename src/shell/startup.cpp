@@ -50,6 +50,8 @@ void Startup::loadScenario() {
     if (app_.login().isNewSubject) app_.disease.loadVocabulary();
     else app_.disease.restoreTermOrders();
     app_.tests.loadTestTimes(app_.appLoad.testLengthSetting);
+    app_.treatments.loadTreatments();
+    app_.treatments.buildTreatmentList();
     app_.database.closeDatabase();
 }
 

@@ -12,7 +12,8 @@ ModelRun::ModelRun(ui::Host& host, db::Database& database, Random& random, db::A
       display(*this, *this, disease, patient),
       record(*this, *this, patient, health, display),
       symptom(*this, *this, record),
-      tests(*this, *this, disease, patient, clock, record, *this) {}
+      tests(*this, *this, disease, patient, clock, record, *this),
+      treatments(*this, *this, disease, patient, health, record, *this) {}
 
 ModelRun::~ModelRun() { health.healthSegments.clear(); }
 

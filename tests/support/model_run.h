@@ -18,6 +18,7 @@
 #include "simulation/modHealth.h"
 #include "simulation/modSymptom.h"
 #include "simulation/modTests.h"
+#include "simulation/modTreatments.h"
 #include "support/test_database.h"
 
 namespace orvex::testing {
@@ -47,6 +48,7 @@ public:
     modAppRecord record;
     modSymptom symptom;
     modTests tests;
+    modTreatments treatments;
 
 private:
     std::unique_ptr<frmOrvex> main_;
