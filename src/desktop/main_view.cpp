@@ -266,7 +266,10 @@ private:
         grid->addWidget(named<QPushButton>(form_.cmdPrescribe), 0, 1);
         grid->addWidget(named<QLabel>(form_.lblHelpHeader), 1, 0, 1, 2);
         auto* table = named<QListWidget>(form_.lstTreatments);
-        table->setFont(fixedPitchFont());
+        // Its dotted columns line up only in a fixed-pitch font; at full size it stays readable.
+        QFont tableFont = fixedPitchFont();
+        tableFont.setPointSizeF(font().pointSizeF());
+        table->setFont(tableFont);
         grid->addWidget(table, 2, 0, 1, 2);
         grid->setColumnStretch(0, 1);
         layout->addWidget(treatment, 1);
