@@ -211,6 +211,10 @@ private:
         grid->addWidget(named<QPushButton>(form_.cmdIssue), 7, 0, Qt::AlignLeft);
         auto* message = named<QLabel>(form_.lblTestMessage);
         message->setWordWrap(true);
+        // Two lines are kept for it, and its text never widens the columns, so the rows stand
+        // still as messages come and go.
+        message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        message->setMinimumHeight(2 * message->fontMetrics().lineSpacing());
         grid->addWidget(message, 7, 1, 1, 4);
         grid->setColumnStretch(0, 1);
         layout->addWidget(tests);
