@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QFontInfo>
+#include <QFontMetrics>
 
 #include <QRadioButton>
 
@@ -182,7 +182,10 @@ TEST_F(MainViewTest, NotesAndTreatmentWidgetsForMouseAndKeyboard) {
     EXPECT_EQ(view->findChild<QListWidget*>("lstSymptoms")->selectionMode(),
               QAbstractItemView::MultiSelection);
     auto* table = view->findChild<QListWidget*>("lstTreatments");
-    EXPECT_TRUE(QFontInfo(table->font()).fixedPitch());
+    // The dotted columns line up only when every character is as wide as the next.
+    const QFontMetrics metrics(table->font());
+    EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("......")),
+              metrics.horizontalAdvance(QStringLiteral("WWWWWW")));
     EXPECT_GE(table->font().pointSizeF(), view->font().pointSizeF());
     EXPECT_EQ(view->findChild<QPushButton*>("cmdEvidence")->text(), "&Add Symptom ==>");
 
