@@ -492,7 +492,14 @@ public:
 
 private:
     void refreshWidget() override { view_->setText(toQString(button_.caption())); }
-    int keyPress(int code) override { return button_.keyPress(code); }
+    // Enter on a focused button presses it, as the space bar does, unless its own key rule
+    // refuses the key.
+    int keyPress(int code) override {
+        const int result = button_.keyPress(code);
+        if (result != ui::keyEnter) return result;
+        button_.click();
+        return 0;
+    }
 
     ui::Button& button_;
     QPushButton* view_;

@@ -211,6 +211,10 @@ private:
         grid->addWidget(named<QPushButton>(form_.cmdIssue), 7, 0, Qt::AlignLeft);
         auto* message = named<QLabel>(form_.lblTestMessage);
         message->setWordWrap(true);
+        // Two lines are kept for it, and its text never widens the columns, so the rows stand
+        // still as messages come and go.
+        message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        message->setMinimumHeight(2 * message->fontMetrics().lineSpacing());
         grid->addWidget(message, 7, 1, 1, 4);
         grid->setColumnStretch(0, 1);
         layout->addWidget(tests);
@@ -266,7 +270,10 @@ private:
         grid->addWidget(named<QPushButton>(form_.cmdPrescribe), 0, 1);
         grid->addWidget(named<QLabel>(form_.lblHelpHeader), 1, 0, 1, 2);
         auto* table = named<QListWidget>(form_.lstTreatments);
-        table->setFont(fixedPitchFont());
+        // Its dotted columns line up only in a fixed-pitch font; at full size it stays readable.
+        QFont tableFont = fixedPitchFont();
+        tableFont.setPointSizeF(font().pointSizeF());
+        table->setFont(tableFont);
         grid->addWidget(table, 2, 0, 1, 2);
         grid->setColumnStretch(0, 1);
         layout->addWidget(treatment, 1);

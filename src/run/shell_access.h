@@ -27,4 +27,18 @@ protected:
     ~EpisodeEnding() = default;
 };
 
+// The diagnosis screen as the tests need it: a result can call for a diagnosis. The shell loads
+// the screen on first use.
+class DiagnosisScreen {
+public:
+    // Every test has been ordered: the screen's "Return to Tests" has nothing left to return to.
+    virtual void hideReturnToTests() = 0;
+    // A diagnosis forced after a test: the screen's "Cancel, discard changes" is hidden and the
+    // screen is opened for a diagnosis unless it is already shown.
+    virtual void openDiagnosisScreen() = 0;
+
+protected:
+    ~DiagnosisScreen() = default;
+};
+
 }  // namespace orvex

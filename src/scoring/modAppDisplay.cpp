@@ -6,6 +6,7 @@
 #include "run/outcomes.h"
 #include "screens/frmOptions.h"
 #include "screens/frmOrvex.h"
+#include "simulation/test_rows.h"
 
 namespace orvex {
 
@@ -29,6 +30,9 @@ void modAppDisplay::preparePatientScreen() {
     main.tmrClock.setEnabled(true);
     main.lstSymptoms.clear();
     main.txtReasoning.setText("");
+    // A passage highlighted in the previous patient's description would otherwise stand at the
+    // same place in this one's, and "Add Symptom" would note that fragment.
+    main.txtIntro.setSelection(0, 0);
 
     const int tests = std::min<int>(disease_.symptomRowCount, main.optTest.size());
     for (int i = 0; i < tests; ++i) {
@@ -104,6 +108,10 @@ void modAppDisplay::showTrialFeedback() {
             options.chkRisk.checked());
 
     if (options.chkFeedbackTests.checked()) {
+        std::vector<std::string> names;
+        for (int i = 0; i < std::min<int>(disease_.symptomRowCount, main.optTest.size()); ++i)
+            names.push_back(main.optTest[i].caption());
+        main.lblAllTests.setCaption(testNamesText(names) + lineBreak);
         std::string results = lineBreak;
         for (int i = 0; i < disease_.symptomRowCount; ++i)
             results += patients.patientSymptoms.at(i).state + lineBreak;

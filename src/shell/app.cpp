@@ -17,6 +17,9 @@ App::App(ui::Host& host, db::Database& database, Random& random, db::AppFolder f
       health(*this, *this, clock, patient, *this),
       display(*this, *this, disease, patient),
       record(*this, *this, patient, health, display),
+      symptom(*this, *this, record),
+      tests(*this, *this, disease, patient, clock, record, *this),
+      treatments(*this, *this, disease, patient, health, record, *this),
       appLoad(*this),
       optionsStart(*this),
       cycle(*this),
@@ -84,11 +87,27 @@ void App::wireMainWindow(frmOrvex& main) {
     // The moderator's hidden keys.
     main.cmdNextPatient.onKeyPress = [this](int& code) { cycle.cmdNextPatient_KeyPress(code); };
     main.cmdRemove.onKeyPress = [this](int& code) { cycle.cmdRemove_KeyPress(code); };
+    // Symptom notes.
+    main.cmdEvidence.onClick = [this] { symptom.cmdEvidence_Click(); };
+    main.cmdNoteSymptom.onClick = [this] { symptom.cmdNoteSymptom_Click(); };
+    main.txtReasoning.onKeyPress = [this](int& code) { symptom.txtReasoning_KeyPress(code); };
+    main.cmdRemove.onClick = [this] { symptom.cmdRemove_Click(); };
+    // Tests.
+    main.cmdIssue.onClick = [this] { tests.cmdIssue_Click(); };
+    for (int row = 0; row < static_cast<int>(main.optTest.size()); ++row)
+        main.optTest[row].onDblClick = [this, row] { tests.optTest_DblClick(row); };
+    main.tmrTestMessage.onTimer = [this] { tests.tmrTestMessage_Timer(); };
+    main.tmrForceDiagnosisAfterTest.onTimer = [this] { tests.tmrForceDiagnosisAfterTest_Timer(); };
+    // Treatments: a name is chosen in cboTreatment itself or by a line of the table.
+    main.lstTreatments.onClick = [this] { treatments.lstTreatments_Click(); };
+    main.lstTreatments.onDblClick = [this] { treatments.lstTreatments_DblClick(); };
+    main.cmdPrescribe.onClick = [this] { treatments.prescribeTreatment(); };
 }
 
 void App::tmrClock_Timer() {
     clock.tmrClock_Timer();
     health.hourlyMonitorStep();
+    tests.advanceTests();
 }
 
 bool App::isLoaded(const std::string& formName) const {

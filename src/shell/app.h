@@ -21,6 +21,9 @@
 #include "shell/startup.h"
 #include "simulation/modClock.h"
 #include "simulation/modHealth.h"
+#include "simulation/modSymptom.h"
+#include "simulation/modTests.h"
+#include "simulation/modTreatments.h"
 
 namespace orvex {
 
@@ -30,7 +33,7 @@ class frmNewSubject;
 class frmOptions;
 class frmSplash;
 
-class App : public Run, public Screens, public EpisodeEnding {
+class App : public Run, public Screens, public EpisodeEnding, public DiagnosisScreen {
 public:
     App(ui::Host& host, db::Database& database, Random& random, db::AppFolder folder);
     ~App();
@@ -48,6 +51,11 @@ public:
 
     void endPatient() override { cycle.endPatient(); }
 
+    // The diagnosis screen is not built yet: a forced diagnosis reaches these two steps and
+    // opens nothing. The screen's own module fills them.
+    void hideReturnToTests() override {}
+    void openDiagnosisScreen() override {}
+
     // The desktop front end builds a view for each screen as it is loaded and drops it when the
     // screen is unloaded.
     std::function<void(ui::Form&)> onFormLoaded;
@@ -61,6 +69,9 @@ public:
     modHealth health;
     modAppDisplay display;
     modAppRecord record;
+    modSymptom symptom;
+    modTests tests;
+    modTreatments treatments;
 
     // The shell's own parts.
     modAppLoad appLoad;
@@ -75,7 +86,7 @@ private:
     void unload(std::unique_ptr<F>& slot);
 
     void wireMainWindow(frmOrvex& main);
-    // The clock timer's tick: the clock, then the monitor's hourly step.
+    // The clock timer's tick: the clock, then the monitor's hourly step, then the tests.
     void tmrClock_Timer();
 
     std::unique_ptr<frmOrvex> main_;

@@ -33,8 +33,11 @@ void PatientCycle::startNextPatient() {
 
     main.lstSymptoms.clear();
     app_.patient.presentNextPatient();
+    app_.treatments.findBestTreatment();
     app_.health.setupPatientHealth();
+    app_.tests.setupPatientTests();
     app_.display.preparePatientScreen();
+    app_.treatments.buildTreatmentList();
 
     app_.episode = EpisodeState{};
     app_.clock.resetElapsed();

@@ -50,6 +50,9 @@ void Startup::loadScenario() {
     app_.patient.checkPatients();
     if (app_.login().isNewSubject) app_.disease.loadVocabulary();
     else app_.disease.restoreTermOrders();
+    app_.tests.loadTestTimes(app_.appLoad.testLengthSetting);
+    app_.treatments.loadTreatments();
+    app_.treatments.buildTreatmentList();
     app_.database.closeDatabase();
 }
 

@@ -342,6 +342,29 @@ TEST_F(Binders, ButtonClickAndRefusedKey) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(Binders, EnterAndTheAccessKeyPressAButton) {
+    int clicks = 0;
+    form.cmdGo.onClick = [&] { ++clicks; };
+    form.cmdGo.setCaption("&Go");
+    auto* button = widget<QPushButton>(form.cmdGo);
+    root.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Return);
+    QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(clicks, 2);
+    // The access key starts the button's animated press, which clicks it once it ends.
+    QTest::keyClick(&root, Qt::Key_G, Qt::AltModifier);
+    EXPECT_TRUE(button->isDown());
+    button->setDown(false);
+
+    form.cmdGo.onKeyPress = [](int& code) {
+        if (code == ui::keyEnter) code = 0;
+    };
+    QTest::keyClick(button, Qt::Key_Return);
+    EXPECT_EQ(clicks, 2);
+}
+
 TEST_F(Binders, TimerRunsOnlyWhileEnabledWithAnInterval) {
     auto* clock = root.findChild<QTimer*>("tmrTick");
     ASSERT_NE(clock, nullptr);

@@ -13,6 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+
+#include <QRadioButton>
+
+#include <QPlainTextEdit>
+
 #include "desktop/binders.h"
 #include "desktop/qt_host.h"
 #include "desktop/views.h"
@@ -166,6 +172,34 @@ TEST_F(MainViewTest, SymptomListHeightsInTwipsAndTheFeedbackOverTheTabs) {
     auto* feedback = view->findChild<QWidget*>("fraFeedback");
     EXPECT_TRUE(feedback->isVisible());
     EXPECT_EQ(feedback->geometry(), view->findChild<QWidget*>("tabOrvex")->geometry());
+}
+
+TEST_F(MainViewTest, NotesAndTreatmentWidgetsForMouseAndKeyboard) {
+    auto* intro = view->findChild<QPlainTextEdit*>("txtIntro");
+    ASSERT_NE(intro, nullptr);
+    EXPECT_TRUE(intro->isReadOnly());
+    EXPECT_TRUE(intro->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    EXPECT_EQ(view->findChild<QListWidget*>("lstSymptoms")->selectionMode(),
+              QAbstractItemView::MultiSelection);
+    auto* table = view->findChild<QListWidget*>("lstTreatments");
+    // The dotted columns line up only when every character is as wide as the next.
+    const QFontMetrics metrics(table->font());
+    EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("......")),
+              metrics.horizontalAdvance(QStringLiteral("WWWWWW")));
+    EXPECT_GE(table->font().pointSizeF(), view->font().pointSizeF());
+    EXPECT_EQ(view->findChild<QPushButton*>("cmdEvidence")->text(), "&Add Symptom ==>");
+
+    // A double click on a test row reaches its handler.
+    int doubleClicked = -1;
+    main.optTest[2].onDblClick = [&] { doubleClicked = 2; };
+    auto* option = view->findChild<QRadioButton*>("optTest(2)");
+    main.tabOrvex.setTab(1);
+    QCoreApplication::processEvents();
+    const QPoint at(6, option->height() / 2);
+    QTest::mouseClick(option, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(option, Qt::LeftButton, {}, at);
+    EXPECT_EQ(doubleClicked, 2);
+    EXPECT_TRUE(main.optTest[2].value());
 }
 
 TEST(MainViewDeathTest, ClosingTheMainWindowEndsTheProgramAtOnce) {

@@ -10,7 +10,10 @@ ModelRun::ModelRun(ui::Host& host, db::Database& database, Random& random, db::A
       clock(*this, *this, patient, *this),
       health(*this, *this, clock, patient, *this),
       display(*this, *this, disease, patient),
-      record(*this, *this, patient, health, display) {}
+      record(*this, *this, patient, health, display),
+      symptom(*this, *this, record),
+      tests(*this, *this, disease, patient, clock, record, *this),
+      treatments(*this, *this, disease, patient, health, record, *this) {}
 
 ModelRun::~ModelRun() { health.healthSegments.clear(); }
 

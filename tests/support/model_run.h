@@ -16,11 +16,14 @@
 #include "screens/frmOrvex.h"
 #include "simulation/modClock.h"
 #include "simulation/modHealth.h"
+#include "simulation/modSymptom.h"
+#include "simulation/modTests.h"
+#include "simulation/modTreatments.h"
 #include "support/test_database.h"
 
 namespace orvex::testing {
 
-class ModelRun : public Run, public Screens, public EpisodeEnding {
+class ModelRun : public Run, public Screens, public EpisodeEnding, public DiagnosisScreen {
 public:
     ModelRun(ui::Host& host, db::Database& database, Random& random, db::AppFolder folder);
     ~ModelRun();
@@ -29,7 +32,12 @@ public:
     frmOptions& options() override;
     void endPatient() override;
 
+    void hideReturnToTests() override { ++returnToTestsHidden; }
+    void openDiagnosisScreen() override { ++diagnosisOpenings; }
+
     int endings = 0;  // calls of endPatient
+    int returnToTestsHidden = 0;
+    int diagnosisOpenings = 0;
 
     modDisease disease;
     modPatient patient;
@@ -38,6 +46,9 @@ public:
     modHealth health;
     modAppDisplay display;
     modAppRecord record;
+    modSymptom symptom;
+    modTests tests;
+    modTreatments treatments;
 
 private:
     std::unique_ptr<frmOrvex> main_;

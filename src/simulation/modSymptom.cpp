@@ -1,0 +1,120 @@
+#include "simulation/modSymptom.h"
+
+#include "core/convert.h"
+#include "database/table_use.h"
+#include "screens/frmOrvex.h"
+#include "simulation/symptom_notes.h"
+
+namespace orvex {
+
+namespace {
+int characters(const std::string& text) { return static_cast<int>(utf8Length(text)); }
+}  // namespace
+
+void modSymptom::cmdEvidence_Click() {
+    frmOrvex& main = screens_.main();
+    const std::string text = trimmed(main.txtIntro.selectedText());
+    const int length = characters(text);
+    if (length == 0) {
+        run_.host.message("Please highlight background text you wish to note");
+    } else if (length > maxHighlightedNote) {
+        run_.host.message("Length: " + std::to_string(length) + "  Max: " +
+                              std::to_string(maxHighlightedNote) + "\nPlease add in parts.",
+                          "Text highlighted is too long");
+    } else {
+        ++run_.episode.introNoteCount;
+        addSymptomNote(text, true);
+    }
+    main.txtIntro.setFocus();
+}
+
+void modSymptom::cmdNoteSymptom_Click() {
+    frmOrvex& main = screens_.main();
+    const std::string text = trimmed(main.txtReasoning.text());
+    if (text.empty()) {
+        run_.host.message("Please type in comments/reasoning text you wish to note");
+    } else {
+        ++run_.episode.reasoningNoteCount;
+        addSymptomNote(text, false);
+        main.txtReasoning.setText("");
+    }
+    main.txtReasoning.setFocus();
+}
+
+void modSymptom::txtReasoning_KeyPress(int& code) {
+    frmOrvex& main = screens_.main();
+    if (characters(main.txtReasoning.text()) >= maxTypedNote) {
+        if (code != ui::keyBackspace) code = 0;
+    } else if (code == ui::keyEnter) {
+        code = 0;
+        main.cmdNoteSymptom.click();
+    }
+}
+
+void modSymptom::addSymptomNote(const std::string& text, bool fromIntro) {
+    ui::ListBox& list = screens_.main().lstSymptoms;
+    if (list.count() >= maxNotes) {
+        run_.host.message("Cannot add more than " + std::to_string(maxNotes) +
+                          " items.  Please delete some first");
+        return;
+    }
+    list.addItem(noteItem(list.count() + 1, text));
+    recordAddSymptom(text, fromIntro);
+}
+
+void modSymptom::recordAddSymptom(const std::string& text, bool fromIntro) {
+    const EpisodeState& episode = run_.episode;
+    const std::string eventId = record_.recordEvent(
+        "AddSymptom", fromIntro ? episode.introNoteCount : episode.reasoningNoteCount, text, false);
+    db::TableUse rs(run_.database, "dataGetSymptoms", false, "Recording Add Symptom " + text);
+    rs->addNew();
+    rs->setField("EventID", eventId);
+    rs->setField("ListItem", text);
+    if (fromIntro) rs->setField("FromIntro", true);
+    rs->update();
+}
+
+void modSymptom::cmdRemove_Click() {
+    frmOrvex& main = screens_.main();
+    ui::ListBox& list = main.lstSymptoms;
+    int removed = 0;
+    for (int i = 0; i < list.count();) {
+        if (list.selected(i)) {
+            ++run_.episode.removedNoteCount;
+            removeSymptomNote(i);
+            list.removeItem(i);
+            ++removed;
+        } else {
+            ++i;
+        }
+    }
+    for (int i = 0; i < list.count(); ++i) list.setItem(i, noteItem(i + 1, noteOfItem(list.items()[i])));
+    if (removed > 0) {
+        main.txtIntro.setFocus();
+    } else {
+        run_.host.message("Please highlight items in Symptoms list to remove");
+        main.cmdRemove.setFocus();
+    }
+}
+
+void modSymptom::removeSymptomNote(int index) {
+    const std::string text = noteOfItem(screens_.main().lstSymptoms.items().at(index));
+    const std::string prefix = episodeEventPrefix(run_.currentSubject, run_.trialNumber);
+    {
+        db::TableUse rs(run_.database,
+                        "SELECT * FROM [dataGetSymptoms] WHERE [ListItem] = ? ORDER BY rowid",
+                        false, "Removing symptom from tables", {text});
+        for (; !rs->eof(); rs->moveNext()) {
+            StoredNote row{rs->field("EventID").text(), rs->field("ListItem").text(),
+                           rs->field("Deleted").boolean()};
+            if (!removalMarks(row, prefix, text)) continue;
+            rs->edit();
+            rs->setField("Deleted", true);
+            rs->update();
+            break;
+        }
+    }
+    record_.recordEvent("RemoveSymptom", run_.episode.removedNoteCount, text, false);
+}
+
+}  // namespace orvex

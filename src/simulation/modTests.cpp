@@ -1,0 +1,143 @@
+#include "simulation/modTests.h"
+
+#include <algorithm>
+
+#include "core/convert.h"
+#include "database/table_use.h"
+#include "screens/frmOptions.h"
+#include "screens/frmOrvex.h"
+
+namespace orvex {
+
+int modTests::rows() const {
+    return std::min<int>({disease_.symptomRowCount, static_cast<int>(tests.size()),
+                          modDisease::maxSymptomRows});
+}
+
+void modTests::loadTestTimes(const std::string& testLengthSetting) {
+    tests.assign(std::max<int>(disease_.symptomRowCount, 0), TestState{});
+    frmOrvex& main = screens_.main();
+    db::TableUse rs(run_.database, "SELECT * FROM [tblTests] WHERE [Setting] = ? ORDER BY rowid",
+                    true, "Loading test times", {testLengthSetting});
+    // Tests beyond the rows keep the length they show.
+    for (int i = 0; i < rows() && !rs->eof(); ++i, rs->moveNext())
+        main.lblTestTime[i].setCaption(rs->field("Length").text());
+}
+
+void modTests::setupPatientTests() {
+    frmOrvex& main = screens_.main();
+    for (int i = 0; i < rows(); ++i) {
+        TestState& test = tests[i];
+        test.issued = false;
+        test.due.wrapped = false;
+        test.done = false;
+        main.chartETA[i].setValues(0, leadingNumber(main.lblTestTime[i].caption()));
+        main.optTest[i].setCaption(disease_.symptomNames.at(i));
+        main.optTest[i].setEnabled(true);
+    }
+}
+
+void modTests::showMessage(const std::string& text) {
+    frmOrvex& main = screens_.main();
+    main.lblTestMessage.setCaption(text);
+    // The message is cleared three seconds after the latest one.
+    main.tmrTestMessage.setEnabled(false);
+    main.tmrTestMessage.setEnabled(true);
+}
+
+void modTests::cmdIssue_Click() {
+    frmOrvex& main = screens_.main();
+    int row = -1;
+    for (int i = 0; i < rows() && row < 0; ++i)
+        if (main.optTest[i].enabled() && main.optTest[i].value()) row = i;
+    if (row < 0) {
+        showMessage("Please choose one of the available tests first");
+    } else {
+        main.optTest[row].setEnabled(false);
+        main.lblETA[row].setCaption(issueTest(row));
+        main.cmdIssue.setEnabled(false);
+        showMessage(main.optTest[row].caption() + " test issued");
+    }
+    main.cmdDiagnosis.setFocus();
+}
+
+void modTests::optTest_DblClick(int row) {
+    frmOrvex& main = screens_.main();
+    if (main.optTest.at(row).enabled() && main.cmdIssue.enabled()) cmdIssue_Click();
+}
+
+std::string modTests::issueTest(int row) {
+    frmOrvex& main = screens_.main();
+    const int length = static_cast<int>(roundHalfEven(leadingNumber(main.lblTestTime[row].caption())));
+    TestState& test = tests.at(row);
+    test.issued = true;
+    test.due = dueAfter(clock_.clockHour, clock_.clockMinute, length);
+    test.result = patient_.patientSymptoms.at(row).state;
+    const std::string eventId =
+        record_.recordEvent("Testing", static_cast<std::int16_t>(run_.episode.testCount + 1),
+                            "TestPosition" + std::to_string(row + 1), test.result == "Present");
+    recordIssuedTest(eventId, row);
+    return modClock::formatClock(test.due.hour, test.due.minute);
+}
+
+void modTests::recordIssuedTest(const std::string& eventId, int row) {
+    EpisodeState& episode = run_.episode;
+    ++episode.testCount;
+    db::TableUse rs(run_.database, "dataGetTests", false,
+                    "Recording issued test #" + std::to_string(episode.testCount) +
+                        " at position " + std::to_string(row));
+    rs->addNew();
+    rs->setField("EventID", eventId);
+    rs->setField("Number", episode.testCount);
+    rs->setField("Position", row + 1);
+    rs->setField("Test", screens_.main().optTest[row].caption());
+    rs->setField("Result", tests[row].result);
+    rs->update();
+}
+
+void modTests::advanceTests() {
+    frmOrvex& main = screens_.main();
+    const std::int16_t hour = clock_.clockHour, minute = clock_.clockMinute;
+    for (int i = 0; i < rows(); ++i) {
+        TestState& test = tests[i];
+        if (test.issued && !test.done) {
+            ui::Chart& chart = main.chartETA[i];
+            chart.setValues(chart.passed() + 1, chart.left() - 1);
+        }
+        if (test.due.wrapped && hour == 1 && minute == 0) test.due.wrapped = false;
+        if (!test.issued || test.done || !isDue(test.due, hour, minute)) continue;
+
+        test.done = true;
+        main.lblTestResult[i].setCaption(test.result);
+        // The tick that ends an episode still delivers its result, but orders nothing more and
+        // opens no diagnosis for the episode that is over.
+        const bool running = run_.episode.running;
+        if (running) main.cmdIssue.setEnabled(true);
+        showMessage(main.optTest[i].caption() + " test completed, result: " + test.result);
+        const bool allOrdered = run_.episode.testCount == rows();
+        if (allOrdered) diagnosis_.hideReturnToTests();
+        if (running && (allOrdered || screens_.options().chkForce.checked()))
+            main.tmrForceDiagnosisAfterTest.setEnabled(true);
+    }
+}
+
+std::string modTests::testNamesText() const {
+    const frmOrvex& main = screens_.main();
+    std::vector<std::string> names;
+    for (int i = 0; i < rows(); ++i) names.push_back(main.optTest[i].caption());
+    return orvex::testNamesText(names);
+}
+
+void modTests::tmrTestMessage_Timer() {
+    frmOrvex& main = screens_.main();
+    main.lblTestMessage.setCaption("");
+    main.tmrTestMessage.setEnabled(false);
+}
+
+void modTests::tmrForceDiagnosisAfterTest_Timer() {
+    screens_.main().tmrForceDiagnosisAfterTest.setEnabled(false);
+    // An episode may end between the result and this tick.
+    if (run_.episode.running) diagnosis_.openDiagnosisScreen();
+}
+
+}  // namespace orvex

@@ -1,0 +1,66 @@
+// The tests: one per symptom row, ordered one at a time, each taking its length in simulated
+// minutes before its result ("Present" or "Absent") shows; every order is logged and stored.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "recording/modAppRecord.h"
+#include "run/run.h"
+#include "run/shell_access.h"
+#include "scenario/modDisease.h"
+#include "scenario/modPatient.h"
+#include "simulation/modClock.h"
+#include "simulation/test_rows.h"
+
+namespace orvex {
+
+struct TestState {
+    bool issued = false;
+    bool done = false;
+    TestDue due;           // clock time of the result; `wrapped` until the dial has passed 12
+    std::string result;    // "Present" or "Absent", taken when the test is ordered
+};
+
+class modTests {
+public:
+    // A delivered result can force the diagnosis screen open.
+    modTests(Run& run, Screens& screens, const modDisease& disease, const modPatient& patient,
+             const modClock& clock, modAppRecord& record, DiagnosisScreen& diagnosis)
+        : run_(run), screens_(screens), disease_(disease), patient_(patient), clock_(clock),
+          record_(record), diagnosis_(diagnosis) {}
+
+    std::vector<TestState> tests;
+
+    // The lengths of the tests from the rows of tblTests of that test-length scenario.
+    void loadTestTimes(const std::string& testLengthSetting);
+    void setupPatientTests();
+
+    // Issue (the button, or a double click on an available test).
+    void cmdIssue_Click();
+    void optTest_DblClick(int row);
+    std::string issueTest(int row);
+    void recordIssuedTest(const std::string& eventId, int row);
+
+    // On every clock tick, after the clock and the monitor's hourly step.
+    void advanceTests();
+    std::string testNamesText() const;
+
+    void tmrTestMessage_Timer();
+    void tmrForceDiagnosisAfterTest_Timer();
+
+private:
+    int rows() const;
+    void showMessage(const std::string& text);
+
+    Run& run_;
+    Screens& screens_;
+    const modDisease& disease_;
+    const modPatient& patient_;
+    const modClock& clock_;
+    modAppRecord& record_;
+    DiagnosisScreen& diagnosis_;
+};
+
+}  // namespace orvex

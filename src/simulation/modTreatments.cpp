@@ -1,0 +1,132 @@
+#include "simulation/modTreatments.h"
+
+#include "database/table_use.h"
+#include "run/outcomes.h"
+#include "screens/frmOptions.h"
+#include "screens/frmOrvex.h"
+
+namespace orvex {
+
+namespace {
+// A whole number 0..99 from the run's generator.
+int percentDraw(Random& random) { return static_cast<int>(random.uniform() * 100); }
+}  // namespace
+
+void modTreatments::loadTreatments() {
+    {
+        db::TableUse rs(run_.database,
+                        "SELECT * FROM [tblTreatments] WHERE [Setting] = ? ORDER BY rowid", true,
+                        "Loading treatments", {run_.currentSetting});
+        treatments.clear();
+        const int diseases = disease_.diseaseColumnCount;
+        auto chanceField = [&](int d, const char* sign) -> std::int16_t {
+            const std::string name = "D" + std::to_string(d + 1) + sign;
+            return rs->hasField(name) ? static_cast<std::int16_t>(rs->field(name).integer()) : 0;
+        };
+        for (; !rs->eof(); rs->moveNext()) {
+            Treatment treatment;
+            treatment.name = rs->field("Type").text();
+            for (int d = 0; d < diseases; ++d) {
+                treatment.help.push_back(chanceField(d, "+"));
+                treatment.hurt.push_back(chanceField(d, "-"));
+            }
+            treatments.push_back(std::move(treatment));
+        }
+        scenarioTreatmentCount = static_cast<std::int16_t>(treatments.size());
+    }
+    ui::ComboBox& choice = screens_.main().cboTreatment;
+    choice.clear();
+    for (const Treatment& treatment : treatments) choice.addItem(treatment.name);
+}
+
+void modTreatments::buildTreatmentList() {
+    frmOrvex& main = screens_.main();
+    const frmOptions& options = screens_.options();
+    const bool risk = options.chkRisk.checked();
+    const std::string& title = main.lblHelpHeader.caption();
+    if (risk && title.find(riskLegend) == std::string::npos)
+        main.lblHelpHeader.setCaption(title + riskLegend);
+    const auto lines = treatmentListLines(treatments, disease_.diseaseNames, risk,
+                                          options.chkTreatmentTable.checked());
+    if (lines.empty()) return;
+    main.lstTreatments.clear();
+    for (const std::string& line : lines) main.lstTreatments.addItem(line);
+}
+
+void modTreatments::findBestTreatment() {
+    if (patient_.patients.empty()) return;
+    patient_.current().bestTreatmentIndex =
+        orvex::findBestTreatment(treatments, patient_.currentDisease);
+}
+
+void modTreatments::lstTreatments_Click() {
+    frmOrvex& main = screens_.main();
+    const int line = main.lstTreatments.listIndex();
+    // The header line leaves the choice as it is.
+    if (line >= 1 && line <= static_cast<int>(treatments.size()))
+        main.cboTreatment.setText(treatments[line - 1].name);
+}
+
+void modTreatments::lstTreatments_DblClick() {
+    // A double click on the header names no treatment; it must not prescribe an earlier choice.
+    if (screens_.main().lstTreatments.listIndex() >= 1) prescribeTreatment();
+}
+
+void modTreatments::prescribeTreatment() {
+    frmOrvex& main = screens_.main();
+    const frmOptions& options = screens_.options();
+    int chosen = -1;
+    for (int i = 0; i < static_cast<int>(treatments.size()) && chosen < 0; ++i)
+        if (treatments[i].name == main.cboTreatment.text()) chosen = i;
+    if (chosen < 0) {
+        run_.host.message("Please choose one of the given treatments");
+        main.cboTreatment.setFocus();
+        return;
+    }
+    lastTreatment = static_cast<std::int16_t>(chosen);
+    const Treatment& treatment = treatments[chosen];
+    const std::size_t d = static_cast<std::size_t>(patient_.currentDisease);
+    const std::int16_t help = d < treatment.help.size() ? treatment.help[d] : 0;
+    const std::int16_t hurt = d < treatment.hurt.size() ? treatment.hurt[d] : 0;
+
+    if (percentDraw(run_.random) < help) health_.healPending = true;
+    lastHarm = false;
+    if (options.chkRisk.checked() && percentDraw(run_.random) < hurt) {
+        lastHarm = true;
+        health_.harmPatient();
+    }
+    const std::string eventId = record_.recordEvent(
+        "Prescribe", static_cast<std::int16_t>(run_.episode.treatmentCount + 1), treatment.name,
+        health_.healPending);
+    recordTreatment(eventId, help, hurt);
+
+    if (options.chkOneTreatment.checked()) {
+        const bool helped = health_.healPending;
+        patient_.setOutcome(helped ? outcome::correctTreatment : outcome::wrongTreatment);
+        ending_.endPatient();
+        run_.host.message(helped ? "Helpful Treatment Prescribed" : "Uneffective Treatment Prescribed",
+                          "Results");
+    }
+}
+
+void modTreatments::recordTreatment(const std::string& eventId, std::int16_t help,
+                                    std::int16_t hurt) {
+    ++run_.episode.treatmentCount;
+    try {
+        db::TableUse rs(run_.database, "dataTreatments", false, "Recording Treatments");
+        rs->addNew();
+        rs->setField("EventID", eventId);
+        rs->setField("Number", run_.episode.treatmentCount);
+        rs->setField("Treatment", screens_.main().cboTreatment.text());
+        rs->setField("Help", help);
+        if (health_.healPending) rs->setField("Heal", 1);
+        rs->setField("Hurt", hurt);
+        if (lastHarm) rs->setField("Harm", 1);
+        rs->update();
+    } catch (const db::EngineError&) {
+        // The prescription stands: its health effects and its event are not undone.
+        run_.host.message("Please check database file", "Problems reading from treatment table");
+    }
+}
+
+}  // namespace orvex

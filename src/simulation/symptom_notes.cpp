@@ -1,0 +1,26 @@
+#include "simulation/symptom_notes.h"
+
+#include "core/convert.h"
+
+namespace orvex {
+
+std::string noteItem(int number, std::string_view text) {
+    return padded(number, 2) + ") " + std::string(text);
+}
+
+std::string noteOfItem(std::string_view item) {
+    // The number comes first, so the first ") " ends it even when the note holds one too.
+    auto end = item.find(") ");
+    return end == std::string_view::npos ? std::string(item) : std::string(item.substr(end + 2));
+}
+
+std::string episodeEventPrefix(std::string_view subject, int trial) {
+    return std::string(subject) + padded(trial, 2) + "_";
+}
+
+bool removalMarks(const StoredNote& row, std::string_view prefix, std::string_view text) {
+    return !row.deleted && std::string_view(row.eventId).starts_with(prefix) &&
+           row.listItem == text;
+}
+
+}  // namespace orvex

@@ -1,0 +1,224 @@
+// Tests: their lengths, due times across the dial's change from 12 to 1, ordering one at a
+// time, the records of an order, and when a result forces the diagnosis screen open.
+#include <gtest/gtest.h>
+
+#include "scenario/scenario_fixture.h"
+#include "simulation/test_rows.h"
+#include "support/model_run.h"
+
+namespace orvex {
+namespace {
+
+using testing::TestModel;
+
+TEST(DueAfter, CountsOverTheHourAndTheDial) {
+    struct { std::int16_t hour, minute; int length; TestDue due; } cases[] = {
+        {11, 50, 30, {12, 20, false}},
+        {12, 50, 30, {1, 20, true}},
+        {12, 30, 30, {1, 0, true}},
+        {8, 0, 90, {9, 30, false}},
+        {8, 10, 20, {8, 30, false}},
+        {11, 0, 150, {1, 30, true}},
+        {12, 20, 100, {2, 0, true}},
+    };
+    for (const auto& c : cases) {
+        TestDue due = dueAfter(c.hour, c.minute, c.length);
+        EXPECT_EQ(due.hour, c.due.hour) << c.hour << ":" << c.minute << " + " << c.length;
+        EXPECT_EQ(due.minute, c.due.minute) << c.hour << ":" << c.minute << " + " << c.length;
+        EXPECT_EQ(due.wrapped, c.due.wrapped) << c.hour << ":" << c.minute << " + " << c.length;
+    }
+}
+
+TEST(IsDue, OnlyOnceTheClockShowsTheDueTimeAndNotWhileWrapped) {
+    struct { TestDue due; std::int16_t hour, minute; bool due_; } cases[] = {
+        {{12, 20, false}, 11, 59, false}, {{12, 20, false}, 12, 19, false},
+        {{12, 20, false}, 12, 20, true},  {{1, 20, true}, 12, 55, false},
+        {{1, 20, true}, 1, 20, false},    {{1, 20, false}, 1, 0, false},
+        {{1, 20, false}, 1, 20, true},    {{9, 30, false}, 9, 29, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isDue(c.due, c.hour, c.minute), c.due_)
+            << c.due.hour << ":" << c.due.minute << (c.due.wrapped ? "w" : "") << " at "
+            << c.hour << ":" << c.minute;
+}
+
+TEST(TestNamesText, EachNameOnItsLine) {
+    EXPECT_EQ(testNamesText({"Fever", "Cough"}), "Fever\r\nCough\r\n");
+    EXPECT_EQ(testNamesText({}), "");
+}
+
+// The demo's Clinic with a patient on screen and the clock at 08:00.
+class Tests : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::enterScenario(t, "jo", "Clinic", 0, true);
+        run.tests.loadTestTimes("Clinic");
+        run.patient.presentNextPatient();
+        run.tests.setupPatientTests();
+        run.episode.running = true;
+        run.episode.diagnosisStateId = "jo01_00";
+        std::int16_t hour = 8, minute = 0;
+        run.clock.startClock(hour, minute, 4, 5);
+        main.cmdIssue.onClick = [this] { run.tests.cmdIssue_Click(); };
+        for (int row = 0; row < 6; ++row)
+            main.optTest[row].onDblClick = [this, row] { run.tests.optTest_DblClick(row); };
+    }
+
+    void tick(int minutes = 1) {
+        for (int i = 0; i < minutes; ++i) {
+            main.lblClock.setCaption(run.clock.tickClock());
+            run.tests.advanceTests();
+        }
+    }
+    // Orders the test of that row and lets it run until its result is there.
+    void orderAndWait(int row) {
+        main.optTest[row].click();
+        main.cmdIssue.click();
+        while (!run.tests.tests[row].done) tick();
+    }
+
+    TestModel t;
+    testing::ModelRun& run = *t.model;
+    frmOrvex& main = run.main();
+};
+
+TEST_F(Tests, LengthsComeFromTheTestLengthScenarioAndMissingRowsKeepTheirs) {
+    std::vector<std::string> lengths;
+    for (auto& label : main.lblTestTime) lengths.push_back(label.caption());
+    EXPECT_EQ(lengths, (std::vector<std::string>{"30", "45", "60", "20", "90", "30"}));
+    EXPECT_EQ(run.tests.tests.size(), 6u);
+
+    TestModel other;
+    testing::enterScenario(other, "jo", "Clinic", 0, true);
+    other.execute("INSERT INTO [tblTests] VALUES ('Short', 15), ('Short', 25.5)");
+    other.model->tests.loadTestTimes("Short");
+    lengths.clear();
+    for (auto& label : other.model->main().lblTestTime) lengths.push_back(label.caption());
+    EXPECT_EQ(lengths, (std::vector<std::string>{"15", "25.5", "30", "30", "30", "30"}));
+    EXPECT_FALSE(other.database->isOpen());
+}
+
+TEST_F(Tests, SetupNamesTheTestsInTheSubjectsOrderAndFillsTheCharts) {
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(main.optTest[i].caption(), run.disease.symptomNames[i]);
+        EXPECT_TRUE(main.optTest[i].enabled());
+        EXPECT_EQ(main.chartETA[i].passed(), 0);
+        EXPECT_EQ(main.chartETA[i].left(), leadingNumber(main.lblTestTime[i].caption()));
+    }
+}
+
+TEST_F(Tests, IssueOrdersTheSelectedTestAndRecordsItsResultAtOnce) {
+    main.cmdIssue.click();
+    EXPECT_EQ(main.lblTestMessage.caption(), "Please choose one of the available tests first");
+    EXPECT_TRUE(t.rows("SELECT * FROM [dataEvents]").empty());
+    EXPECT_TRUE(main.cmdDiagnosis.hasFocus());
+
+    tick(10);  // 08:10
+    main.optTest[2].click();
+    main.cmdIssue.click();
+    const std::string name = main.optTest[2].caption();
+    const std::string state = run.patient.patientSymptoms[2].state;
+    EXPECT_EQ(main.lblETA[2].caption(), "09:10");  // 60 minutes
+    EXPECT_FALSE(main.optTest[2].enabled());
+    EXPECT_FALSE(main.cmdIssue.enabled());
+    EXPECT_EQ(main.lblTestMessage.caption(), name + " test issued");
+    EXPECT_TRUE(main.cmdDiagnosis.hasFocus());
+    auto events = t.rows("SELECT * FROM [dataEvents]");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["Action"].text(), "Testing");
+    EXPECT_EQ(events[0]["ActionNum"].integer(), 1);
+    EXPECT_EQ(events[0]["Input"].text(), "TestPosition3");
+    EXPECT_EQ(events[0]["Output"].boolean(), state == "Present");
+    EXPECT_EQ(events[0]["SimTime"].text(), "08:10");
+    auto rows = t.rows("SELECT * FROM [dataGetTests]");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["EventID"].text(), events[0]["EventID"].text());
+    EXPECT_EQ(rows[0]["Number"].integer(), 1);
+    EXPECT_EQ(rows[0]["Position"].integer(), 3);
+    EXPECT_EQ(rows[0]["Test"].text(), name);
+    EXPECT_EQ(rows[0]["Result"].text(), state);
+    EXPECT_EQ(run.episode.testCount, 1);
+
+    tick(59);
+    EXPECT_EQ(main.chartETA[2].passed(), 59);
+    EXPECT_EQ(main.chartETA[2].left(), 1);
+    EXPECT_EQ(main.lblTestResult[2].caption(), "");
+    // While it runs another test is selected by a double click but not ordered.
+    main.optTest[0].dblClick();
+    EXPECT_TRUE(main.optTest[0].enabled());
+    EXPECT_EQ(run.episode.testCount, 1);
+    tick();
+    EXPECT_EQ(main.lblTestResult[2].caption(), state);
+    EXPECT_TRUE(main.cmdIssue.enabled());
+    EXPECT_EQ(main.lblTestMessage.caption(), name + " test completed, result: " + state);
+    EXPECT_EQ(main.chartETA[2].passed(), 60);
+    EXPECT_EQ(main.chartETA[2].left(), 0);
+    tick(5);
+    EXPECT_EQ(main.chartETA[2].passed(), 60);  // a delivered test's chart stands still
+
+    main.optTest[0].dblClick();  // now it orders
+    EXPECT_FALSE(main.optTest[0].enabled());
+    EXPECT_EQ(run.episode.testCount, 2);
+    EXPECT_EQ(t.rows("SELECT * FROM [dataGetTests]").back()["Number"].integer(), 2);
+}
+
+TEST_F(Tests, MessageIsClearedThreeSecondsAfterTheLatestOne) {
+    std::vector<bool> timerStates;
+    main.tmrTestMessage.setObserver([&] { timerStates.push_back(main.tmrTestMessage.enabled()); });
+    main.cmdIssue.click();
+    EXPECT_EQ(timerStates, (std::vector<bool>{true}));
+    main.optTest[3].click();
+    main.cmdIssue.click();  // a second message before the first has gone: the timer restarts
+    EXPECT_EQ(timerStates, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(main.tmrTestMessage.interval(), 3000);
+    main.tmrTestMessage.onTimer = [this] { run.tests.tmrTestMessage_Timer(); };
+    main.tmrTestMessage.fire();
+    EXPECT_EQ(main.lblTestMessage.caption(), "");
+    EXPECT_FALSE(main.tmrTestMessage.enabled());
+}
+
+TEST_F(Tests, TheLastTestForcesTheDiagnosisOnce) {
+    main.tmrForceDiagnosisAfterTest.onTimer = [this] { run.tests.tmrForceDiagnosisAfterTest_Timer(); };
+    for (int row = 0; row < 5; ++row) {
+        orderAndWait(row);
+        EXPECT_FALSE(main.tmrForceDiagnosisAfterTest.enabled()) << row;
+    }
+    EXPECT_EQ(run.returnToTestsHidden, 0);
+    orderAndWait(5);
+    EXPECT_EQ(run.returnToTestsHidden, 1);
+    EXPECT_TRUE(main.tmrForceDiagnosisAfterTest.enabled());
+    EXPECT_EQ(main.tmrForceDiagnosisAfterTest.interval(), 10);
+    EXPECT_EQ(run.diagnosisOpenings, 0);
+    main.tmrForceDiagnosisAfterTest.fire();
+    EXPECT_EQ(run.diagnosisOpenings, 1);
+    EXPECT_FALSE(main.tmrForceDiagnosisAfterTest.enabled());
+
+    // Every order was logged with its result already.
+    auto events = t.rows("SELECT * FROM [dataEvents] ORDER BY rowid");
+    ASSERT_EQ(events.size(), 6u);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(events[i]["Input"].text(), "TestPosition" + std::to_string(i + 1));
+        EXPECT_EQ(events[i]["Output"].boolean(), run.patient.patientSymptoms[i].state == "Present");
+    }
+    EXPECT_EQ(run.tests.testNamesText().substr(0, run.disease.symptomNames[0].size() + 2),
+              run.disease.symptomNames[0] + "\r\n");
+}
+
+TEST_F(Tests, DiagnoseAfterTestsForcesItAfterEveryResultWhileTheEpisodeRuns) {
+    run.options().chkForce.setValue(1);
+    main.tmrForceDiagnosisAfterTest.onTimer = [this] { run.tests.tmrForceDiagnosisAfterTest_Timer(); };
+    orderAndWait(3);
+    EXPECT_EQ(run.returnToTestsHidden, 0);
+    main.tmrForceDiagnosisAfterTest.fire();
+    EXPECT_EQ(run.diagnosisOpenings, 1);
+
+    orderAndWait(0);
+    EXPECT_TRUE(main.tmrForceDiagnosisAfterTest.enabled());
+    run.episode.running = false;  // the episode ends before the timer's tick
+    main.tmrForceDiagnosisAfterTest.fire();
+    EXPECT_EQ(run.diagnosisOpenings, 1);
+    EXPECT_FALSE(main.tmrForceDiagnosisAfterTest.enabled());
+}
+
+}  // namespace
+}  // namespace orvex

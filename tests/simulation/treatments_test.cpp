@@ -1,0 +1,197 @@
+// Treatments: the best one for a disease, the table's lines, choosing and prescribing with the
+// help and hurt draws, and the record of a prescription.
+#include <gtest/gtest.h>
+
+#include "scenario/scenario_fixture.h"
+#include "simulation/treatment_table.h"
+#include "support/model_run.h"
+
+namespace orvex {
+namespace {
+
+using testing::TestModel;
+
+TEST(FindBestTreatment, FirstOfTheHighestChancesForTheDisease) {
+    const std::vector<Treatment> treatments = {
+        {"A", {10, 60}, {0, 0}}, {"B", {70, 60}, {0, 0}}, {"C", {70, 5}, {0, 0}}};
+    EXPECT_EQ(findBestTreatment(treatments, 0), 1);  // B and C tie: B comes first
+    EXPECT_EQ(findBestTreatment(treatments, 1), 0);  // A and B tie: A
+    EXPECT_EQ(findBestTreatment({}, 0), 0);
+    EXPECT_EQ(findBestTreatment({{"Z", {0}, {0}}, {"Y", {0}, {0}}}, 0), 0);
+}
+
+TEST(TreatmentListLines, ColumnsUnderTheHeaderInEveryMode) {
+    const std::vector<Treatment> treatments = {{"Antivirals", {45, 100}, {5, 0}},
+                                               {"A very long treatment name", {5, 0}, {100, 7}}};
+    const std::vector<std::string> diseases = {"Influenza", "Hepatitis Delta"};
+    struct { bool risk, show; std::vector<std::string> lines; } cases[] = {
+        {false, true,
+         {"..................  Influenza  Hepatitis  ",
+          "Antivirals........    .45        .100    ",
+          "A very long treatment name    .05        .00    "}},
+        {true, true,
+         {"..................  Influenza    In-Hepatitis    He-",
+          "Antivirals........    .45      .05    .100      .00",
+          "A very long treatment name    .05      .100    .00      .07"}},
+        {false, false,
+         {"..................  Influenza  Hepatitis  ", "Antivirals........",
+          "A very long treatment name"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(treatmentListLines(treatments, diseases, c.risk, c.show), c.lines)
+            << c.risk << c.show;
+    EXPECT_TRUE(treatmentListLines({}, diseases, true, true).empty());
+}
+
+// The demo's Clinic (risk mode, chances shown) with a patient on screen.
+class Treatments : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::enterScenario(t, "jo", "Clinic", 0, true);
+        run.options().chkRisk.setValue(1);
+        run.options().chkTreatmentTable.setValue(1);
+        run.treatments.loadTreatments();
+        run.patient.presentNextPatient();
+        run.health.buildHealthMonitor();
+        run.health.setupPatientHealth();
+        run.episode.running = true;
+        main.lstTreatments.onClick = [this] { run.treatments.lstTreatments_Click(); };
+        main.lstTreatments.onDblClick = [this] { run.treatments.lstTreatments_DblClick(); };
+        main.cmdPrescribe.onClick = [this] { run.treatments.prescribeTreatment(); };
+    }
+
+    // Gives the first treatment these chances for the patient's disease.
+    void chances(int help, int hurt) {
+        const int d = run.patient.currentDisease;
+        run.treatments.treatments[0].help[d] = static_cast<std::int16_t>(help);
+        run.treatments.treatments[0].hurt[d] = static_cast<std::int16_t>(hurt);
+    }
+    void prescribeFirst() {
+        main.cboTreatment.chooseItem(0);
+        main.cmdPrescribe.click();
+    }
+    std::vector<testing::Row> prescriptions() {
+        return t.rows("SELECT * FROM [dataTreatments] ORDER BY rowid");
+    }
+
+    TestModel t;
+    testing::ModelRun& run = *t.model;
+    frmOrvex& main = run.main();
+};
+
+TEST_F(Treatments, LoadedInTableOrderIntoTheChoiceAndTheTableWithTheLegendOnce) {
+    EXPECT_EQ(main.cboTreatment.items(),
+              (std::vector<std::string>{"Antivirals", "Antibiotics", "Inhaler", "Rest and Fluids"}));
+    const Treatment& antibiotics = run.treatments.treatments[1];
+    EXPECT_EQ(antibiotics.help, (std::vector<std::int16_t>{5, 45, 80, 60}));
+    EXPECT_EQ(antibiotics.hurt, (std::vector<std::int16_t>{15, 10, 5, 10}));
+    EXPECT_EQ(run.treatments.scenarioTreatmentCount, 4);
+    EXPECT_FALSE(t.database->isOpen());
+
+    run.treatments.buildTreatmentList();
+    run.treatments.buildTreatmentList();
+    EXPECT_EQ(main.lblHelpHeader.caption(),
+              "Probabilities:  \"+\" = chance to help,    \"-\" = chance of hurt");
+    ASSERT_EQ(main.lstTreatments.count(), 5);
+    EXPECT_EQ(main.lstTreatments.items()[2].substr(0, 22), "Antibiotics.......    ");
+}
+
+TEST_F(Treatments, HelpChanceZeroNeverHelpsAndOneHundredAlwaysHelps) {
+    run.options().chkRisk.setValue(0);
+    for (int help : {0, 100}) {
+        chances(help, 100);
+        for (int i = 0; i < 10; ++i) {
+            run.health.healPending = false;
+            prescribeFirst();
+            ASSERT_EQ(run.health.healPending, help == 100) << help;
+        }
+        auto last = prescriptions().back();
+        EXPECT_EQ(last["Help"].integer(), help);
+        EXPECT_EQ(last["Heal"].isNull(), help == 0);
+        EXPECT_TRUE(last["Harm"].isNull());  // no risk mode: no hurt draw at all
+    }
+    EXPECT_EQ(run.health.healthTenths, run.patient.current().health * 10);
+    auto events = t.rows("SELECT [ActionNum], [Output] FROM [dataEvents] ORDER BY rowid");
+    ASSERT_EQ(events.size(), 20u);
+    EXPECT_EQ(events[19]["ActionNum"].integer(), 20);
+    EXPECT_FALSE(events[0]["Output"].boolean());
+    EXPECT_TRUE(events[19]["Output"].boolean());
+    EXPECT_EQ(run.treatments.lastTreatment, 0);
+}
+
+TEST_F(Treatments, HurtChanceOneHundredCostsTwentyPointsAndTheNextStepReportsTheDeath) {
+    chances(0, 100);
+    run.health.healthTenths = 150;
+    prescribeFirst();
+    EXPECT_EQ(run.health.healthTenths, -50);
+    EXPECT_TRUE(run.treatments.lastHarm);
+    auto row = prescriptions().at(0);
+    EXPECT_EQ(row["Harm"].integer(), 1);
+    EXPECT_EQ(row["Hurt"].integer(), 100);
+    EXPECT_EQ(run.endings, 0);  // not yet
+    run.health.healthStep();
+    EXPECT_EQ(run.patient.current().status, "Dead");
+    EXPECT_EQ(run.endings, 1);
+
+    chances(0, 0);
+    prescribeFirst();
+    EXPECT_FALSE(run.treatments.lastHarm);
+    EXPECT_TRUE(prescriptions().at(1)["Harm"].isNull());
+}
+
+TEST_F(Treatments, ChoosingByTheTableAndTheHeaderLineLeavesTheChoice) {
+    run.treatments.buildTreatmentList();
+    main.lstTreatments.click(3);
+    EXPECT_EQ(main.cboTreatment.text(), "Inhaler");
+    main.lstTreatments.click(0);
+    EXPECT_EQ(main.cboTreatment.text(), "Inhaler");
+    main.lstTreatments.dblClick(0);
+    EXPECT_TRUE(prescriptions().empty());
+    main.lstTreatments.dblClick(2);
+    auto rows = prescriptions();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["Treatment"].text(), "Antibiotics");
+    EXPECT_EQ(run.treatments.lastTreatment, 1);
+}
+
+TEST_F(Treatments, PrescribingWithoutAGivenNameIsRefused) {
+    for (const char* text : {"", "Choose Treatment...", "antivirals", "Antivirals "}) {
+        t.host.shown.clear();
+        main.cboTreatment.setText(text);
+        main.cmdPrescribe.click();
+        EXPECT_EQ(t.host.prompts(),
+                  std::vector<std::string>{"Please choose one of the given treatments"}) << text;
+        EXPECT_TRUE(main.cboTreatment.hasFocus());
+    }
+    EXPECT_TRUE(t.rows("SELECT * FROM [dataEvents]").empty());
+    EXPECT_EQ(run.episode.treatmentCount, 0);
+}
+
+TEST_F(Treatments, FailedRecordIsReportedAndThePrescriptionStands) {
+    t.execute("CREATE TRIGGER refuse BEFORE INSERT ON [dataTreatments] "
+              "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    chances(100, 100);
+    const int before = run.health.healthTenths;
+    prescribeFirst();
+    ASSERT_EQ(t.host.shown.size(), 1u);
+    EXPECT_EQ(t.host.shown[0].prompt, "Please check database file");
+    EXPECT_EQ(t.host.shown[0].title, "Problems reading from treatment table");
+    EXPECT_TRUE(run.health.healPending);
+    EXPECT_EQ(run.health.healthTenths, before - 200);
+    EXPECT_EQ(t.rows("SELECT * FROM [dataEvents] WHERE [Action] = 'Prescribe'").size(), 1u);
+    EXPECT_TRUE(prescriptions().empty());
+    EXPECT_EQ(run.episode.treatmentCount, 1);
+    EXPECT_FALSE(t.database->isOpen());
+}
+
+TEST_F(Treatments, BestTreatmentOfThePatientsDisease) {
+    run.patient.currentDisease = 2;  // Clinic's third disease: Antibiotics 80
+    run.treatments.findBestTreatment();
+    EXPECT_EQ(run.patient.current().bestTreatmentIndex, 1);
+    run.patient.currentDisease = 1;  // Inhaler 75
+    run.treatments.findBestTreatment();
+    EXPECT_EQ(run.patient.current().bestTreatmentIndex, 2);
+}
+
+}  // namespace
+}  // namespace orvex
