@@ -167,19 +167,26 @@ TEST_F(Treatments, PrescribingWithoutAGivenNameIsRefused) {
     EXPECT_EQ(run.episode.treatmentCount, 0);
 }
 
-TEST_F(Treatments, FailedRecordIsReportedAndThePrescriptionStands) {
+// A store that fails is a database fault like any other: the general dialog with its Retry, and
+// once the fault is gone the prescription's row is stored and its effects stand once.
+TEST_F(Treatments, FailedRecordIsRetriedThroughTheGeneralDialogAndThenStored) {
     t.execute("CREATE TRIGGER refuse BEFORE INSERT ON [dataTreatments] "
               "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
     chances(100, 100);
     const int before = run.health.healthTenths;
+    t.host.answers = {ui::Answer::Yes};
+    t.host.duringMessage = [this](const ui::ScriptedHost::Shown&) {
+        t.execute("DROP TRIGGER refuse");
+    };
     prescribeFirst();
     ASSERT_EQ(t.host.shown.size(), 1u);
-    EXPECT_EQ(t.host.shown[0].prompt, "Please check database file");
-    EXPECT_EQ(t.host.shown[0].title, "Problems reading from treatment table");
+    EXPECT_EQ(t.host.shown[0].title, "Problems opening table");
+    EXPECT_NE(t.host.shown[0].prompt.find("Status was Recording Treatments"), std::string::npos)
+        << t.host.shown[0].prompt;
     EXPECT_TRUE(run.health.healPending);
     EXPECT_EQ(run.health.healthTenths, before - 200);
     EXPECT_EQ(t.rows("SELECT * FROM [dataEvents] WHERE [Action] = 'Prescribe'").size(), 1u);
-    EXPECT_TRUE(prescriptions().empty());
+    EXPECT_EQ(prescriptions().size(), 1u);
     EXPECT_EQ(run.episode.treatmentCount, 1);
     EXPECT_FALSE(t.database->isOpen());
 }
