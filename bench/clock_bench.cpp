@@ -20,11 +20,11 @@
 #include "database/database.h"
 #include "database/sqlcipher_backend.h"
 #include "desktop/binders.h"
+#include "screens/frmOptions.h"
+#include "screens/frmOrvex.h"
 #include "shell/app.h"
 #include "shell/frmLogin.h"
 #include "shell/frmNewSubject.h"
-#include "screens/frmOptions.h"
-#include "screens/frmOrvex.h"
 #include "ui/scripted_host.h"
 
 namespace {

@@ -76,7 +76,8 @@ std::vector<std::chrono::nanoseconds> syncs(const std::filesystem::path& dir, in
 }
 
 orvex::bench::Register eventWrite("event-write", [] {
-    auto dir = std::filesystem::temp_directory_path() / ("orvex-bench-" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("orvex-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     auto encrypted = dir / "encrypted.db";
     auto plain = dir / "plain.db";
@@ -99,7 +100,8 @@ orvex::bench::Register eventWrite("event-write", [] {
     std::printf("event-write-plain-ms %.3f\n", plainMs);
     std::printf("event-write-ratio %.2f\n", encryptedMs / plainMs);
     std::printf("event-write-ms %.3f\n", encryptedMs);
-    if (!syncSamples.empty()) std::printf("fdatasync-ms %.3f\n", orvex::bench::medianMs(syncSamples));
+    if (!syncSamples.empty())
+        std::printf("fdatasync-ms %.3f\n", orvex::bench::medianMs(syncSamples));
     std::filesystem::remove_all(dir);
 });
 

@@ -10,10 +10,10 @@
 #include "database/app_folder.h"
 #include "database/database.h"
 #include "database/sqlcipher_backend.h"
+#include "screens/frmOrvex.h"
 #include "shell/app.h"
 #include "shell/frmLogin.h"
 #include "shell/frmNewSubject.h"
-#include "screens/frmOrvex.h"
 #include "ui/scripted_host.h"
 
 namespace {
@@ -53,19 +53,23 @@ void fillStudy(const std::filesystem::path& root) {
     db::SqlCipherBackend backend(db::AppFolder{root}.databaseFile(), "bench-pass");
     auto c = backend.open(false);
     c->execute("BEGIN");
-    c->execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
-               "INSERT INTO [SubjectInfo] ([Subject], [Major]) "
-               "SELECT CASE i % 2 WHEN 0 THEN 'Participant' ELSE 'Ärztin' END || i, 'Nursing' FROM n");
-    c->execute("INSERT INTO [SubjectSettings] SELECT [Subject], 'Clinic', 'Flu,Cold', 'Cough' "
-               "FROM [SubjectInfo] WHERE [Subject] <> 'Émile'");
-    c->execute("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99999) "
-               "INSERT INTO [dataTrial] ([Subject], [Setting], [Trial], [Score], [Result]) "
-               "SELECT CASE (i / 10) % 2 WHEN 0 THEN 'Participant' ELSE 'Ärztin' END || (i / 10), "
-               "'Clinic', i % 10 + 1, 2000, 'Time End' FROM n");
+    c->execute(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+        "INSERT INTO [SubjectInfo] ([Subject], [Major]) "
+        "SELECT CASE i % 2 WHEN 0 THEN 'Participant' ELSE 'Ärztin' END || i, 'Nursing' FROM n");
+    c->execute(
+        "INSERT INTO [SubjectSettings] SELECT [Subject], 'Clinic', 'Flu,Cold', 'Cough' "
+        "FROM [SubjectInfo] WHERE [Subject] <> 'Émile'");
+    c->execute(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99999) "
+        "INSERT INTO [dataTrial] ([Subject], [Setting], [Trial], [Score], [Result]) "
+        "SELECT CASE (i / 10) % 2 WHEN 0 THEN 'Participant' ELSE 'Ärztin' END || (i / 10), "
+        "'Clinic', i % 10 + 1, 2000, 'Time End' FROM n");
     c->execute("COMMIT");
 }
 
-std::vector<std::chrono::nanoseconds> returningLookUps(const std::filesystem::path& root, int count) {
+std::vector<std::chrono::nanoseconds> returningLookUps(const std::filesystem::path& root,
+                                                       int count) {
     Station s(root);
     s.app.currentSubject = "émile";
     s.app.currentSetting = "Clinic";
@@ -85,7 +89,8 @@ std::vector<std::chrono::nanoseconds> returningLookUps(const std::filesystem::pa
 }
 
 orvex::bench::Register loginLookup("login-lookup", [] {
-    auto dir = std::filesystem::temp_directory_path() / ("orvex-bench-lookup-" + std::to_string(::getpid()));
+    auto dir = std::filesystem::temp_directory_path() /
+               ("orvex-bench-lookup-" + std::to_string(::getpid()));
     auto empty = dir / "empty", study = dir / "study";
     for (const auto& root : {empty, study}) {
         std::filesystem::create_directories(root);

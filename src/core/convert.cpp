@@ -34,7 +34,8 @@ double leadingNumber(std::string_view text) {
 }
 
 std::int64_t roundHalfEven(double value) {
-    return static_cast<std::int64_t>(std::nearbyint(value));  // default mode: to nearest, ties to even
+    return static_cast<std::int64_t>(
+        std::nearbyint(value));  // default mode: to nearest, ties to even
 }
 
 std::int64_t roundHalfAway(double value) { return static_cast<std::int64_t>(std::round(value)); }

@@ -18,7 +18,8 @@ std::int64_t roundHalfEven(double value);
 // Nearest whole number, an exact half going away from zero (2.5 -> 3, -2.5 -> -3).
 std::int64_t roundHalfAway(double value);
 
-// Whole numbers with at least the given number of digits: padded(7, 2) is "07", padded(123, 2) "123".
+// Whole numbers with at least the given number of digits: padded(7, 2) is "07", padded(123, 2)
+// "123".
 std::string padded(std::int64_t value, int digits);
 
 // Fixed decimals: fixed(0.35, 2) is "0.35", fixed(1, 2) is "1.00", fixed(74.5, 1) is "74.5".

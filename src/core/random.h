@@ -9,10 +9,10 @@ namespace orvex {
 
 class Random {
 public:
-    Random();                                   // seeded once from the system's entropy source
+    Random();  // seeded once from the system's entropy source
     explicit Random(std::uint64_t seed);
     void seed(std::uint64_t seed) { engine_.seed(seed); }
-    double uniform();                           // uniform in [0, 1)
+    double uniform();  // uniform in [0, 1)
 
 private:
     std::mt19937_64 engine_;

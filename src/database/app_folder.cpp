@@ -40,7 +40,9 @@ namespace {
 
 std::string systemError() { return std::strerror(errno); }
 
-bool locksUnsupported(int error) { return error == ENOLCK || error == EOPNOTSUPP || error == EINVAL; }
+bool locksUnsupported(int error) {
+    return error == ENOLCK || error == EOPNOTSUPP || error == EINVAL;
+}
 
 std::string readPassword(const std::filesystem::path& file) {
     std::ifstream in(file);
@@ -72,9 +74,11 @@ std::string readPassword(const std::filesystem::path& file) {
 // Written under a name of this process and moved into place only when complete; a program that
 // started at the same moment and got there first keeps its file.
 void writeNewConfig(const std::filesystem::path& file) {
-    std::string text = "# Orvex settings. The password protects the experiment database; keep this\n"
-                       "# file readable by the owner only.\n"
-                       "[database]\npassword = " + freshPassword() + "\n";
+    std::string text =
+        "# Orvex settings. The password protects the experiment database; keep this\n"
+        "# file readable by the owner only.\n"
+        "[database]\npassword = " +
+        freshPassword() + "\n";
     auto temporary = privateTemporaryName(file);
     // Owner-only permissions from the start.
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
@@ -155,12 +159,14 @@ std::string prepareAppFolder(const AppFolder& folder) {
         if (std::filesystem::exists(database))
             throw std::runtime_error(
                 config.string() + " is missing. It holds the password of the experiment database " +
-                database.string() + ", which cannot be opened without it: put that orvex.conf back. "
+                database.string() +
+                ", which cannot be opened without it: put that orvex.conf back. "
                 "No new password is written while a database exists.");
         writeNewConfig(config);
         std::string password = readPassword(config);
         if (!std::filesystem::exists(database))
-            SqlCipherBackend::create(database, password, schemaScript() + "\n" + demoContentScript());
+            SqlCipherBackend::create(database, password,
+                                     schemaScript() + "\n" + demoContentScript());
         return password;
     }
     return readPassword(config);

@@ -19,10 +19,10 @@ struct Recordset::Impl {
     std::vector<std::string> columns;
     std::vector<std::vector<Value>> rows;
     std::size_t position = 0;
-    std::string table;        // updatable recordsets: the table they change
+    std::string table;  // updatable recordsets: the table they change
     bool updatable = false;
     bool inTransaction = false;
-    int rowidColumn = -1;     // updatable recordsets carry each row's rowid
+    int rowidColumn = -1;  // updatable recordsets carry each row's rowid
     enum class Editing { None, Adding, Changing } editing = Editing::None;
     std::map<std::string, Value> pending;   // fields set since addNew/edit, by name
     std::vector<std::string> pendingOrder;  // in the order they were set
@@ -64,7 +64,8 @@ struct Recordset::Impl {
 
     int columnIndex(const std::string& name) const {
         for (std::size_t i = 0; i < columns.size(); ++i)
-            if (static_cast<int>(i) != rowidColumn && columns[i] == name) return static_cast<int>(i);
+            if (static_cast<int>(i) != rowidColumn && columns[i] == name)
+                return static_cast<int>(i);
         return -1;
     }
 
@@ -169,8 +170,10 @@ Value Recordset::field(const std::string& name) {
 }
 
 void Recordset::setField(const std::string& name, Value value) {
-    if (impl_->editing == Impl::Editing::None) throw std::logic_error("setField outside addNew/edit");
-    if (impl_->columnIndex(name) < 0) throw std::out_of_range("no field " + name + " in " + impl_->table);
+    if (impl_->editing == Impl::Editing::None)
+        throw std::logic_error("setField outside addNew/edit");
+    if (impl_->columnIndex(name) < 0)
+        throw std::out_of_range("no field " + name + " in " + impl_->table);
     if (!impl_->pending.count(name)) impl_->pendingOrder.push_back(name);
     impl_->pending[name] = std::move(value);
 }
@@ -207,11 +210,12 @@ void Recordset::update() {
             marks += marks.empty() ? "?" : ", ?";
         }
         sql = names.empty()
-            ? "INSERT INTO " + bracketed(d.table) + " DEFAULT VALUES"
-            : "INSERT INTO " + bracketed(d.table) + " (" + names + ") VALUES (" + marks + ")";
+                  ? "INSERT INTO " + bracketed(d.table) + " DEFAULT VALUES"
+                  : "INSERT INTO " + bracketed(d.table) + " (" + names + ") VALUES (" + marks + ")";
     } else if (!d.pendingOrder.empty()) {
         std::string sets;
-        for (const auto& name : d.pendingOrder) sets += (sets.empty() ? "" : ", ") + bracketed(name) + " = ?";
+        for (const auto& name : d.pendingOrder)
+            sets += (sets.empty() ? "" : ", ") + bracketed(name) + " = ?";
         values.push_back(d.rows[d.position][d.rowidColumn]);
         sql = "UPDATE " + bracketed(d.table) + " SET " + sets + " WHERE rowid = ?";
     }
@@ -219,7 +223,8 @@ void Recordset::update() {
         d.store([&] { d.connection->execute(sql, values); });
         d.stored.emplace_back(sql, values);
         if (d.editing == Impl::Editing::Changing)
-            for (const auto& name : d.pendingOrder) d.rows[d.position][d.columnIndex(name)] = d.pending[name];
+            for (const auto& name : d.pendingOrder)
+                d.rows[d.position][d.columnIndex(name)] = d.pending[name];
     }
     d.editing = Impl::Editing::None;
     d.pending.clear();
@@ -238,9 +243,7 @@ Database::Database(Backend& backend, ui::Host& host, Random& random)
 
 namespace {
 
-bool isQuery(const std::string& source) {
-    return source.find(' ') != std::string::npos;
-}
+bool isQuery(const std::string& source) { return source.find(' ') != std::string::npos; }
 
 // The table an updatable query changes: the one after "SELECT * FROM".
 std::optional<std::string> updatableTable(const std::string& source) {
@@ -270,7 +273,8 @@ Recordset Database::openRecordset(const std::string& source, bool readOnly,
         std::string rest;
         if (isQuery(source)) {
             auto found = updatableTable(source);
-            if (!found) throw std::invalid_argument("an updatable query must select * from one table");
+            if (!found)
+                throw std::invalid_argument("an updatable query must select * from one table");
             table = *found;
             rest = source.substr(std::string("SELECT * FROM [").size() + table.size() + 1);
         }
@@ -322,8 +326,7 @@ Recordset Database::openTable(const std::string& source, bool readOnly, const st
 void Database::meet(const EngineError& error, const std::string& status, int& retryCounter) {
     switch (error.errorClass) {
     case ErrorClass::MissingReference:
-    case ErrorClass::ChangedData:
-        return;
+    case ErrorClass::ChangedData: return;
     case ErrorClass::Lock:
         ++retryCounter;
         if (retryCounter > 10) {
@@ -341,9 +344,7 @@ void Database::meet(const EngineError& error, const std::string& status, int& re
                                                   retryCounter * steps * pauseStepMicroseconds));
         }
         return;
-    case ErrorClass::Other:
-        generalErrorDialog(error, status);
-        return;
+    case ErrorClass::Other: generalErrorDialog(error, status); return;
     }
 }
 

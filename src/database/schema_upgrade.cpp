@@ -14,7 +14,8 @@ const std::vector<std::vector<const char*>>& upgradeSteps() {
         // look-up of the scenario tables gets an index too.
         {
             "DROP INDEX IF EXISTS [SubjectInfoByName]",
-            "CREATE INDEX IF NOT EXISTS [SubjectInfoByFoldedName] ON [SubjectInfo] (casefold([Subject]))",
+            "CREATE INDEX IF NOT EXISTS [SubjectInfoByFoldedName] ON [SubjectInfo] "
+            "(casefold([Subject]))",
             "DROP INDEX IF EXISTS [SubjectSettingsBySubject]",
             "CREATE INDEX IF NOT EXISTS [SubjectSettingsByFoldedSubject] ON [SubjectSettings] "
             "(casefold([Subject]), [Setting])",
@@ -22,7 +23,8 @@ const std::vector<std::vector<const char*>>& upgradeSteps() {
             "(casefold([Subject]), [Trial])",
             "CREATE INDEX IF NOT EXISTS [tblVocabularyByType] ON [tblVocabulary] ([Type])",
             "CREATE INDEX IF NOT EXISTS [tblBaseRatesBySetting] ON [tblBaseRates] ([Setting])",
-            "CREATE INDEX IF NOT EXISTS [tblDiseaseSymptomBySetting] ON [tblDiseaseSymptom] ([Setting])",
+            "CREATE INDEX IF NOT EXISTS [tblDiseaseSymptomBySetting] ON [tblDiseaseSymptom] "
+            "([Setting])",
             "CREATE INDEX IF NOT EXISTS [tblTestsBySetting] ON [tblTests] ([Setting])",
             "CREATE INDEX IF NOT EXISTS [tblTreatmentsBySetting] ON [tblTreatments] ([Setting])",
         },

@@ -3,9 +3,9 @@
 #include "database/case_fold.h"
 #include "database/file_install.h"
 
-#include <sqlcipher/sqlite3.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <sqlcipher/sqlite3.h>
 
 #include <array>
 #include <cstdio>
@@ -45,7 +45,9 @@ public:
         row.resize(columns_.size());
         for (int i = 0; i < static_cast<int>(columns_.size()); ++i) {
             switch (sqlite3_column_type(stmt_, i)) {
-            case SQLITE_INTEGER: row[i] = Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt_, i))); break;
+            case SQLITE_INTEGER:
+                row[i] = Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt_, i)));
+                break;
             case SQLITE_FLOAT: row[i] = Value(sqlite3_column_double(stmt_, i)); break;
             case SQLITE_NULL: row[i] = Value(); break;
             default: {
@@ -67,9 +69,12 @@ void bind(sqlite3* db, sqlite3_stmt* stmt, const std::vector<Value>& params) {
     for (int i = 0; i < static_cast<int>(params.size()); ++i) {
         const Value& v = params[i];
         int rc = SQLITE_OK;
-        if (v.isNull()) rc = sqlite3_bind_null(stmt, i + 1);
-        else if (v.isInteger() || v.isBoolean()) rc = sqlite3_bind_int64(stmt, i + 1, v.integer());
-        else if (v.isDouble()) rc = sqlite3_bind_double(stmt, i + 1, v.number());
+        if (v.isNull())
+            rc = sqlite3_bind_null(stmt, i + 1);
+        else if (v.isInteger() || v.isBoolean())
+            rc = sqlite3_bind_int64(stmt, i + 1, v.integer());
+        else if (v.isDouble())
+            rc = sqlite3_bind_double(stmt, i + 1, v.number());
         else {
             std::string text = v.text();
             rc = sqlite3_bind_text(stmt, i + 1, text.c_str(), static_cast<int>(text.size()),
@@ -138,8 +143,9 @@ std::unique_ptr<SqliteConnection> openHandle(const std::filesystem::path& file, 
         // The engine's own text does not say which file; a moved file or a wrong application
         // folder must be recognisable from the dialog.
         if ((rc & 0xff) == SQLITE_CANTOPEN && !std::filesystem::exists(file, ignored))
-            throw EngineError(rc, std::string(sqlite3_errstr(rc)) + ": there is no file " +
-                                      file.string(), ErrorClass::Other);
+            throw EngineError(
+                rc, std::string(sqlite3_errstr(rc)) + ": there is no file " + file.string(),
+                ErrorClass::Other);
         fail(db, rc);
     }
     registerCaseFold(db);
@@ -202,7 +208,8 @@ void SqlCipherBackend::deriveKey() {
     if (PKCS5_PBKDF2_HMAC(password_.data(), static_cast<int>(password_.size()), salt.data(),
                           salt.size(), kdf.iterations, kdf.digest, key.size(), key.data()) != 1)
         return;
-    keyPragma_ = "PRAGMA key = \"x'" + hex(key.data(), key.size()) + hex(salt.data(), salt.size()) + "'\"";
+    keyPragma_ =
+        "PRAGMA key = \"x'" + hex(key.data(), key.size()) + hex(salt.data(), salt.size()) + "'\"";
     OPENSSL_cleanse(key.data(), key.size());
 }
 

@@ -14,8 +14,7 @@ class TableUse {
 public:
     TableUse(Database& database, const std::string& source, bool readOnly,
              const std::string& status, const std::vector<Value>& params = {})
-        : database_(database),
-          unwinding_(std::uncaught_exceptions()),
+        : database_(database), unwinding_(std::uncaught_exceptions()),
           recordset_(database.openTable(source, readOnly, status, params)) {}
 
     TableUse(const TableUse&) = delete;

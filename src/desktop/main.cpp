@@ -16,8 +16,8 @@
 #include "desktop/qt_host.h"
 #include "desktop/runtime_folder.h"
 #include "desktop/views.h"
-#include "shell/app.h"
 #include "screens/frmOrvex.h"
+#include "shell/app.h"
 
 using namespace orvex;
 

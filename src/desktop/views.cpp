@@ -18,10 +18,10 @@
 
 #include "desktop/binders.h"
 #include "desktop/view_kit.h"
-#include "shell/frmLogin.h"
-#include "shell/frmNewSubject.h"
 #include "screens/frmOptions.h"
 #include "screens/frmOrvex.h"
+#include "shell/frmLogin.h"
+#include "shell/frmNewSubject.h"
 #include "shell/frmSplash.h"
 
 namespace orvex::desktop {

@@ -11,8 +11,7 @@ namespace orvex {
 // the time of a whole table.
 PosteriorTable::PosteriorTable(std::size_t patterns, int diseases)
     : valueCount_(patterns * 3 * static_cast<std::size_t>(diseases)),
-      values_(std::make_unique_for_overwrite<double[]>(valueCount_)),
-      patterns_(patterns),
+      values_(std::make_unique_for_overwrite<double[]>(valueCount_)), patterns_(patterns),
       diseases_(diseases) {}
 
 namespace {
@@ -98,11 +97,11 @@ PosteriorTable computePosteriorTable(const BaseRateRow& base,
     const auto all = static_cast<std::size_t>(diseases);
     double* first = table.values_.get();
     switch (rated) {
-        case 1: fillPatterns<1>(first, all, r, n, factor.data(), rate.data()); break;
-        case 2: fillPatterns<2>(first, all, r, n, factor.data(), rate.data()); break;
-        case 3: fillPatterns<3>(first, all, r, n, factor.data(), rate.data()); break;
-        case 4: fillPatterns<4>(first, all, r, n, factor.data(), rate.data()); break;
-        default: fillPatterns<0>(first, all, r, n, factor.data(), rate.data()); break;
+    case 1: fillPatterns<1>(first, all, r, n, factor.data(), rate.data()); break;
+    case 2: fillPatterns<2>(first, all, r, n, factor.data(), rate.data()); break;
+    case 3: fillPatterns<3>(first, all, r, n, factor.data(), rate.data()); break;
+    case 4: fillPatterns<4>(first, all, r, n, factor.data(), rate.data()); break;
+    default: fillPatterns<0>(first, all, r, n, factor.data(), rate.data()); break;
     }
     return table;
 }

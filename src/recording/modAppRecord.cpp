@@ -16,7 +16,7 @@ std::string modAppRecord::recordEvent(const std::string& action, std::int16_t ac
     db::TableUse rs(run_.database, "dataEvents", false, "Recording event " + action);
     rs->addNew();
     rs->setField("EventID", run_.currentSubject + padded(run_.trialNumber, 2) + "_" +
-                               padded(run_.episode.eventCounter, 3));
+                                padded(run_.episode.eventCounter, 3));
     rs->setField("Subject", run_.currentSubject);
     rs->setField("Trial", run_.trialNumber);
     rs->setField("Date", dateText(now));

@@ -7,15 +7,15 @@
 namespace orvex {
 
 struct EpisodeState {
-    std::int16_t eventCounter = 0;       // events recorded in the episode
-    std::int16_t testCount = 0;          // tests ordered
-    std::int16_t diagnosisCount = 0;     // diagnoses committed; number of the latest state
-    std::int16_t treatmentCount = 0;     // treatments prescribed
-    std::int16_t introNoteCount = 0;     // notes taken from the description
-    std::int16_t reasoningNoteCount = 0; // notes typed as comments
-    std::int16_t removedNoteCount = 0;   // notes removed
-    bool patientSaved = false;           // "Saved", "Correct Treatment", "Diagnosed Right"
-    std::string diagnosisStateId;        // diagnosis state in force, sent with every event
+    std::int16_t eventCounter = 0;        // events recorded in the episode
+    std::int16_t testCount = 0;           // tests ordered
+    std::int16_t diagnosisCount = 0;      // diagnoses committed; number of the latest state
+    std::int16_t treatmentCount = 0;      // treatments prescribed
+    std::int16_t introNoteCount = 0;      // notes taken from the description
+    std::int16_t reasoningNoteCount = 0;  // notes typed as comments
+    std::int16_t removedNoteCount = 0;    // notes removed
+    bool patientSaved = false;            // "Saved", "Correct Treatment", "Diagnosed Right"
+    std::string diagnosisStateId;         // diagnosis state in force, sent with every event
     // Under way from the reset at its start until it is ended; an episode is ended only once.
     bool running = false;
     // Real (minutes:seconds) and simulated (hours:minutes) length, set when the episode ends.

@@ -25,12 +25,12 @@ struct Run {
     Random& random;
     const db::AppFolder folder;
 
-    std::string currentSubject;       // login name without leading and trailing blanks
-    std::string currentSetting;       // scenario chosen at login
-    std::int16_t settingIndex = -1;   // its position in the sorted scenario list
-    std::int16_t trialNumber = 0;     // number of the current episode of this participant
-    std::int32_t currentScore = 0;    // the running score
-    EpisodeState episode;             // per-episode counters and flags
+    std::string currentSubject;      // login name without leading and trailing blanks
+    std::string currentSetting;      // scenario chosen at login
+    std::int16_t settingIndex = -1;  // its position in the sorted scenario list
+    std::int16_t trialNumber = 0;    // number of the current episode of this participant
+    std::int32_t currentScore = 0;   // the running score
+    EpisodeState episode;            // per-episode counters and flags
 };
 
 }  // namespace orvex

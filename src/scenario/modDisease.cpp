@@ -197,9 +197,9 @@ void modDisease::checkScenario() {
 }
 
 void modDisease::checkTermLists(bool restored) {
-    const std::string fault = termListFault({run_.currentSetting, run_.currentSubject, restored,
-                                             diseaseCount, currentBaseRates().count, symptomCount,
-                                             symptomRowCount});
+    const std::string fault =
+        termListFault({run_.currentSetting, run_.currentSubject, restored, diseaseCount,
+                       currentBaseRates().count, symptomCount, symptomRowCount});
     if (!fault.empty()) stopForScenario(fault);
     if (restored) return;
     // Every symptom term may be dealt to a stored position, so all of them are judged.
@@ -245,7 +245,8 @@ std::string modDisease::symptomDiseaseSummary() const {
         text += utf8Prefix(diseaseNames[d], 1) + spaces(d % 2 == 0 ? 6 : 5);
     text += lineBreak;
     for (const SymptomRow& row : symptomRows) {
-        for (int d = 0; d < row.count; ++d) text += percentAsProbability(row.probabilities[d]) + " ";
+        for (int d = 0; d < row.count; ++d)
+            text += percentAsProbability(row.probabilities[d]) + " ";
         text += lineBreak;
     }
     return text;

@@ -26,8 +26,8 @@ void modPatient::loadPatients() {
         storedNumbers.clear();
         for (; !rs->eof(); rs->moveNext()) {
             PatientRecord patient;
-            StoredPatientNumbers stored{rs->field("Age"), rs->field("Height"),
-                                        rs->field("Weight"), rs->field("Health")};
+            StoredPatientNumbers stored{rs->field("Age"), rs->field("Height"), rs->field("Weight"),
+                                        rs->field("Health")};
             patient.name = rs->field("Name").text();
             patient.age = static_cast<std::int16_t>(stored.age.integer());
             patient.male = rs->field("Male?").boolean();
@@ -44,11 +44,10 @@ void modPatient::loadPatients() {
     patientsPresented = 0;
 
     // Names are matched without letter case, as the login matches them.
-    db::TableUse rs(
-        run_.database,
-        "SELECT [Subject], [Trial], [Score] FROM [dataTrial] "
-        "WHERE casefold([Subject]) = casefold(?) ORDER BY [Trial] DESC",
-        true, "Load Trial and Score", {run_.currentSubject});
+    db::TableUse rs(run_.database,
+                    "SELECT [Subject], [Trial], [Score] FROM [dataTrial] "
+                    "WHERE casefold([Subject]) = casefold(?) ORDER BY [Trial] DESC",
+                    true, "Load Trial and Score", {run_.currentSubject});
     if (!rs->eof()) {
         run_.trialNumber = static_cast<std::int16_t>(rs->field("Trial").integer());
         // The first episode's options then start the score where the last episode left it.
@@ -63,8 +62,8 @@ void modPatient::checkPatients() {
     std::vector<PatientNumbers> numbers;
     for (std::size_t i = 0; i < patients.size(); ++i) {
         const StoredPatientNumbers& stored = storedNumbers.at(i);
-        numbers.push_back({patients[i].name, stored.age, stored.height, stored.weight,
-                           stored.health});
+        numbers.push_back(
+            {patients[i].name, stored.age, stored.height, stored.weight, stored.health});
     }
     const std::string fault = patientTableFault(run_.currentSetting, numbers);
     if (fault.empty()) return;
@@ -112,8 +111,8 @@ void modPatient::presentNextPatient() {
                 ++run_.trialNumber;
                 return;
             }
-            currentPatient = untreated[static_cast<std::size_t>(run_.random.uniform() *
-                                                                untreated.size())];
+            currentPatient =
+                untreated[static_cast<std::size_t>(run_.random.uniform() * untreated.size())];
         }
 
         PatientRecord& patient = current();

@@ -130,15 +130,16 @@ ScenarioVerdict checkScenarioTables(const std::string& settingName, int settingI
 std::string termListFault(const TermListCounts& c) {
     const std::string setting = settingText(c.setting);
     auto stored = [&](const char* field) {
-        return std::string("SubjectSettings: the stored ") + field + " of subject \"" +
-               c.subject + "\" for " + setting;
+        return std::string("SubjectSettings: the stored ") + field + " of subject \"" + c.subject +
+               "\" for " + setting;
     };
     if (c.diseaseNames < c.diseases)
-        return c.restored
-            ? stored("DiseaseOrder") + " names " + std::to_string(c.diseaseNames) +
-                  " diseases; tblBaseRates gives the setting " + std::to_string(c.diseases) + "."
-            : "tblVocabulary holds " + std::to_string(c.diseaseNames) + " disease terms; " +
-                  setting + " has " + std::to_string(c.diseases) + " diseases in tblBaseRates.";
+        return c.restored ? stored("DiseaseOrder") + " names " + std::to_string(c.diseaseNames) +
+                                " diseases; tblBaseRates gives the setting " +
+                                std::to_string(c.diseases) + "."
+                          : "tblVocabulary holds " + std::to_string(c.diseaseNames) +
+                                " disease terms; " + setting + " has " +
+                                std::to_string(c.diseases) + " diseases in tblBaseRates.";
     // More stored names than diseases: the Count was lowered after the participant's orders
     // were stored; the names would no longer match the base rates' columns.
     if (c.restored && c.diseaseNames > c.diseases)
@@ -147,12 +148,12 @@ std::string termListFault(const TermListCounts& c) {
                " (Count).";
     if (c.symptomNames < c.symptomRows)
         return c.restored
-            ? stored("TestOrder") + " names " + std::to_string(c.symptomNames) +
-                  " tests; tblDiseaseSymptom holds " + std::to_string(c.symptomRows) +
-                  " symptom rows for the setting."
-            : "tblVocabulary holds " + std::to_string(c.symptomNames) + " symptom terms; " +
-                  setting + " has " + std::to_string(c.symptomRows) +
-                  " symptom rows in tblDiseaseSymptom.";
+                   ? stored("TestOrder") + " names " + std::to_string(c.symptomNames) +
+                         " tests; tblDiseaseSymptom holds " + std::to_string(c.symptomRows) +
+                         " symptom rows for the setting."
+                   : "tblVocabulary holds " + std::to_string(c.symptomNames) + " symptom terms; " +
+                         setting + " has " + std::to_string(c.symptomRows) +
+                         " symptom rows in tblDiseaseSymptom.";
     return {};
 }
 
@@ -163,9 +164,10 @@ std::string termCommaFault(const std::string& setting, const std::vector<std::st
             if (term.find(',') != std::string::npos)
                 return "tblVocabulary: the " +
                        std::string(terms == &diseaseTerms ? "disease" : "symptom") + " term \"" +
-                       term + "\" holds a comma, which separates the names of the term orders "
-                       "stored for each participant; " + settingText(setting) +
-                       " cannot use it. Rename the term without a comma.";
+                       term +
+                       "\" holds a comma, which separates the names of the term orders "
+                       "stored for each participant; " +
+                       settingText(setting) + " cannot use it. Rename the term without a comma.";
     return {};
 }
 

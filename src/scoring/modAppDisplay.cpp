@@ -43,7 +43,8 @@ void modAppDisplay::preparePatientScreen() {
     }
     for (std::size_t i = tests; i < main.optTest.size(); ++i)
         showAll({&main.optTest[i], &main.lblTestTime[i], &main.chartETA[i], &main.lblETA[i],
-                 &main.lblTestResult[i]}, false);
+                 &main.lblTestResult[i]},
+                false);
 
     for (ui::Control* control : std::initializer_list<ui::Control*>{
              &main.cmdDiagnosis, &main.cmdEvidence, &main.cmdIssue, &main.cmdNoteSymptom,
@@ -142,7 +143,8 @@ void modAppDisplay::showTrialFeedback() {
     const bool testCost = leadingNumber(options.txtTestCost.text()) > 0;
     if (testCost) main.lblTestCount.setCaption(std::to_string(run_.episode.testCount));
     showAll({&main.tagTestScore, &main.lblTestCount, &main.lblTestFactor, &main.lblTestScore,
-             &main.lblFirstEqual}, testCost);
+             &main.lblFirstEqual},
+            testCost);
 
     main.lblPenaltyCalc.setCaption(main.lblPenalty.caption());
     main.lblNewScore.setCaption(std::to_string(run_.currentScore));

@@ -93,7 +93,8 @@ public:
     Label lblResultsHeader{*this, "lblResultsHeader", "Results"};
     Array<ui::OptionButton, 6> optTest =
         ui::controlArray<ui::OptionButton, 6>(*this, "optTest", std::string("tests"));
-    Array<Label, 6> lblTestTime = ui::controlArray<Label, 6>(*this, "lblTestTime", std::string("30"));
+    Array<Label, 6> lblTestTime =
+        ui::controlArray<Label, 6>(*this, "lblTestTime", std::string("30"));
     Array<ui::Chart, 6> chartETA = ui::controlArray<ui::Chart, 6>(*this, "chartETA");
     Array<Label, 6> lblETA = ui::controlArray<Label, 6>(*this, "lblETA");
     Array<Label, 6> lblTestResult = ui::controlArray<Label, 6>(*this, "lblTestResult");
@@ -111,9 +112,11 @@ public:
     // "Treatments" tab: the hypothesis panel and the treatments.
     Frame fraIdentification{*this, "fraIdentification", "Disease Hypotheses"};
     Button cmdChange{*this, "cmdChange", "Change Diagnosis"};
-    Array<Frame, 4> fraHypothesis = ui::controlArray<Frame, 4>(*this, "fraHypothesis", std::string("Hypothesis"));
+    Array<Frame, 4> fraHypothesis =
+        ui::controlArray<Frame, 4>(*this, "fraHypothesis", std::string("Hypothesis"));
     Array<Label, 4> lblHypothesis = ui::controlArray<Label, 4>(*this, "lblHypothesis");
-    Array<ui::ScrollBar, 4> hsbBelief = ui::controlArray<ui::ScrollBar, 4>(*this, "hsbBelief", 0, 100, 0);
+    Array<ui::ScrollBar, 4> hsbBelief =
+        ui::controlArray<ui::ScrollBar, 4>(*this, "hsbBelief", 0, 100, 0);
     Array<Label, 4> lblBelief = ui::controlArray<Label, 4>(*this, "lblBelief", std::string("0%"));
     Frame fraTreatment{*this, "fraTreatment", "Treatments (Double click to prescribe)"};
     ui::ComboBox cboTreatment{*this, "cboTreatment", "Choose Treatment..."};

@@ -9,21 +9,13 @@
 namespace orvex {
 
 App::App(ui::Host& host, db::Database& database, Random& random, db::AppFolder folder)
-    : Run(host, database, random, std::move(folder)),
-      disease(*this, *this),
-      patient(*this, *this, disease),
-      likely(disease),
-      clock(*this, *this, patient, *this),
-      health(*this, *this, clock, patient, *this),
-      display(*this, *this, disease, patient),
-      record(*this, *this, patient, health, display),
-      symptom(*this, *this, record),
+    : Run(host, database, random, std::move(folder)), disease(*this, *this),
+      patient(*this, *this, disease), likely(disease), clock(*this, *this, patient, *this),
+      health(*this, *this, clock, patient, *this), display(*this, *this, disease, patient),
+      record(*this, *this, patient, health, display), symptom(*this, *this, record),
       tests(*this, *this, disease, patient, clock, record, *this),
-      treatments(*this, *this, disease, patient, health, record, *this),
-      appLoad(*this),
-      optionsStart(*this),
-      cycle(*this),
-      startup(*this) {}
+      treatments(*this, *this, disease, patient, health, record, *this), appLoad(*this),
+      optionsStart(*this), cycle(*this), startup(*this) {}
 
 // The monitor's trace segments stand on the main window, so they go before it.
 App::~App() { health.healthSegments.clear(); }
@@ -80,9 +72,15 @@ void App::wireMainWindow(frmOrvex& main) {
     // A timer may still deliver a tick outside an episode (while a message before the next
     // patient is open, or one queued before it was switched off); such a tick changes nothing,
     // so every episode starts from the configured time with a fresh trace.
-    main.tmrClock.onTimer = [this] { if (episode.running) tmrClock_Timer(); };
-    main.tmrHealth.onTimer = [this] { if (episode.running) health.tmrHealth_Timer(); };
-    main.tmrHealthMonitor.onTimer = [this] { if (episode.running) health.plotHealth(); };
+    main.tmrClock.onTimer = [this] {
+        if (episode.running) tmrClock_Timer();
+    };
+    main.tmrHealth.onTimer = [this] {
+        if (episode.running) health.tmrHealth_Timer();
+    };
+    main.tmrHealthMonitor.onTimer = [this] {
+        if (episode.running) health.plotHealth();
+    };
     main.cmdNextPatient.onClick = [this] { cycle.startNextPatient(); };
     // The moderator's hidden keys.
     main.cmdNextPatient.onKeyPress = [this](int& code) { cycle.cmdNextPatient_KeyPress(code); };

@@ -10,11 +10,15 @@ namespace orvex {
 
 const std::vector<std::string>& frmNewSubject::majors() {
     static const std::vector<std::string> list = {
-        "Anthropology", "Art", "Biology", "Business", "Chemistry", "Communication",
-        "Computer Science", "Economics", "Education", "Engineering", "English", "History",
-        "Journalism", "Law", "Mathematics", "Medicine", "Music", "Nursing", "Pharmacy",
-        "Philosophy", "Physics", "Political Science", "Psychology", "Public Health", "Sociology",
-        "Other"};
+        "Anthropology",      "Art",        "Biology",
+        "Business",          "Chemistry",  "Communication",
+        "Computer Science",  "Economics",  "Education",
+        "Engineering",       "English",    "History",
+        "Journalism",        "Law",        "Mathematics",
+        "Medicine",          "Music",      "Nursing",
+        "Pharmacy",          "Philosophy", "Physics",
+        "Political Science", "Psychology", "Public Health",
+        "Sociology",         "Other"};
     return list;
 }
 

@@ -34,7 +34,8 @@ void modAppLoad::loadOptions() {
                     "Loading options", {app_.currentSetting});
     if (rs->eof()) {
         rs.close();
-        app_.host.message("Settings in tblappdefault were somehow deleted", "Weird option load error");
+        app_.host.message("Settings in tblappdefault were somehow deleted",
+                          "Weird option load error");
         app_.host.endProgram();
     }
     testLengthSetting = rs->field("TestLengthSetting").text();
@@ -80,7 +81,8 @@ void modAppLoad::loadOptions() {
             options.chkRisk.setValue(1);
         } else {
             rs.close();
-            app_.host.message("Error in TreatmentProperty of options in database file, table tblAppDefault");
+            app_.host.message(
+                "Error in TreatmentProperty of options in database file, table tblAppDefault");
             app_.host.endProgram();
         }
     }

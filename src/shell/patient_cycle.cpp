@@ -68,8 +68,8 @@ void PatientCycle::endPatient() {
     const std::uint32_t realMs = app_.host.tickCount() - app_.clock.realStartMs;
     const std::int64_t seconds = roundHalfEven(realMs / 1000.0);
     app_.episode.actualTimeText = std::to_string(seconds / 60) + ":" + padded(seconds % 60, 2);
-    app_.episode.simTimeText = padded(app_.clock.elapsedHours(), 2) + ":" +
-                  padded(app_.clock.elapsedMinutes % 60, 2);
+    app_.episode.simTimeText =
+        padded(app_.clock.elapsedHours(), 2) + ":" + padded(app_.clock.elapsedMinutes % 60, 2);
 
     // Applying the options at the next patient then keeps the score.
     app_.options().txtInitScore.setText(std::to_string(app_.currentScore));

@@ -48,8 +48,10 @@ void Startup::loadScenario() {
     app_.disease.loadDiseaseSymptomTable();
     app_.disease.checkScenario();
     app_.patient.checkPatients();
-    if (app_.login().isNewSubject) app_.disease.loadVocabulary();
-    else app_.disease.restoreTermOrders();
+    if (app_.login().isNewSubject)
+        app_.disease.loadVocabulary();
+    else
+        app_.disease.restoreTermOrders();
     app_.tests.loadTestTimes(app_.appLoad.testLengthSetting);
     app_.treatments.loadTreatments();
     app_.treatments.buildTreatmentList();

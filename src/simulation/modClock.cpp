@@ -25,8 +25,8 @@ void modClock::startClock(std::int16_t& startHour, std::int16_t& startMinute, st
     int t = startHour * 60 + startMinute;
     for (auto& label : main.lblX) {
         t += step;
-        label.setCaption(formatClock(static_cast<std::int16_t>(t / 60),
-                                     static_cast<std::int16_t>(t % 60)));
+        label.setCaption(
+            formatClock(static_cast<std::int16_t>(t / 60), static_cast<std::int16_t>(t % 60)));
     }
     realStartMs = run_.host.tickCount();
 }

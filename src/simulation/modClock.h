@@ -20,12 +20,12 @@ public:
     // The longest episode the 16-bit minute count of the clock can hold, in simulated hours.
     static constexpr int maxTotalHours = 546;
 
-    std::int16_t clockHour = 1;        // 1..12
-    std::int16_t clockMinute = 0;      // 0..59
-    std::int32_t elapsedMinutes = 0;   // one per tick in the current episode
-    std::int16_t totalHours = 0;       // simulated length of an episode
+    std::int16_t clockHour = 1;       // 1..12
+    std::int16_t clockMinute = 0;     // 0..59
+    std::int32_t elapsedMinutes = 0;  // one per tick in the current episode
+    std::int16_t totalHours = 0;      // simulated length of an episode
     double totalMinutes = 0;
-    std::uint32_t realStartMs = 0;     // tick counter when the clock was last started
+    std::uint32_t realStartMs = 0;  // tick counter when the clock was last started
 
     std::int16_t elapsedHours() const { return static_cast<std::int16_t>(elapsedMinutes / 60); }
     // A new episode starts counting from nothing.

@@ -103,8 +103,8 @@ void modHealth::tmrHealth_Timer() {
 void modHealth::plotHealth() {
     const ui::Label& screen = screens_.main().lblHealthScreen;
     const auto& clock = clock_;
-    const int x = static_cast<int>(
-        roundHalfEven(screen.width() * clock.elapsedMinutes / clock.totalMinutes));
+    const int x =
+        static_cast<int>(roundHalfEven(screen.width() * clock.elapsedMinutes / clock.totalMinutes));
     const double lost = (1000 - healthTenths) / 1000.0;
     ui::Line& segment = *healthSegments[segmentIndex];
     segment.setEnd(screen.left() + x,

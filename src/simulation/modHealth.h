@@ -21,14 +21,14 @@ public:
               EpisodeEnding& ending)
         : run_(run), screens_(screens), clock_(clock), patient_(patient), ending_(ending) {}
 
-    std::int16_t healthTenths = 0;   // health x 10, 0..1000
-    std::int16_t healthTrend = -5;   // lowest change of one health step, in tenths
-    bool healPending = false;        // a helpful treatment waits to raise the trend
+    std::int16_t healthTenths = 0;  // health x 10, 0..1000
+    std::int16_t healthTrend = -5;  // lowest change of one health step, in tenths
+    bool healPending = false;       // a helpful treatment waits to raise the trend
 
     // The trace: a pool of line segments created once, one per plot step.
     std::vector<std::unique_ptr<ui::Line>> healthSegments;
     std::int16_t segmentCount = 0;
-    std::int16_t segmentIndex = 0;   // segment that the next plot step ends
+    std::int16_t segmentIndex = 0;  // segment that the next plot step ends
 
     // Before login the monitor's frame is covered; after login the main panels appear.
     void hideMonitor();

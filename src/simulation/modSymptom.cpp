@@ -88,7 +88,8 @@ void modSymptom::cmdRemove_Click() {
             ++i;
         }
     }
-    for (int i = 0; i < list.count(); ++i) list.setItem(i, noteItem(i + 1, noteOfItem(list.items()[i])));
+    for (int i = 0; i < list.count(); ++i)
+        list.setItem(i, noteItem(i + 1, noteOfItem(list.items()[i])));
     if (removed > 0) {
         main.txtIntro.setFocus();
     } else {

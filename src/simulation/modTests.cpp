@@ -10,8 +10,8 @@
 namespace orvex {
 
 int modTests::rows() const {
-    return std::min<int>({disease_.symptomRowCount, static_cast<int>(tests.size()),
-                          modDisease::maxSymptomRows});
+    return std::min<int>(
+        {disease_.symptomRowCount, static_cast<int>(tests.size()), modDisease::maxSymptomRows});
 }
 
 void modTests::loadTestTimes(const std::string& testLengthSetting) {
@@ -68,7 +68,8 @@ void modTests::optTest_DblClick(int row) {
 
 std::string modTests::issueTest(int row) {
     frmOrvex& main = screens_.main();
-    const int length = static_cast<int>(roundHalfEven(leadingNumber(main.lblTestTime[row].caption())));
+    const int length =
+        static_cast<int>(roundHalfEven(leadingNumber(main.lblTestTime[row].caption())));
     TestState& test = tests.at(row);
     test.issued = true;
     test.due = dueAfter(clock_.clockHour, clock_.clockMinute, length);

@@ -19,8 +19,8 @@ namespace orvex {
 struct TestState {
     bool issued = false;
     bool done = false;
-    TestDue due;           // clock time of the result; `wrapped` until the dial has passed 12
-    std::string result;    // "Present" or "Absent", taken when the test is ordered
+    TestDue due;         // clock time of the result; `wrapped` until the dial has passed 12
+    std::string result;  // "Present" or "Absent", taken when the test is ordered
 };
 
 class modTests {

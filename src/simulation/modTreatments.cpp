@@ -95,17 +95,18 @@ void modTreatments::prescribeTreatment() {
         lastHarm = true;
         health_.harmPatient();
     }
-    const std::string eventId = record_.recordEvent(
-        "Prescribe", static_cast<std::int16_t>(run_.episode.treatmentCount + 1), treatment.name,
-        health_.healPending);
+    const std::string eventId =
+        record_.recordEvent("Prescribe", static_cast<std::int16_t>(run_.episode.treatmentCount + 1),
+                            treatment.name, health_.healPending);
     recordTreatment(eventId, help, hurt);
 
     if (options.chkOneTreatment.checked()) {
         const bool helped = health_.healPending;
         patient_.setOutcome(helped ? outcome::correctTreatment : outcome::wrongTreatment);
         ending_.endPatient();
-        run_.host.message(helped ? "Helpful Treatment Prescribed" : "Uneffective Treatment Prescribed",
-                          "Results");
+        run_.host.message(
+            helped ? "Helpful Treatment Prescribed" : "Uneffective Treatment Prescribed",
+            "Results");
     }
 }
 

@@ -33,8 +33,8 @@ std::int16_t findBestTreatment(const std::vector<Treatment>& treatments, int dis
 }
 
 std::vector<std::string> treatmentListLines(const std::vector<Treatment>& treatments,
-                                            const std::vector<std::string>& diseaseNames,
-                                            bool risk, bool showChances) {
+                                            const std::vector<std::string>& diseaseNames, bool risk,
+                                            bool showChances) {
     if (treatments.empty()) return {};
     std::string header = std::string(nameColumn, '.') + "  ";
     for (const std::string& name : diseaseNames) {

@@ -19,13 +19,12 @@ struct Treatment {
 std::int16_t findBestTreatment(const std::vector<Treatment>& treatments, int disease);
 
 // The legend the risk mode appends to the table's title.
-inline const std::string riskLegend =
-    "  \"+\" = chance to help,    \"-\" = chance of hurt";
+inline const std::string riskLegend = "  \"+\" = chance to help,    \"-\" = chance of hurt";
 
 // The header line and one line per treatment, columns lined up for a fixed-pitch font; empty
 // when there are no treatments. `showChances` fills the columns; `risk` adds the hurt columns.
 std::vector<std::string> treatmentListLines(const std::vector<Treatment>& treatments,
-                                            const std::vector<std::string>& diseaseNames,
-                                            bool risk, bool showChances);
+                                            const std::vector<std::string>& diseaseNames, bool risk,
+                                            bool showChances);
 
 }  // namespace orvex

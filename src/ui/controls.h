@@ -16,8 +16,20 @@ namespace orvex::ui {
 class Form;
 
 enum class Kind {
-    Label, TextBox, CheckBox, OptionButton, ComboBox, ListBox, ScrollBar,
-    Frame, Button, Timer, Image, Line, Chart, TabControl
+    Label,
+    TextBox,
+    CheckBox,
+    OptionButton,
+    ComboBox,
+    ListBox,
+    ScrollBar,
+    Frame,
+    Button,
+    Timer,
+    Image,
+    Line,
+    Chart,
+    TabControl
 };
 
 // Character codes a key-press handler sees; setting the code to 0 refuses the key.
@@ -130,8 +142,8 @@ class OptionButton : public Control {
 public:
     // Option buttons of the same group on one form exclude one another.
     OptionButton(Form& form, std::string name, std::string group, std::string caption = {})
-        : Control(form, std::move(name), Kind::OptionButton),
-          group_(std::move(group)), caption_(std::move(caption)) {}
+        : Control(form, std::move(name), Kind::OptionButton), group_(std::move(group)),
+          caption_(std::move(caption)) {}
     const std::string& group() const { return group_; }
     const std::string& caption() const { return caption_; }
     void setCaption(std::string caption);
@@ -159,7 +171,7 @@ public:
     void addItem(std::string item);
     void removeItem(int index);
     void clear();
-    int listIndex() const;  // the entry equal to the text, or -1
+    int listIndex() const;       // the entry equal to the text, or -1
     void chooseItem(int index);  // the user picks an entry: text set, onClick raised
     int keyPress(int code);
     void scroll();  // the user scrolls the list
@@ -186,7 +198,7 @@ public:
     bool selected(int index) const { return selected_.at(index); }
     void setSelected(int index, bool selected);
     int listIndex() const { return listIndex_; }
-    void click(int index);     // the user clicks a line: it becomes the current line, onClick raised
+    void click(int index);  // the user clicks a line: it becomes the current line, onClick raised
     void dblClick(int index);  // as click, then onDblClick
 
     std::function<void()> onClick;

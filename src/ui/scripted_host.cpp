@@ -6,7 +6,8 @@ Answer ScriptedHost::messageBox(const std::string& prompt, Buttons buttons, Icon
                                 const std::string& title) {
     Answer answer = Answer::Ok;
     if (buttons == Buttons::YesNo) {
-        if (answers.empty()) throw std::logic_error("unanswered question: " + title + ": " + prompt);
+        if (answers.empty())
+            throw std::logic_error("unanswered question: " + title + ": " + prompt);
         answer = answers.front();
         answers.pop_front();
     }

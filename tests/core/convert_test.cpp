@@ -7,17 +7,24 @@ namespace orvex {
 namespace {
 
 TEST(LeadingNumber, ReadsTheNumberAtTheStartOfAText) {
-    struct { const char* text; double value; } cases[] = {
-        {"12.7", 12.7}, {"2000", 2000}, {"", 0}, {"abc", 0}, {"  25 years", 25}, {"-3.5", -3.5},
-        {"+7", 7}, {".5", 0.5}, {"1e3", 1000}, {"2e", 2}, {"09", 9}, {"-", 0}, {"12:30", 12},
+    struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"12.7", 12.7}, {"2000", 2000}, {"", 0},       {"abc", 0},    {"  25 years", 25},
+        {"-3.5", -3.5}, {"+7", 7},      {".5", 0.5},   {"1e3", 1000}, {"2e", 2},
+        {"09", 9},      {"-", 0},       {"12:30", 12},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(leadingNumber(c.text), c.value) << c.text;
 }
 
 TEST(Rounding, HalvesGoToTheEvenNeighbourOrAwayFromZeroWhereAsked) {
-    struct { double value; long even, away; } cases[] = {
-        {0.5, 0, 1}, {1.5, 2, 2}, {2.5, 2, 3}, {-2.5, -2, -3}, {987.5, 988, 988}, {12.5, 12, 13},
-        {62.5, 62, 63}, {333.333, 333, 333}, {0.4, 0, 0}, {18.5, 18, 19},
+    struct {
+        double value;
+        long even, away;
+    } cases[] = {
+        {0.5, 0, 1},    {1.5, 2, 2},    {2.5, 2, 3},         {-2.5, -2, -3}, {987.5, 988, 988},
+        {12.5, 12, 13}, {62.5, 62, 63}, {333.333, 333, 333}, {0.4, 0, 0},    {18.5, 18, 19},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(roundHalfEven(c.value), c.even) << c.value;

@@ -85,11 +85,13 @@ TEST(AppFolder, MissingDatabaseBesideItsConfigIsNotReplacedButReportedWithItsPat
 // Every row of every table, as text, in stored order.
 std::string dump(TestDatabase& t) {
     std::ostringstream out;
-    for (auto& table : t.rows("SELECT [name] FROM sqlite_master WHERE [type] = 'table' ORDER BY [name]")) {
+    for (auto& table :
+         t.rows("SELECT [name] FROM sqlite_master WHERE [type] = 'table' ORDER BY [name]")) {
         std::string name = table["name"].text();
         out << "== " << name << "\n";
         for (auto& row : t.rows("SELECT * FROM [" + name + "] ORDER BY rowid")) {
-            for (auto& [field, value] : row) out << field << "=" << (value.isNull() ? "<null>" : value.text()) << ";";
+            for (auto& [field, value] : row)
+                out << field << "=" << (value.isNull() ? "<null>" : value.text()) << ";";
             out << "\n";
         }
     }
@@ -105,7 +107,8 @@ std::string indexes(TestDatabase& t) {
 }
 
 std::string unversionedSchema() {
-    std::ifstream in(std::string(ORVEX_SOURCE_DIR) + "/tests/database/fixtures/schema_unversioned.sql");
+    std::ifstream in(std::string(ORVEX_SOURCE_DIR) +
+                     "/tests/database/fixtures/schema_unversioned.sql");
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -119,9 +122,12 @@ TEST(SchemaUpgrade, FileFromBeforeVersionsIsBroughtUpToDateKeepingEveryRow) {
                                  unversionedSchema() + "\n" + db::demoContentScript());
     t.execute("INSERT INTO [SubjectInfo] ([Subject], [Major]) VALUES ('Émile', 'Nursing')");
     t.execute("INSERT INTO [SubjectSettings] VALUES ('Émile', 'Clinic', 'Flu,Cold', 'Cough')");
-    t.execute("INSERT INTO [dataTrial] ([Subject], [Setting], [Trial], [Score]) VALUES "
-              "('Émile', 'Clinic', 1, 2000), ('Émile', 'Clinic', 2, 2150)");
-    t.execute("INSERT INTO [dataEvents] ([EventID], [Subject], [Trial]) VALUES ('Émile02_001', 'Émile', 2)");
+    t.execute(
+        "INSERT INTO [dataTrial] ([Subject], [Setting], [Trial], [Score]) VALUES "
+        "('Émile', 'Clinic', 1, 2000), ('Émile', 'Clinic', 2, 2150)");
+    t.execute(
+        "INSERT INTO [dataEvents] ([EventID], [Subject], [Trial]) VALUES ('Émile02_001', 'Émile', "
+        "2)");
     ASSERT_EQ(t.rows("PRAGMA user_version")[0]["user_version"].integer(), 0);
     const std::string before = dump(t);
 
@@ -133,7 +139,9 @@ TEST(SchemaUpgrade, FileFromBeforeVersionsIsBroughtUpToDateKeepingEveryRow) {
     EXPECT_EQ(dump(t), before);
     EXPECT_EQ(indexes(t), indexes(current));
     EXPECT_EQ(t.rows("PRAGMA integrity_check")[0]["integrity_check"].text(), "ok");
-    EXPECT_EQ(t.rows("SELECT * FROM [dataTrial] WHERE casefold([Subject]) = casefold(?)", {"émile"}).size(), 2u);
+    EXPECT_EQ(t.rows("SELECT * FROM [dataTrial] WHERE casefold([Subject]) = casefold(?)", {"émile"})
+                  .size(),
+              2u);
     // A second start finds nothing to do.
     auto changed = std::filesystem::last_write_time(t.folder.databaseFile());
     db::bringUpToDate(*t.backend, t.folder.databaseFile());
@@ -149,9 +157,11 @@ TEST(SchemaUpgrade, FileOfANewerProgramIsRefusedAndLeftAsItIs) {
     } catch (const db::NewerDatabaseFile& e) {
         EXPECT_NE(std::string(e.what()).find(t.folder.databaseFile().string() +
                                              " was made by a newer version of Orvex"),
-                  std::string::npos) << e.what();
+                  std::string::npos)
+            << e.what();
     }
-    EXPECT_EQ(t.rows("PRAGMA user_version")[0]["user_version"].integer(), db::currentSchemaVersion + 1);
+    EXPECT_EQ(t.rows("PRAGMA user_version")[0]["user_version"].integer(),
+              db::currentSchemaVersion + 1);
 }
 
 // Two programs started at the same moment on an empty folder, forty times: each round ends with
@@ -234,8 +244,10 @@ TEST(OneCopy, SecondCopyOnTheSameFolderIsRefusedWhileTheFirstRuns) {
         } catch (const db::AlreadyRunning& e) {
             std::string message = e.what();
             EXPECT_NE(message.find("Orvex is already running on the application folder " +
-                                   folder.root.string() + " (process " + std::to_string(::getpid()) + ")"),
-                      std::string::npos) << message;
+                                   folder.root.string() + " (process " +
+                                   std::to_string(::getpid()) + ")"),
+                      std::string::npos)
+                << message;
         }
         db::AppFolderLock elsewhere(other);  // another folder is another matter
     }

@@ -79,7 +79,7 @@ TEST(LockRetry, ElevenFailuresAskWithRetryAndYesRestartsTheCount) {
     EXPECT_EQ(question.icon, ui::Icon::Question);
     EXPECT_EQ(question.buttons, ui::Buttons::YesNo);
     EXPECT_EQ(question.prompt, "database is locked Retry?");
-    EXPECT_EQ(t.host.shown[1].prompt, question.prompt);  // asked again ten failures later
+    EXPECT_EQ(t.host.shown[1].prompt, question.prompt);          // asked again ten failures later
     EXPECT_EQ(t.host.shown[2].title, "Problems opening table");  // No: the general dialog
     // Ten pauses before the first question, then counter 1 again and ten more before the second.
     expectPauses(t.host.sleeps, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
@@ -125,7 +125,9 @@ TEST(GeneralDialog, WrongPasswordShowsTheEngineErrorAndTheStatus) {
         EXPECT_EQ(box.title, "Problems opening table");
         EXPECT_EQ(box.buttons, ui::Buttons::YesNo);
         EXPECT_EQ(box.icon, ui::Icon::None);
-        EXPECT_EQ(box.prompt, "Error 26: file is encrypted or is not a database\nStatus was Loading options\nRetry?");
+        EXPECT_EQ(
+            box.prompt,
+            "Error 26: file is encrypted or is not a database\nStatus was Loading options\nRetry?");
     }
     EXPECT_TRUE(t.host.sleeps.empty());
 }
@@ -137,22 +139,26 @@ TEST(GeneralDialog, DamagedOrMissingFileEndsInTheDialogNotACrash) {
         int error;
     } cases[] = {
         {"missing", [](const auto& file) { std::filesystem::remove(file); }, 14},
-        {"damaged", [](const auto& file) {
+        {"damaged",
+         [](const auto& file) {
              std::ofstream out(file, std::ios::binary | std::ios::trunc);
              out << std::string(4096, 'x');
-         }, 26},
+         },
+         26},
     };
     for (const auto& c : cases) {
         TestDatabase t(noContent);
         c.damage(t.folder.databaseFile());
         t.host.answers = {Answer::No};
         EXPECT_THROW(t.database->openTable("dataEvents", false, "Recording event Testing"),
-                     ui::ProgramEnded) << c.name;
+                     ui::ProgramEnded)
+            << c.name;
         ASSERT_EQ(t.host.shown.size(), 1u) << c.name;
         EXPECT_EQ(t.host.shown[0].prompt.rfind("Error " + std::to_string(c.error) + ": ", 0), 0u)
             << c.name << ": " << t.host.shown[0].prompt;
         EXPECT_NE(t.host.shown[0].prompt.find("\nStatus was Recording event Testing\nRetry?"),
-                  std::string::npos) << c.name;
+                  std::string::npos)
+            << c.name;
     }
 }
 
@@ -203,7 +209,8 @@ TEST(Recordset, AddEditNavigateAndReadBack) {
     rs.close();
     t.database->closeDatabase();
 
-    auto all = t.database->openTable("SELECT * FROM [dataTrial] ORDER BY [Trial] DESC", true, "read");
+    auto all =
+        t.database->openTable("SELECT * FROM [dataTrial] ORDER BY [Trial] DESC", true, "read");
     EXPECT_EQ(all.recordCount(), 3);
     all.moveFirst();
     EXPECT_EQ(all.field("Trial").integer(), 3);

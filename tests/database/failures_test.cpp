@@ -183,9 +183,10 @@ void damageLastPage(const std::filesystem::path& file) {
 
 TEST(AfterOpenTable, DamagedPageOfALaterRowGivesTheGeneralDialogWithTheStatus) {
     TestDatabase t(noContent);
-    t.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
-              "INSERT INTO [dataEvents] ([EventID], [Input]) "
-              "SELECT 'jo01_' || i, substr(hex(zeroblob(60)), 1, 100) FROM n");
+    t.execute(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+        "INSERT INTO [dataEvents] ([EventID], [Input]) "
+        "SELECT 'jo01_' || i, substr(hex(zeroblob(60)), 1, 100) FROM n");
     damageLastPage(t.folder.databaseFile());
     t.host.answers = {Answer::Yes, Answer::No};
     std::size_t rows = 0;
@@ -198,8 +199,9 @@ TEST(AfterOpenTable, DamagedPageOfALaterRowGivesTheGeneralDialogWithTheStatus) {
     ASSERT_EQ(t.host.shown.size(), 2u);  // Yes tried again and met it again; No ended
     for (const auto& box : t.host.shown) {
         EXPECT_EQ(box.title, "Problems opening table");
-        EXPECT_EQ(box.prompt, "Error 11: database disk image is malformed\n"
-                              "Status was Exporting events\nRetry?");
+        EXPECT_EQ(box.prompt,
+                  "Error 11: database disk image is malformed\n"
+                  "Status was Exporting events\nRetry?");
     }
 }
 
@@ -239,8 +241,9 @@ TEST(AfterOpenTable, ReadOnlyDataFolderAtTheStoreGivesTheDialogAndRetryStoresThe
     user.end();
     ASSERT_EQ(t.host.shown.size(), 1u);
     EXPECT_EQ(t.host.shown[0].title, "Problems opening table");
-    EXPECT_EQ(t.host.shown[0].prompt, "Error 14: unable to open database file\n"
-                                      "Status was Recording event Testing\nRetry?");
+    EXPECT_EQ(t.host.shown[0].prompt,
+              "Error 14: unable to open database file\n"
+              "Status was Recording event Testing\nRetry?");
     EXPECT_EQ(eventIds(t), (std::vector<std::string>{"jo01_001"}));
     EXPECT_EQ(openDescriptorsOn(t.folder.databaseFile()), 0);
 }
@@ -299,9 +302,11 @@ TEST(AfterOpenTable, FullDiskAtTheStoreGivesTheDialogAndRetryAfterFreeingSpaceSt
     addEvent(database, "jo01_002");
     ASSERT_EQ(t.host.shown.size(), 1u);
     EXPECT_EQ(t.host.shown[0].title, "Problems opening table");
-    EXPECT_EQ(t.host.shown[0].prompt, "Error 13: database or disk is full\n"
-                                      "Status was Recording event Testing\nRetry?");
-    auto statement = backend.open(true)->query("SELECT [EventID] FROM [dataEvents] ORDER BY rowid", {});
+    EXPECT_EQ(t.host.shown[0].prompt,
+              "Error 13: database or disk is full\n"
+              "Status was Recording event Testing\nRetry?");
+    auto statement =
+        backend.open(true)->query("SELECT [EventID] FROM [dataEvents] ORDER BY rowid", {});
     std::vector<std::string> ids;
     std::vector<db::Value> row;
     while (statement->step(row)) ids.push_back(row[0].text());
@@ -331,8 +336,9 @@ TEST(Recovery, WriterKilledMidWriteLeavesAJournalTheNextStartRollsBack) {
         connection->execute("PRAGMA cache_size = 10");
         connection->execute("BEGIN IMMEDIATE");
         for (int i = 0; i < 2000; ++i)
-            connection->execute("INSERT INTO [dataEvents] ([EventID], [Input]) VALUES (?, ?)",
-                                {db::Value("spill_" + std::to_string(i)), db::Value(std::string(500, 'x'))});
+            connection->execute(
+                "INSERT INTO [dataEvents] ([EventID], [Input]) VALUES (?, ?)",
+                {db::Value("spill_" + std::to_string(i)), db::Value(std::string(500, 'x'))});
         char done = 1;
         (void)!::write(ready[1], &done, 1);
         ::pause();

@@ -47,8 +47,8 @@ TEST(Storage, FirstStartWritesAPrivateConfigAndAnEncryptedDatabaseWithAllTables)
     EXPECT_THROW(db::SqlCipherBackend::openPlain(folder.databaseFile(), false), db::EngineError);
     // The engine opens it with the configured password, and it holds the sixteen tables.
     db::SqlCipherBackend backend(folder.databaseFile(), password);
-    auto statement = backend.open(true)->query(
-        "SELECT count(*) FROM sqlite_master WHERE type = 'table'", {});
+    auto statement =
+        backend.open(true)->query("SELECT count(*) FROM sqlite_master WHERE type = 'table'", {});
     std::vector<db::Value> row;
     ASSERT_TRUE(statement->step(row));
     EXPECT_EQ(row[0].integer(), 16);

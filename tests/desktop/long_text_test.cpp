@@ -94,8 +94,10 @@ TEST(RuntimeFolder, WithoutTheVariableQtFindsAPrivateFolderAndWarnsOfNothing) {
     EXPECT_EQ(location, folder);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QStringLiteral("\n")).toStdString();
 
-    if (wasSet) qputenv("XDG_RUNTIME_DIR", saved);
-    else qunsetenv("XDG_RUNTIME_DIR");
+    if (wasSet)
+        qputenv("XDG_RUNTIME_DIR", saved);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
     std::filesystem::remove_all(base);
 }
 

@@ -22,10 +22,10 @@
 #include "desktop/binders.h"
 #include "desktop/qt_host.h"
 #include "desktop/views.h"
-#include "shell/frmLogin.h"
-#include "shell/frmNewSubject.h"
 #include "screens/frmOptions.h"
 #include "screens/frmOrvex.h"
+#include "shell/frmLogin.h"
+#include "shell/frmNewSubject.h"
 #include "shell/frmSplash.h"
 #include "support/test_app.h"
 

@@ -32,12 +32,23 @@ PosteriorTable compute(const Scenario& scenario) {
 }
 
 TEST(PatternToSymptoms, TheFirstSymptomIsTheHighestBit) {
-    struct Case { std::int64_t k; int n; std::vector<bool> present; };
+    struct Case {
+        std::int64_t k;
+        int n;
+        std::vector<bool> present;
+    };
     const Case cases[] = {
-        {2, 2, {true, false}}, {1, 2, {false, true}}, {0, 3, {false, false, false}},
-        {5, 3, {true, false, true}}, {7, 3, {true, true, true}}, {1, 1, {true}}, {0, 0, {}},
-        {16384, 15, {true, false, false, false, false, false, false, false, false, false, false,
-                     false, false, false, false}},
+        {2, 2, {true, false}},
+        {1, 2, {false, true}},
+        {0, 3, {false, false, false}},
+        {5, 3, {true, false, true}},
+        {7, 3, {true, true, true}},
+        {1, 1, {true}},
+        {0, 0, {}},
+        {16384,
+         15,
+         {true, false, false, false, false, false, false, false, false, false, false, false, false,
+          false, false}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(patternToSymptoms(c.k, c.n), c.present) << c.k << " of " << c.n;
@@ -99,10 +110,15 @@ std::vector<double> directPosterior(const Scenario& scenario, std::int64_t patte
 TEST(ComputePosteriorTable, EveryEntryAgreesWithBayesRuleOverAllPatterns) {
     // Base rates off 100 and one of them 0; a row certain for disease 0, a row never present,
     // and four vocabulary names for three rated diseases.
-    const Scenario scenario =
-        makeScenario({50, 0, 25}, 4,
-                     {{90, 30, 60}, {100, 50, 20}, {0, 0, 0}, {35, 80, 5}, {50, 50, 50},
-                      {10, 95, 70}, {60, 40, 100}, {25, 75, 45}});
+    const Scenario scenario = makeScenario({50, 0, 25}, 4,
+                                           {{90, 30, 60},
+                                            {100, 50, 20},
+                                            {0, 0, 0},
+                                            {35, 80, 5},
+                                            {50, 50, 50},
+                                            {10, 95, 70},
+                                            {60, 40, 100},
+                                            {25, 75, 45}});
     PosteriorTable table = compute(scenario);
     ASSERT_EQ(table.size(), 256u);
     ASSERT_EQ(table.diseaseCount(), 4);
@@ -115,7 +131,7 @@ TEST(ComputePosteriorTable, EveryEntryAgreesWithBayesRuleOverAllPatterns) {
             EXPECT_NEAR(table.posterior(k, d), expected[d], 1e-12) << "disease " << d;
             sum += table.posterior(k, d);
         }
-        EXPECT_EQ(table.posterior(k, 1), 0.0);  // base rate 0
+        EXPECT_EQ(table.posterior(k, 1), 0.0);   // base rate 0
         EXPECT_EQ(table.likelihood(k, 3), 0.0);  // no base rate at all: left at 0
         EXPECT_EQ(table.otherJoint(k, 3), 0.0);
         EXPECT_EQ(table.posterior(k, 3), 0.0);
@@ -234,10 +250,9 @@ TEST(ComputePosteriorTable, EveryValueIsBitForBitThePatternByPatternProduct) {
                 if (!same && differing++ == 0)
                     ADD_FAILURE() << "first difference at pattern " << k << ", disease " << d
                                   << ": likelihood " << table.likelihood(k, d) << " vs "
-                                  << want.likelihood[d] << ", otherJoint "
-                                  << table.otherJoint(k, d) << " vs " << want.otherJoint[d]
-                                  << ", posterior " << table.posterior(k, d) << " vs "
-                                  << want.posterior[d];
+                                  << want.likelihood[d] << ", otherJoint " << table.otherJoint(k, d)
+                                  << " vs " << want.otherJoint[d] << ", posterior "
+                                  << table.posterior(k, d) << " vs " << want.posterior[d];
             }
         EXPECT_EQ(differing, 0u);
     }

@@ -41,9 +41,15 @@ TEST(RecordEvent, WritesEveryFieldUnderItsEventId) {
 }
 
 TEST(RecordEvent, EventIdPadsTrialAndNumberWithoutCuttingThem) {
-    struct { const char* subject; int trial, before; const char* id; } cases[] = {
-        {"jo", 3, 0, "jo03_001"}, {"jo", 3, 6, "jo03_007"}, {"jo", 123, 6, "jo123_007"},
-        {"jo", 3, 999, "jo03_1000"}, {"Ann Lee", 10, 41, "Ann Lee10_042"}};
+    struct {
+        const char* subject;
+        int trial, before;
+        const char* id;
+    } cases[] = {{"jo", 3, 0, "jo03_001"},
+                 {"jo", 3, 6, "jo03_007"},
+                 {"jo", 123, 6, "jo123_007"},
+                 {"jo", 3, 999, "jo03_1000"},
+                 {"Ann Lee", 10, 41, "Ann Lee10_042"}};
     for (const auto& c : cases) {
         TestModel t;
         t.model->currentSubject = c.subject;

@@ -14,7 +14,8 @@ using testing::TestModel;
 // The demo's Clinic: base rates 40, 30, 20, 10 and six symptom rows.
 void enterClinic(TestModel& t) {
     testing::enterScenario(t, "jo", "Clinic", 0, true);
-    ASSERT_EQ(t.model->disease.currentBaseRates().rates, (std::vector<std::int16_t>{40, 30, 20, 10}));
+    ASSERT_EQ(t.model->disease.currentBaseRates().rates,
+              (std::vector<std::int16_t>{40, 30, 20, 10}));
 }
 
 // Pearson's statistic of observed counts against expected probabilities.
@@ -98,21 +99,27 @@ TEST(DrawStatistics, TwoDrawsInTheSameMillisecondAgreeOnlyByChance) {
     TestModel t(TestModel::demo, 5);
     enterClinic(t);
     modPatient& patient = t.model->patient;
-    expectChanceAgreement(t, [&] {
-        patient.drawDisease();
-        return patient.currentDisease;
-    }, 0.4 * 0.4 + 0.3 * 0.3 + 0.2 * 0.2 + 0.1 * 0.1);
+    expectChanceAgreement(
+        t,
+        [&] {
+            patient.drawDisease();
+            return patient.currentDisease;
+        },
+        0.4 * 0.4 + 0.3 * 0.3 + 0.2 * 0.2 + 0.1 * 0.1);
 
     double chanceEqual = 1;
     for (const SymptomRow& row : t.model->disease.symptomRows) {
         double p = row.probabilities[0] / 100.0;
         chanceEqual *= p * p + (1 - p) * (1 - p);
     }
-    expectChanceAgreement(t, [&] {
-        patient.currentDisease = 0;
-        patient.drawSymptoms();
-        return patient.symptomPattern;
-    }, chanceEqual);
+    expectChanceAgreement(
+        t,
+        [&] {
+            patient.currentDisease = 0;
+            patient.drawSymptoms();
+            return patient.symptomPattern;
+        },
+        chanceEqual);
 }
 
 }  // namespace

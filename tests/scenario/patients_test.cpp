@@ -6,8 +6,8 @@
 #include <set>
 
 #include "scenario_fixture.h"
-#include "support/draws.h"
 #include "screens/frmOptions.h"
+#include "support/draws.h"
 
 namespace orvex {
 namespace {
@@ -35,10 +35,10 @@ void writeFile(TestModel& t, const std::string& name, const std::string& text) {
 
 TEST(LoadPatients, FillsARecordPerRowInTableOrder) {
     TestModel t(ward("INSERT INTO [tblPatients] VALUES "
-                   "('Margaret Ellis', 67, 0, 64, 142, 70, 'ellis.png', 'ellis.txt'), "
-                   "('Dan Moss', 34, NULL, 71, 183, 80, 'dan.png', ''), "
-                   "('Eli Park', 20, 1, 60, 100, 90, 'eli.png', NULL);")
-                  .c_str());
+                     "('Margaret Ellis', 67, 0, 64, 142, 70, 'ellis.png', 'ellis.txt'), "
+                     "('Dan Moss', 34, NULL, 71, 183, 80, 'dan.png', ''), "
+                     "('Eli Park', 20, 1, 60, 100, 90, 'eli.png', NULL);")
+                    .c_str());
     testing::enterScenario(t, "jo", "Ward", 0, true);
     const modPatient& patient = t.model->patient;
     ASSERT_EQ(patient.patientCount, 3);
@@ -64,10 +64,10 @@ TEST(LoadPatients, FillsARecordPerRowInTableOrder) {
 
 TEST(LoadPatients, AReturningParticipantContinuesFromTheLastTrialAndScore) {
     TestModel t((ward(threePatients()) +
-               "INSERT INTO [dataTrial] ([Subject], [Setting], [Trial], [Score]) VALUES "
-               "('jo', 'Ward', 3, 100), ('jo', 'Clinic', 7, 850), ('jo', 'Ward', 5, 400), "
-               "('other', 'Ward', 9, 5);")
-                  .c_str());
+                 "INSERT INTO [dataTrial] ([Subject], [Setting], [Trial], [Score]) VALUES "
+                 "('jo', 'Ward', 3, 100), ('jo', 'Clinic', 7, 850), ('jo', 'Ward', 5, 400), "
+                 "('other', 'Ward', 9, 5);")
+                    .c_str());
     testing::enterScenario(t, "jo", "Ward", 0, false);
     EXPECT_EQ(t.model->trialNumber, 7);
     EXPECT_EQ(t.model->options().txtInitScore.text(), "850");
@@ -77,8 +77,8 @@ TEST(LoadPatients, AReturningParticipantContinuesFromTheLastTrialAndScore) {
 
 TEST(LoadPatients, ANewParticipantStartsFromTrialZeroAndTheScenarioScore) {
     TestModel t((ward(threePatients()) +
-               "INSERT INTO [dataTrial] ([Subject], [Trial], [Score]) VALUES ('other', 9, 5);")
-                  .c_str());
+                 "INSERT INTO [dataTrial] ([Subject], [Trial], [Score]) VALUES ('other', 9, 5);")
+                    .c_str());
     t.model->trialNumber = 4;
     t.model->currentScore = 123;
     testing::enterScenario(t, "jo", "Ward", 0, true);
@@ -88,14 +88,22 @@ TEST(LoadPatients, ANewParticipantStartsFromTrialZeroAndTheScenarioScore) {
 }
 
 TEST(PresentNextPatient, ShowsThePatientsDataPictureAndDescription) {
-    struct Case { int height; const char* heightText; bool male; };
+    struct Case {
+        int height;
+        const char* heightText;
+        bool male;
+    };
     const Case cases[] = {
-        {70, "5'10\"", true}, {72, "6'0\"", false}, {11, "0'11\"", true}, {60, "5'0\"", false},
+        {70, "5'10\"", true},
+        {72, "6'0\"", false},
+        {11, "0'11\"", true},
+        {60, "5'0\"", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.height);
-        TestModel t(ward(testing::patientRow("Ann Example", c.height, 160, "ann.png", "ann.txt",
-                                           c.male)).c_str());
+        TestModel t(
+            ward(testing::patientRow("Ann Example", c.height, 160, "ann.png", "ann.txt", c.male))
+                .c_str());
         writeFile(t, "ann.txt", "Feverish since Monday.\nA dry cough at night.\n");
         testing::enterScenario(t, "jo", "Ward", 0, true);
         t.model->patient.presentNextPatient();
@@ -120,24 +128,31 @@ TEST(ReadPatientText, EveryLineEndsInCarriageReturnAndLineFeed) {
     writeFile(t, "dos.txt", "first\r\nsecond");
     writeFile(t, "blank.txt", "one\n\nthree\n");
     writeFile(t, "empty.txt", "");
-    struct Case { const char* file; const char* text; };
+    struct Case {
+        const char* file;
+        const char* text;
+    };
     const Case cases[] = {
         {"unix.txt", "first\r\nsecond\r\n"},
         {"dos.txt", "first\r\nsecond\r\n"},
         {"blank.txt", "one\r\n\r\nthree\r\n"},
         {"empty.txt", ""},
         {"missing.txt", ""},
-        {"folder.txt", ""},  // there, but no file that can be read
+        {"folder.txt", ""},     // there, but no file that can be read
         {"../orvex.conf", ""},  // names lead into Patients/ only
         {"/etc/hostname", ""},
         {"..", ""},
     };
     std::ofstream(t.folder.configFile()) << "[database]\npassword = secret\n";
-    for (const Case& c : cases) EXPECT_EQ(t.model->patient.readPatientText(c.file), c.text) << c.file;
+    for (const Case& c : cases)
+        EXPECT_EQ(t.model->patient.readPatientText(c.file), c.text) << c.file;
 }
 
 TEST(PresentNextPatient, AMissingDescriptionOrPictureLeavesItsElementEmptyAndGoesOn) {
-    struct Case { const char* picture; const char* intro; };
+    struct Case {
+        const char* picture;
+        const char* intro;
+    };
     const Case cases[] = {{"gone.png", "gone.txt"}, {"", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.intro);
@@ -310,9 +325,15 @@ void fillDraws(TestModel& t, std::vector<std::int16_t> rates,
 }
 
 TEST(DrawDisease, RatesThatCannotReachTheDrawKeepThePreviousDisease) {
-    struct Case { std::vector<std::int16_t> rates; std::int16_t previous, drawn; };
+    struct Case {
+        std::vector<std::int16_t> rates;
+        std::int16_t previous, drawn;
+    };
     const Case cases[] = {
-        {{100, 0, 0}, 2, 0}, {{0, 0, 100}, 0, 2}, {{0, 100, 0}, 2, 1}, {{0, 0, 0}, 1, 1},
+        {{100, 0, 0}, 2, 0},
+        {{0, 0, 100}, 0, 2},
+        {{0, 100, 0}, 2, 1},
+        {{0, 0, 0}, 1, 1},
     };
     for (const Case& c : cases) {
         TestModel t;
@@ -328,9 +349,15 @@ TEST(DrawDisease, RatesThatCannotReachTheDrawKeepThePreviousDisease) {
 }
 
 TEST(DrawSymptoms, CertainProbabilitiesGiveThePatternFirstRowHighest) {
-    struct Case { std::int16_t disease, symptomCount, pattern; const char* text; };
+    struct Case {
+        std::int16_t disease, symptomCount, pattern;
+        const char* text;
+    };
     const Case cases[] = {
-        {0, 4, 10, "1010"}, {0, 5, 10, "01010"}, {1, 4, 5, "0101"}, {1, 2, 5, "0101"},
+        {0, 4, 10, "1010"},
+        {0, 5, 10, "01010"},
+        {1, 4, 5, "0101"},
+        {1, 2, 5, "0101"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -363,10 +390,15 @@ TEST(SymptomPatternText, NoPresentSymptomGivesOnlyZeros) {
 }
 
 TEST(RadixText, DigitsInBasesTwoToThirtySix) {
-    struct Case { double value; int base; const char* text; };
+    struct Case {
+        double value;
+        int base;
+        const char* text;
+    };
     const Case cases[] = {
-        {0, 2, "0"},     {10, 2, "1010"}, {1, 2, "1"},     {255, 16, "FF"}, {35, 36, "Z"},
-        {36, 36, "10"},  {9.5, 10, "10"}, {9.4, 10, "9"},  {32767, 2, "111111111111111"},
+        {0, 2, "0"},     {10, 2, "1010"}, {1, 2, "1"},
+        {255, 16, "FF"}, {35, 36, "Z"},   {36, 36, "10"},
+        {9.5, 10, "10"}, {9.4, 10, "9"},  {32767, 2, "111111111111111"},
         {10, 1, ""},     {10, 37, ""},
     };
     for (const Case& c : cases)

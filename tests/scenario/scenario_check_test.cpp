@@ -42,90 +42,141 @@ TEST(ScenarioCheck, BrokenScenarioDataStopsWithOneMessageNamingTableSettingAndFa
         Names fragments;
     };
     Content base;
-    auto with = [&](auto change) { Content c = base; change(c); return c; };
+    auto with = [&](auto change) {
+        Content c = base;
+        change(c);
+        return c;
+    };
     const Case cases[] = {
         {"more than four diseases",
-         with([](Content& c) { c.rates = {20, 20, 20, 20, 20}; c.rows = Rows(6, {9, 9, 9, 9, 9}); }),
-         true, {"tblBaseRates", "\"Ward\"", "5 diseases"}},
+         with([](Content& c) {
+             c.rates = {20, 20, 20, 20, 20};
+             c.rows = Rows(6, {9, 9, 9, 9, 9});
+         }),
+         true,
+         {"tblBaseRates", "\"Ward\"", "5 diseases"}},
         {"no base-rate row at the setting's position",
-         with([](Content& c) { c.rates = {}; }), true, {"tblBaseRates", "\"Ward\""}},
+         with([](Content& c) { c.rates = {}; }),
+         true,
+         {"tblBaseRates", "\"Ward\""}},
         {"a base rate above 100",
-         with([](Content& c) { c.rates = {120, 0, 0}; }), true,
+         with([](Content& c) {
+             c.rates = {120, 0, 0};
+         }),
+         true,
          {"tblBaseRates", "\"Ward\"", "120", "D1"}},
         {"seven symptom rows",
-         with([](Content& c) { c.rows = Rows(7, {50, 50, 50}); }), true,
+         with([](Content& c) {
+             c.rows = Rows(7, {50, 50, 50});
+         }),
+         true,
          {"tblDiseaseSymptom", "\"Ward\"", "7 symptom rows"}},
         {"a probability above 100",
-         with([](Content& c) { c.rows[2] = {50, 101, 50}; }), true,
+         with([](Content& c) {
+             c.rows[2] = {50, 101, 50};
+         }),
+         true,
          {"tblDiseaseSymptom", "\"Ward\"", "101", "D2", "row 3"}},
         {"a negative probability",
-         with([](Content& c) { c.rows[5] = {-1, 50, 50}; }), true,
+         with([](Content& c) {
+             c.rows[5] = {-1, 50, 50};
+         }),
+         true,
          {"tblDiseaseSymptom", "\"Ward\"", "-1", "row 6"}},
         {"a row with fewer disease columns than diseases",
-         with([](Content& c) { c.rows[3] = {50, 50}; }), true,
+         with([](Content& c) {
+             c.rows[3] = {50, 50};
+         }),
+         true,
          {"tblDiseaseSymptom", "\"Ward\"", "row 4", "2 disease columns"}},
         {"fewer disease terms than diseases",
-         with([](Content& c) { c.diseases = {"Flu", "Cold"}; }), true,
+         with([](Content& c) {
+             c.diseases = {"Flu", "Cold"};
+         }),
+         true,
          {"tblVocabulary", "\"Ward\"", "2 disease terms"}},
         {"fewer symptom terms than rows",
-         with([](Content& c) { c.symptoms = {"Fever", "Cough", "Rash", "Chills"}; }), true,
+         with([](Content& c) {
+             c.symptoms = {"Fever", "Cough", "Rash", "Chills"};
+         }),
+         true,
          {"tblVocabulary", "\"Ward\"", "4 symptom terms"}},
         {"no vocabulary at all",
-         with([](Content& c) { c.diseases = {}; c.symptoms = {}; }), true,
+         with([](Content& c) {
+             c.diseases = {};
+             c.symptoms = {};
+         }),
+         true,
          {"tblVocabulary", "\"Ward\"", "0 disease terms"}},
         {"a stored TestOrder shorter than the table",
          with([](Content& c) {
              c.extra = storedOrders("Flu,Cold,Measles", "Fever,Cough,Rash,Chills,Ache");
          }),
-         false, {"SubjectSettings", "TestOrder", "\"Ward\"", "\"jo\"", "5 tests"}},
+         false,
+         {"SubjectSettings", "TestOrder", "\"Ward\"", "\"jo\"", "5 tests"}},
         {"a stored DiseaseOrder shorter than the diseases",
          with([](Content& c) {
              c.extra = storedOrders("Flu,Cold", "Fever,Cough,Rash,Chills,Ache,Itch");
          }),
-         false, {"SubjectSettings", "DiseaseOrder", "\"Ward\"", "2 diseases"}},
+         false,
+         {"SubjectSettings", "DiseaseOrder", "\"Ward\"", "2 diseases"}},
         {"a stored DiseaseOrder longer than the Count lowered since",
          with([](Content& c) {
              c.extra = storedOrders("Flu,Cold,Measles,Mumps", "Fever,Cough,Rash,Chills,Ache,Itch");
          }),
-         false, {"SubjectSettings", "DiseaseOrder", "\"jo\"", "\"Ward\"", "4 diseases", "3"}},
+         false,
+         {"SubjectSettings", "DiseaseOrder", "\"jo\"", "\"Ward\"", "4 diseases", "3"}},
         // Stored numbers are judged before they are narrowed to 16 bits (65576 would be 40).
         {"a base rate beyond 16 bits",
-         with([](Content& c) { c.extra = "UPDATE [tblBaseRates] SET [D1] = 65576;"; }), true,
+         with([](Content& c) { c.extra = "UPDATE [tblBaseRates] SET [D1] = 65576;"; }),
+         true,
          {"tblBaseRates", "\"Ward\"", "row 1", "D1", "65576"}},
         {"an empty base rate",
-         with([](Content& c) { c.extra = "UPDATE [tblBaseRates] SET [D2] = NULL;"; }), true,
+         with([](Content& c) { c.extra = "UPDATE [tblBaseRates] SET [D2] = NULL;"; }),
+         true,
          {"tblBaseRates", "\"Ward\"", "row 1", "D2", "empty"}},
         {"a base rate that is text",
-         with([](Content& c) { c.extra = "UPDATE [tblBaseRates] SET [D3] = 'abc';"; }), true,
+         with([](Content& c) { c.extra = "UPDATE [tblBaseRates] SET [D3] = 'abc';"; }),
+         true,
          {"tblBaseRates", "\"Ward\"", "D3", "\"abc\""}},
         {"a fraction of a percent",
-         with([](Content& c) { c.extra = "UPDATE [tblBaseRates] SET [D1] = 49.5;"; }), true,
+         with([](Content& c) { c.extra = "UPDATE [tblBaseRates] SET [D1] = 49.5;"; }),
+         true,
          {"tblBaseRates", "\"Ward\"", "D1", "49.5"}},
         {"a probability beyond 16 bits",
          with([](Content& c) {
              c.extra = "UPDATE [tblDiseaseSymptom] SET [D2] = 65636 WHERE rowid = 3;";
          }),
-         true, {"tblDiseaseSymptom", "\"Ward\"", "row 3", "D2", "65636"}},
+         true,
+         {"tblDiseaseSymptom", "\"Ward\"", "row 3", "D2", "65636"}},
         {"an empty probability",
          with([](Content& c) {
              c.extra = "UPDATE [tblDiseaseSymptom] SET [D1] = '' WHERE rowid = 1;";
          }),
-         true, {"tblDiseaseSymptom", "\"Ward\"", "row 1", "D1", "empty"}},
+         true,
+         {"tblDiseaseSymptom", "\"Ward\"", "row 1", "D1", "empty"}},
         {"a patient's health above 100",
-         with([](Content& c) { c.extra = "UPDATE [tblPatients] SET [Health] = 120;"; }), true,
+         with([](Content& c) { c.extra = "UPDATE [tblPatients] SET [Health] = 120;"; }),
+         true,
          {"tblPatients", "\"Ward\"", "row 1", "Ann Example", "Health", "120"}},
         {"a patient without health",
-         with([](Content& c) { c.extra = "UPDATE [tblPatients] SET [Health] = NULL;"; }), true,
+         with([](Content& c) { c.extra = "UPDATE [tblPatients] SET [Health] = NULL;"; }),
+         true,
          {"tblPatients", "row 1", "Health", "empty"}},
         {"a patient's age beyond 16 bits",
-         with([](Content& c) { c.extra = "UPDATE [tblPatients] SET [Age] = 65576;"; }), true,
+         with([](Content& c) { c.extra = "UPDATE [tblPatients] SET [Age] = 65576;"; }),
+         true,
          {"tblPatients", "row 1", "Age", "65576"}},
         // The term orders are stored comma-separated.
         {"a disease term with a comma",
-         with([](Content& c) { c.diseases = {"Flu, type A", "Cold", "Measles"}; }), true,
+         with([](Content& c) {
+             c.diseases = {"Flu, type A", "Cold", "Measles"};
+         }),
+         true,
          {"tblVocabulary", "\"Flu, type A\"", "\"Ward\"", "comma"}},
         {"a symptom term with a comma",
-         with([](Content& c) { c.symptoms.push_back("Itch,dry"); }), true,
+         with([](Content& c) { c.symptoms.push_back("Itch,dry"); }),
+         true,
          {"tblVocabulary", "\"Itch,dry\"", "comma"}},
     };
     for (const Case& c : cases) {

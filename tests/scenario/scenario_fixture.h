@@ -40,8 +40,8 @@ inline std::string diseaseValues(const std::vector<int>& values) {
 
 inline std::string baseRates(const std::string& setting, const std::vector<int>& rates) {
     return "INSERT INTO [tblBaseRates] ([Setting], [Count]" + diseaseFields(rates.size()) +
-           ") VALUES ('" + setting + "', " + std::to_string(rates.size()) +
-           diseaseValues(rates) + ");\n";
+           ") VALUES ('" + setting + "', " + std::to_string(rates.size()) + diseaseValues(rates) +
+           ");\n";
 }
 
 inline std::string symptomRows(const std::string& setting,
@@ -58,8 +58,8 @@ inline std::string patientRow(const std::string& name, int height = 70, int weig
                               const std::string& picture = "p.png",
                               const std::string& intro = "p.txt", bool male = true) {
     return "INSERT INTO [tblPatients] VALUES ('" + name + "', 40, " + (male ? "1" : "0") + ", " +
-           std::to_string(height) +
-           ", " + std::to_string(weight) + ", 80, '" + picture + "', '" + intro + "');\n";
+           std::to_string(height) + ", " + std::to_string(weight) + ", 80, '" + picture + "', '" +
+           intro + "');\n";
 }
 
 // What the login screen and the options would leave behind, then the scenario load of the
@@ -81,8 +81,10 @@ inline void enterScenario(TestDatabase& t, ModelRun& run, const std::string& sub
     run.disease.loadDiseaseSymptomTable();
     run.disease.checkScenario();
     run.patient.checkPatients();
-    if (isNewSubject) run.disease.loadVocabulary();
-    else run.disease.restoreTermOrders();
+    if (isNewSubject)
+        run.disease.loadVocabulary();
+    else
+        run.disease.restoreTermOrders();
 }
 
 inline void enterScenario(TestModel& t, const std::string& subject, const std::string& setting,

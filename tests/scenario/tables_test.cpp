@@ -14,8 +14,8 @@ std::string sp(int count) { return std::string(count, ' '); }
 
 TEST(LoadBaseRates, KeepsEveryRowSortedBySettingAndPicksTheCurrentOneByPosition) {
     TestModel t((testing::baseRates("Ward", {50, 30, 20}) + testing::baseRates("Annex", {70, 30}) +
-               testing::baseRates("Clinic", {10, 20, 30, 40}))
-                  .c_str());
+                 testing::baseRates("Clinic", {10, 20, 30, 40}))
+                    .c_str());
     modDisease& disease = t.model->disease;
     disease.loadBaseRates();
     EXPECT_FALSE(t.database->isOpen());
@@ -53,7 +53,8 @@ TEST(LoadDiseaseSymptomTable, TakesTheSettingsRowsInStoredOrder) {
 }
 
 TEST(LoadDiseaseSymptomTable, ASettingWithoutRowsEndsTheProgram) {
-    TestModel t("INSERT INTO [tblDiseaseSymptom] ([Setting], [Count], [D1]) VALUES ('Annex', 1, 5);");
+    TestModel t(
+        "INSERT INTO [tblDiseaseSymptom] ([Setting], [Count], [D1]) VALUES ('Annex', 1, 5);");
     t.model->currentSetting = "Ward";
     EXPECT_THROW(t.model->disease.loadDiseaseSymptomTable(), ui::ProgramEnded);
     ASSERT_EQ(t.host.shown.size(), 1u);
@@ -86,21 +87,23 @@ TEST(ScenarioTexts, HeadingAndTableBody) {
     fillTables(t.model->disease);
     std::string body = t.model->disease.symptomDiseaseText();
     EXPECT_EQ(t.model->main().lblSvD.caption(), sp(1) + "Flu" + sp(12) + "Measles" + sp(8));
-    EXPECT_EQ(body, sp(4) + "1.00" + sp(14) + "0.00" + sp(5) + "Fever\r\n" +
-                    sp(4) + "0.35" + sp(14) + "0.05" + sp(14) + "0.60" + sp(5) + "Rash\r\n");
+    EXPECT_EQ(body, sp(4) + "1.00" + sp(14) + "0.00" + sp(5) + "Fever\r\n" + sp(4) + "0.35" +
+                        sp(14) + "0.05" + sp(14) + "0.60" + sp(5) + "Rash\r\n");
 }
 
 TEST(ScenarioTexts, CompactSummaryOfTheFeedback) {
     TestModel t;
     fillTables(t.model->disease);
-    EXPECT_EQ(t.model->disease.symptomDiseaseSummary(),
-              sp(2) + "F" + sp(6) + "M" + sp(5) + "\r\n" +
-              "1.00 0.00 \r\n" +
-              "0.35 0.05 0.60 \r\n");
+    EXPECT_EQ(
+        t.model->disease.symptomDiseaseSummary(),
+        sp(2) + "F" + sp(6) + "M" + sp(5) + "\r\n" + "1.00 0.00 \r\n" + "0.35 0.05 0.60 \r\n");
 }
 
 TEST(ShowScenarioTables, TheViewOptionsDecideWhatIsShown) {
-    struct Case { bool baseRates, table; bool heading, baseLine, body; };
+    struct Case {
+        bool baseRates, table;
+        bool heading, baseLine, body;
+    };
     const Case cases[] = {
         {false, false, false, false, false},
         {true, false, true, true, false},
@@ -125,9 +128,9 @@ TEST(ShowScenarioTables, TheViewOptionsDecideWhatIsShown) {
         EXPECT_EQ(main.lblBaseRates.visible(), c.baseLine);
         EXPECT_EQ(main.txtSvD.visible(), c.body);
         // Filled even when hidden.
-        EXPECT_EQ(main.txtSvD.text(),
-                  sp(4) + "1.00" + sp(14) + "0.00" + sp(5) + "Fever\r\n" + sp(4) + "0.35" +
-                      sp(14) + "0.05" + sp(14) + "0.60" + sp(5) + "Rash\r\n");
+        EXPECT_EQ(main.txtSvD.text(), sp(4) + "1.00" + sp(14) + "0.00" + sp(5) + "Fever\r\n" +
+                                          sp(4) + "0.35" + sp(14) + "0.05" + sp(14) + "0.60" +
+                                          sp(5) + "Rash\r\n");
         EXPECT_EQ(main.lblSvD.caption(), sp(1) + "Flu" + sp(12) + "Measles" + sp(8));
         if (c.baseRates) {
             EXPECT_EQ(main.lblBaseRates.caption(),

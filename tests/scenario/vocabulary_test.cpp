@@ -15,15 +15,15 @@ using testing::TestModel;
 using Names = std::vector<std::string>;
 
 const Names sixDiseases{"Flu", "Cold", "Measles", "Mumps", "Croup", "Pox"};
-const Names tenSymptoms{"Fever", "Cough", "Rash", "Chills", "Nausea",
-                        "Ache", "Sneeze", "Itch", "Cramp", "Dizzy"};
+const Names tenSymptoms{"Fever", "Cough",  "Rash", "Chills", "Nausea",
+                        "Ache",  "Sneeze", "Itch", "Cramp",  "Dizzy"};
 
 // Ward: 3 diseases, 6 symptom rows; Annex: 2 diseases, 4 symptom rows. Annex sorts first.
 std::string twoSettings() {
     return testing::optionsRow("Ward") + testing::optionsRow("Annex") +
            testing::vocabulary("Disease", sixDiseases) +
-           testing::vocabulary("Symptom", tenSymptoms) +
-           testing::baseRates("Ward", {50, 30, 20}) + testing::baseRates("Annex", {60, 40}) +
+           testing::vocabulary("Symptom", tenSymptoms) + testing::baseRates("Ward", {50, 30, 20}) +
+           testing::baseRates("Annex", {60, 40}) +
            testing::symptomRows("Ward", std::vector<std::vector<int>>(6, {50, 50, 50})) +
            testing::symptomRows("Annex", std::vector<std::vector<int>>(4, {50, 50})) +
            testing::patientRow("Ann Example");
@@ -38,7 +38,10 @@ std::string joined(const Names& names, std::size_t count) {
 }
 
 TEST(SplitTermList, SplitsTrimsAndKeepsASingleNameAsStored) {
-    struct Case { const char* text; Names names; };
+    struct Case {
+        const char* text;
+        Names names;
+    };
     const Case cases[] = {
         {"Flu, Cold ,Measles", {"Flu", "Cold", "Measles"}},
         {" Flu ", {" Flu "}},

@@ -10,8 +10,12 @@ namespace {
 using testing::EpisodeRun;
 
 TEST(ClockTick, CountsFromTheStartTimeAcrossTheDial) {
-    struct { int hour, minute, ticks; const char* shown; int elapsedHours; } cases[] = {
-        {0, 0, 60, "01:00", 1},     // starts at 12:00, the next hour is 01:00
+    struct {
+        int hour, minute, ticks;
+        const char* shown;
+        int elapsedHours;
+    } cases[] = {
+        {0, 0, 60, "01:00", 1},  // starts at 12:00, the next hour is 01:00
         {1, 30, 40, "02:10", 0},
         {12, 59, 1, "01:00", 0},
         {8, 0, 185, "11:05", 3},
@@ -32,7 +36,10 @@ TEST(ClockTick, CountsFromTheStartTimeAcrossTheDial) {
 
 // Time is up after exactly rate x length x 60 ticks, whatever the start time.
 TEST(ClockTick, TimeIsUpAfterExactlyTheEpisodesSimulatedLength) {
-    struct { int hour, minute, rate, length, ticks; const char* atEnd; } cases[] = {
+    struct {
+        int hour, minute, rate, length, ticks;
+        const char* atEnd;
+    } cases[] = {
         {11, 0, 2, 1, 120, "01:00"},
         {1, 0, 11, 1, 660, "12:00"},
         {1, 0, 12, 1, 720, "01:00"},  // the dial shows the start time again, and only now

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/app.h"
 #include "screens/frmOptions.h"
 #include "screens/frmOrvex.h"
+#include "shell/app.h"
 #include "support/test_app.h"
 
 namespace orvex::testing {
@@ -27,8 +27,8 @@ struct EpisodeRun {
     // An episode of the given clock: hours per minute, minutes per patient, start time.
     void setClock(int rate, int length, int hour = 1, int minute = 0) {
         setOptions("[SimRate] = " + std::to_string(rate) + ", [Time] = " + std::to_string(length) +
-                   ", [StartHour] = " + std::to_string(hour) + ", [StartMin] = " +
-                   std::to_string(minute));
+                   ", [StartHour] = " + std::to_string(hour) +
+                   ", [StartMin] = " + std::to_string(minute));
     }
 
     // Logs in and runs the start-up sequence; the first episode is then under way.

@@ -42,8 +42,8 @@ TEST_F(EpisodeStart, TicksWhileTheModeratorIsAskedChangeNothing) {
             for (int i = 0; i < 90; ++i) timer->fire();
         }
         EXPECT_EQ(main().lblClock.caption(), "08:00");  // the configured start, not "09:30"
-        EXPECT_EQ(app().clock.elapsedMinutes, 201);  // the finished episode's, as it ended
-        EXPECT_EQ(tracePoints(app()), trace);  // the finished episode's trace as it ended
+        EXPECT_EQ(app().clock.elapsedMinutes, 201);     // the finished episode's, as it ended
+        EXPECT_EQ(tracePoints(app()), trace);           // the finished episode's trace as it ended
     };
     main().cmdNextPatient.click();
     ASSERT_EQ(t.host.prompts().back(),

@@ -66,7 +66,10 @@ TEST_F(Health, EachPatientStartsAFreshTraceAtItsOwnHealth) {
 }
 
 TEST_F(Health, StepAddsTheDrawAndTheTrendAndShowsOneDecimal) {
-    struct { int digit, before; const char* shown; } cases[] = {
+    struct {
+        int digit, before;
+        const char* shown;
+    } cases[] = {
         {5, 750, "75.0 "}, {8, 750, "75.3 "}, {0, 750, "74.5 "}, {9, 750, "75.4 "}, {3, 6, "0.4 "}};
     for (const auto& c : cases) {
         health().healthTenths = static_cast<std::int16_t>(c.before);
@@ -146,7 +149,7 @@ TEST_F(Health, TraceJoinsItsSegmentsAndTheFullHourTakesTwoSteps) {
     EXPECT_FALSE(segment(0).visible());
     EXPECT_EQ(segment(0).x2(), screenLeft);
     EXPECT_EQ(segment(0).y2(), traceY(800));
-    fireClock(59);                   // 08:59: no full hour yet
+    fireClock(59);  // 08:59: no full hour yet
     EXPECT_EQ(health().segmentIndex, 1);
     health().healthTenths = 700;
     main().tmrHealthMonitor.fire();
@@ -157,7 +160,7 @@ TEST_F(Health, TraceJoinsItsSegmentsAndTheFullHourTakesTwoSteps) {
     // 59 of 1200 minutes across the width
     EXPECT_EQ(second.x2(), screenLeft + roundHalfEven(screenWidth * 59 / 1200.0));
     EXPECT_EQ(second.y2(), traceY(700));
-    fireClock(1);                    // 09:00
+    fireClock(1);  // 09:00
     EXPECT_EQ(health().segmentIndex, 4);
     EXPECT_EQ(segment(3).x1(), segment(2).x2());
     EXPECT_GT(segment(3).zOrder(), segment(1).zOrder());

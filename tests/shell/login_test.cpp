@@ -63,7 +63,8 @@ TEST_F(LoginTest, ScenarioDifferingOnlyInLetterCaseIsRefused) {
     EXPECT_TRUE(t.host.shown.empty());  // Ok stays disabled for an unlisted scenario
     login().cmdOk_Click();              // and when reached all the same, refuses it
     ASSERT_EQ(t.host.prompts(),
-              std::vector<std::string>{"Inappropriate setting.  Please choose from list or update database"});
+              std::vector<std::string>{
+                  "Inappropriate setting.  Please choose from list or update database"});
     EXPECT_EQ(t.host.shown[0].title, "Orvex");
     EXPECT_TRUE(login().visible());
     EXPECT_EQ(t.app->settingIndex, -1);
@@ -95,7 +96,11 @@ TEST_F(LoginTest, NewNameRegistersOnceAndIsKnownWithoutRegardToCase) {
 }
 
 TEST_F(LoginTest, SubjectScreenChecksAgeAndMajorInOrder) {
-    struct { const char* age; const char* major; const char* message; } cases[] = {
+    struct {
+        const char* age;
+        const char* major;
+        const char* message;
+    } cases[] = {
         {"", "Psychology", "Please enter your age"},
         {"abc", "Psychology", "Please enter a numerical value for age"},
         {"twenty", "Psychology", "Please enter a numerical value for age"},

@@ -6,10 +6,10 @@
 
 #include "database/case_fold.h"
 #include "scenario/modDisease.h"
+#include "screens/frmOrvex.h"
 #include "shell/app.h"
 #include "shell/frmLogin.h"
 #include "shell/frmNewSubject.h"
-#include "screens/frmOrvex.h"
 #include "support/test_app.h"
 
 namespace orvex {
@@ -27,10 +27,11 @@ TEST(FoldCase, NamesThatDifferOnlyInLetterCaseFoldAlikeInEveryScript) {
         {"Émile", "émile", true},
         {"ÄDA", "äda", true},
         {"ΣΟΦΙΑ", "σοφια", true},
-        {"ΟΔΥΣΣΕΥΣ", "οδυσσευς", true},   // final sigma
-        {"STRASSE", "straße", true},       // full folding: one letter to two
+        {"ΟΔΥΣΣΕΥΣ", "οδυσσευς", true},  // final sigma
+        {"STRASSE", "straße", true},     // full folding: one letter to two
         {"ДМИТРИЙ", "дмитрий", true},
-        {"E\u0301mile", "émile", true},    // an accent typed as a combining mark
+        {"E\u0301mile", "émile", true},  // an accent typed as a
+                                         // combining mark
         {"Ada", "Äda", false},
         {"emile", "émile", false},
         {"Jo", "Jo ", false},
@@ -139,7 +140,8 @@ TEST(LookUps, EveryLookUpTheProgramMakesUsesAnIndex) {
     for (const auto& sql : recording.queries) {
         if (sql.find(" WHERE ") == std::string::npos) continue;  // whole-table reads
         ++lookUps;
-        if (sql.find("casefold([Subject]) = casefold(?)") != std::string::npos) caseFolded.insert(sql);
+        if (sql.find("casefold([Subject]) = casefold(?)") != std::string::npos)
+            caseFolded.insert(sql);
         auto plan = connection->query("EXPLAIN QUERY PLAN " + sql, {});
         std::vector<db::Value> row;
         bool searched = false;

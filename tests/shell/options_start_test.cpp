@@ -22,8 +22,10 @@ struct OptionsStart : ::testing::Test {
 };
 
 TEST_F(OptionsStart, TimerIntervalsAreWholeMillisecondsWithHalvesToEven) {
-    struct { int rate, clock, health; } cases[] = {{3, 333, 83}, {4, 250, 62}, {7, 143, 36},
-                                                   {16, 62, 16}, {20, 50, 12}, {1, 1000, 250}};
+    struct {
+        int rate, clock, health;
+    } cases[] = {{3, 333, 83}, {4, 250, 62}, {7, 143, 36},
+                 {16, 62, 16}, {20, 50, 12}, {1, 1000, 250}};
     for (const auto& c : cases) {
         options().hsbRate.setValue(c.rate);
         options().hsbLength.setValue(1);
@@ -36,7 +38,12 @@ TEST_F(OptionsStart, TimerIntervalsAreWholeMillisecondsWithHalvesToEven) {
 }
 
 TEST_F(OptionsStart, StartTimeIsValidatedHourFirst) {
-    struct { const char* hour; const char* minute; int faulty; const char* shown; } cases[] = {
+    struct {
+        const char* hour;
+        const char* minute;
+        int faulty;
+        const char* shown;
+    } cases[] = {
         {"12", "59", -1, "12:59"},
         // An empty hour counts as 0, which the dial shows as 12.
         {"", "30", -1, "12:30"},
@@ -76,8 +83,11 @@ TEST_F(OptionsStart, StartTimeIsValidatedHourFirst) {
 }
 
 TEST_F(OptionsStart, ScoreIsTheLargestWholeNumberNotAboveTheInitialScore) {
-    struct { const char* text; int score; } cases[] = {
-        {"12.7", 12}, {"-3.5", -4}, {"2000", 2000}, {"850 points", 850}, {"", 0}, {"abc", 0}};
+    struct {
+        const char* text;
+        int score;
+    } cases[] = {{"12.7", 12},        {"-3.5", -4}, {"2000", 2000},
+                 {"850 points", 850}, {"", 0},      {"abc", 0}};
     for (const auto& c : cases) {
         options().txtInitScore.setText(c.text);
         options().cmdStart.click();
@@ -105,8 +115,10 @@ TEST_F(OptionsStart, EnterInATimeBoxStarts) {
 }
 
 TEST_F(OptionsStart, EpisodesLongerThanTheClockCanCountAreRefused) {
-    struct { int rate, length; bool accepted; } cases[] = {
-        {20, 27, true}, {18, 30, true}, {19, 29, false}, {20, 28, false}, {20, 30, false}};
+    struct {
+        int rate, length;
+        bool accepted;
+    } cases[] = {{20, 27, true}, {18, 30, true}, {19, 29, false}, {20, 28, false}, {20, 30, false}};
     for (const auto& c : cases) {
         TestApp fresh;
         frmOptions& o = fresh.app->options();
@@ -124,7 +136,8 @@ TEST_F(OptionsStart, EpisodesLongerThanTheClockCanCountAreRefused) {
         ASSERT_EQ(fresh.host.shown.size(), 1u) << label;
         const std::string& prompt = fresh.host.shown[0].prompt;
         EXPECT_NE(prompt.find(std::to_string(c.rate * c.length) + " simulated hours"),
-                  std::string::npos) << prompt;
+                  std::string::npos)
+            << prompt;
         EXPECT_NE(prompt.find("at most 546"), std::string::npos) << prompt;
         EXPECT_TRUE(o.hsbLength.hasFocus()) << label;
     }
@@ -134,7 +147,12 @@ TEST_F(OptionsStart, EpisodesLongerThanTheClockCanCountAreRefused) {
 // screen up so that the moderator can correct it; the options then take effect.
 TEST_F(OptionsStart, RefusedWhileHiddenShowsTheScreenUntilTheOptionsApply) {
     enum class Close { ByStart, ByFrame, ByFrameUnchanged };
-    struct { const char* hour; int rate, length; Close close; std::size_t boxes; } cases[] = {
+    struct {
+        const char* hour;
+        int rate, length;
+        Close close;
+        std::size_t boxes;
+    } cases[] = {
         {"13", 4, 5, Close::ByStart, 1},
         {"01", 20, 30, Close::ByStart, 1},
         {"13", 4, 5, Close::ByFrame, 1},           // closed without Start: what it holds applies
@@ -152,8 +170,10 @@ TEST_F(OptionsStart, RefusedWhileHiddenShowsTheScreenUntilTheOptionsApply) {
             o.txtTime[0].setText("07");
             o.hsbRate.setValue(4);
             o.hsbLength.setValue(5);
-            if (c.close == Close::ByStart) o.cmdStart.click();
-            else o.hide();
+            if (c.close == Close::ByStart)
+                o.cmdStart.click();
+            else
+                o.hide();
         };
         if (c.close == Close::ByFrameUnchanged)
             fresh.host.onModal("frmOptions", [&](ui::Form&) { o.hide(); });

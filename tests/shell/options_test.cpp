@@ -2,8 +2,8 @@
 // that tie the options screen's controls together.
 #include <gtest/gtest.h>
 
-#include "shell/frmLogin.h"
 #include "screens/frmOptions.h"
+#include "shell/frmLogin.h"
 #include "support/test_app.h"
 
 namespace orvex {
@@ -16,8 +16,8 @@ std::string optionsRow(const std::string& setting, const std::string& fields = "
                        const std::string& values = "") {
     return "INSERT INTO [tblAppDefault] ([Setting], [TestLengthSetting], [Time], [SimRate], "
            "[StartHour], [StartMin], [InitScore], [TestCost], [MaxBeliefCost], [HealAward]" +
-           fields + ") VALUES ('" + setting + "', 'lengths', 5, 4, 1, 0, 2000, 25, 50, 2" +
-           values + ");\n";
+           fields + ") VALUES ('" + setting + "', 'lengths', 5, 4, 1, 0, 2000, 25, 50, 2" + values +
+           ");\n";
 }
 
 frmOptions& loadOptionsOf(TestApp& t, const std::string& setting) {
@@ -43,9 +43,11 @@ TEST(ScenarioList, EmptyTableLeavesListAndTextEmpty) {
 }
 
 TEST(LoadOptions, FillsEveryControlOfTheScreen) {
-    TestApp t(optionsRow("Ward", ", [TestBuffer], [BeliefBuffer], [CyclePatients], [Normalize], "
-                                 "[ViewBaseRates], [BestTreatment], [ShowOptions]",
-                         ", 3, 4, 1, 1, 1, 1, NULL").c_str());
+    TestApp t(optionsRow("Ward",
+                         ", [TestBuffer], [BeliefBuffer], [CyclePatients], [Normalize], "
+                         "[ViewBaseRates], [BestTreatment], [ShowOptions]",
+                         ", 3, 4, 1, 1, 1, 1, NULL")
+                  .c_str());
     t.execute("UPDATE [tblAppDefault] SET [Time] = 12, [SimRate] = 7");
     t.app->login().cboType.setText("Ward");  // the scenario chosen at login names the screen
     frmOptions& options = loadOptionsOf(t, "Ward");
@@ -71,8 +73,15 @@ TEST(LoadOptions, FillsEveryControlOfTheScreen) {
 }
 
 TEST(LoadOptions, StartTimeIsPaddedToTwoDigits) {
-    struct { int hour, minute; const char* hourText; const char* minuteText; } cases[] = {
-        {9, 5, "09", "05"}, {11, 30, "11", "30"}, {0, 0, "00", "00"}, {12, 59, "12", "59"},
+    struct {
+        int hour, minute;
+        const char* hourText;
+        const char* minuteText;
+    } cases[] = {
+        {9, 5, "09", "05"},
+        {11, 30, "11", "30"},
+        {0, 0, "00", "00"},
+        {12, 59, "12", "59"},
     };
     for (const auto& c : cases) {
         TestApp t(optionsRow("Ward").c_str());
@@ -84,17 +93,18 @@ TEST(LoadOptions, StartTimeIsPaddedToTwoDigits) {
 }
 
 TEST(LoadOptions, TreatmentPropertyWithDoTreatments) {
-    struct { const char* doTreatments; const char* property; int treatments, one, risk; } cases[] = {
-        {"1", "-1", 1, 0, 1},
-        {"1", "NULL", 1, 1, 0},
-        {"1", "1", 1, 1, 0},
-        {"1", "0", 1, 0, 0},
-        {"0", "NULL", 0, 0, 0},
-        {"0", "-1", 0, 0, 1},
+    struct {
+        const char* doTreatments;
+        const char* property;
+        int treatments, one, risk;
+    } cases[] = {
+        {"1", "-1", 1, 0, 1}, {"1", "NULL", 1, 1, 0}, {"1", "1", 1, 1, 0},
+        {"1", "0", 1, 0, 0},  {"0", "NULL", 0, 0, 0}, {"0", "-1", 0, 0, 1},
     };
     for (const auto& c : cases) {
         TestApp t(optionsRow("Ward", ", [DoTreatments], [TreatmentProperty]",
-                             std::string(", ") + c.doTreatments + ", " + c.property).c_str());
+                             std::string(", ") + c.doTreatments + ", " + c.property)
+                      .c_str());
         frmOptions& options = loadOptionsOf(t, "Ward");
         std::string label = std::string(c.doTreatments) + "/" + c.property;
         EXPECT_EQ(options.chkTreatments.value(), c.treatments) << label;
@@ -106,7 +116,8 @@ TEST(LoadOptions, TreatmentPropertyWithDoTreatments) {
 
 TEST(LoadOptions, AnyOtherTreatmentPropertyEndsTheProgramAfterItsMessage) {
     for (const char* property : {"2", "0.5", "'one'"}) {
-        TestApp t(optionsRow("Ward", ", [TreatmentProperty]", std::string(", ") + property).c_str());
+        TestApp t(
+            optionsRow("Ward", ", [TreatmentProperty]", std::string(", ") + property).c_str());
         EXPECT_THROW(loadOptionsOf(t, "Ward"), ui::ProgramEnded) << property;
         ASSERT_EQ(t.host.shown.size(), 1u);
         EXPECT_EQ(t.host.shown[0].prompt,

@@ -27,7 +27,8 @@ TEST_F(ParticipantActions, NotesListAndHighlightDoNotCarryOverToTheNextPatient) 
     ASSERT_EQ(main().lstSymptoms.count(), 1);
     main().txtIntro.setSelection(5, 20);
     endWith("Dead");
-    for (const ui::Button* button : {&main().cmdEvidence, &main().cmdNoteSymptom, &main().cmdRemove})
+    for (const ui::Button* button :
+         {&main().cmdEvidence, &main().cmdNoteSymptom, &main().cmdRemove})
         EXPECT_FALSE(button->enabled()) << button->name();
 
     main().cmdNextPatient.click();
@@ -35,7 +36,8 @@ TEST_F(ParticipantActions, NotesListAndHighlightDoNotCarryOverToTheNextPatient) 
     EXPECT_EQ(main().txtReasoning.text(), "");
     ASSERT_GT(main().txtIntro.text().size(), 100u);
     EXPECT_EQ(main().txtIntro.selLength(), 0);
-    for (const ui::Button* button : {&main().cmdEvidence, &main().cmdNoteSymptom, &main().cmdRemove})
+    for (const ui::Button* button :
+         {&main().cmdEvidence, &main().cmdNoteSymptom, &main().cmdRemove})
         EXPECT_TRUE(button->enabled()) << button->name();
     main().cmdEvidence.click();
     EXPECT_EQ(prompts().back(), "Please highlight background text you wish to note");
@@ -45,8 +47,10 @@ TEST_F(ParticipantActions, NotesListAndHighlightDoNotCarryOverToTheNextPatient) 
 // The first test of the demo's Clinic takes 30 minutes; the result shows on the tick at which
 // the clock shows its due time, through the clock timer's own tick.
 TEST_F(ParticipantActions, ResultComesOnTheTickShowingTheDueTimeAcrossTheDial) {
-    struct { int hour, minute; const char* due; } cases[] = {
-        {11, 50, "12:20"}, {12, 50, "01:20"}, {12, 30, "01:00"}};
+    struct {
+        int hour, minute;
+        const char* due;
+    } cases[] = {{11, 50, "12:20"}, {12, 50, "01:20"}, {12, 30, "01:00"}};
     for (const auto& c : cases) {
         EpisodeRun r;
         r.setClock(4, 5, c.hour, c.minute);
@@ -116,9 +120,13 @@ TEST_F(ParticipantActions, EachPatientStartsWithFreshTestRows) {
 }
 
 TEST_F(ParticipantActions, OneTreatmentModeEndsTheEpisodeByTheHelpDraw) {
-    struct { int help; const char* status; bool saved; const char* message; } cases[] = {
-        {100, "Correct Treatment", true, "Helpful Treatment Prescribed"},
-        {0, "Wrong Treatment", false, "Uneffective Treatment Prescribed"}};
+    struct {
+        int help;
+        const char* status;
+        bool saved;
+        const char* message;
+    } cases[] = {{100, "Correct Treatment", true, "Helpful Treatment Prescribed"},
+                 {0, "Wrong Treatment", false, "Uneffective Treatment Prescribed"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
         EpisodeRun r;
@@ -173,11 +181,16 @@ TEST_F(ParticipantActions, ScriptedEpisodeLeavesEveryRowAsTheActionsWere) {
     auto& treatments = app().treatments.treatments;
     treatments[2].help[d] = 100;  // Inhaler always helps, never hurts
     treatments[2].hurt[d] = 0;
-    treatments[0].help[d] = 0;    // Antivirals never help, always hurt
+    treatments[0].help[d] = 0;  // Antivirals never help, always hurt
     treatments[0].hurt[d] = 100;
     const auto& symptoms = app().patient.patientSymptoms;
 
-    struct Event { std::string simTime, health, action; int number; std::string input; bool output; };
+    struct Event {
+        std::string simTime, health, action;
+        int number;
+        std::string input;
+        bool output;
+    };
     std::vector<Event> expected;
     auto expect = [&](std::string action, int number, std::string input, bool output) {
         expected.push_back({main().lblClock.caption(), main().lblHealth.caption(),

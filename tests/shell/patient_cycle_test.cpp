@@ -104,7 +104,10 @@ TEST_F(PatientCycle, NextPatientStartsTheNextTrialFromTheConfiguredTimeWithFresh
 }
 
 TEST(PatientCycleOptions, ScreenComesUpAsTheBoxAndTheOneShotFlagSay) {
-    struct { bool box, flag; bool shown, boxAfter, flagAfter; } cases[] = {
+    struct {
+        bool box, flag;
+        bool shown, boxAfter, flagAfter;
+    } cases[] = {
         {true, true, true, false, false},
         {true, false, true, true, false},
         {false, true, false, false, true},
@@ -146,9 +149,12 @@ TEST(PatientCycleOptions, ScenarioShowOptionsBringsTheScreenUpBeforeTheFirstPati
 }
 
 TEST_F(PatientCycle, ActualTimeIsRoundedToWholeSecondsWithHalvesToEven) {
-    struct { std::uint32_t start, lasted; const char* text; } cases[] = {
-        {1000, 59500, "1:00"}, {1000, 58500, "0:58"}, {1000, 67400, "1:07"},
-        {1000, 0, "0:00"}, {4294967000u, 67400, "1:07"},  // across the counter's wrap-around
+    struct {
+        std::uint32_t start, lasted;
+        const char* text;
+    } cases[] = {
+        {1000, 59500, "1:00"}, {1000, 58500, "0:58"},        {1000, 67400, "1:07"},
+        {1000, 0, "0:00"},     {4294967000u, 67400, "1:07"},  // across the counter's wrap-around
     };
     for (const auto& c : cases) {
         EpisodeRun r;
@@ -162,8 +168,10 @@ TEST_F(PatientCycle, ActualTimeIsRoundedToWholeSecondsWithHalvesToEven) {
 }
 
 TEST_F(PatientCycle, SimulatedTimeIsHoursAndMinutesElapsedWithTheFinalMinute) {
-    struct { int ticks; const char* text; } cases[] = {
-        {0, "00:01"}, {184, "03:05"}, {599, "10:00"}, {1198, "19:59"}};
+    struct {
+        int ticks;
+        const char* text;
+    } cases[] = {{0, "00:01"}, {184, "03:05"}, {599, "10:00"}, {1198, "19:59"}};
     for (const auto& c : cases) {
         EpisodeRun r;
         r.start();
@@ -239,8 +247,8 @@ TEST_F(ModeratorKeys, OnNextPatientRecordsAnAbortedTrialOfThePatientJustFinished
     EXPECT_EQ(rows[0]["Result"].text(), "Time End");
     EXPECT_EQ(rows[1]["Trial"].integer(), 2);
     EXPECT_EQ(rows[1]["Result"].text(), "Aborted by Options");
-    for (const char* field : {"PatientID", "Disease", "TestResults", "SimTime", "ActualTime",
-                              "Score", "EndHealth"})
+    for (const char* field :
+         {"PatientID", "Disease", "TestResults", "SimTime", "ActualTime", "Score", "EndHealth"})
         EXPECT_EQ(rows[1][field], rows[0][field]) << field;
     EXPECT_EQ(rows[1]["SimTime"].text(), "00:13");
     EXPECT_EQ(rows[2]["Trial"].integer(), 3);

@@ -1,9 +1,9 @@
 // The start-up sequence of the main window, as far as login and the loading of the options.
 #include <gtest/gtest.h>
 
-#include "shell/frmLogin.h"
 #include "screens/frmOptions.h"
 #include "screens/frmOrvex.h"
+#include "shell/frmLogin.h"
 #include "support/test_app.h"
 
 namespace orvex {
@@ -13,9 +13,9 @@ using testing::TestApp;
 
 std::size_t experimentRows(TestApp& t) {
     std::size_t count = 0;
-    for (const char* table : {"SubjectInfo", "SubjectSettings", "dataTrial", "dataEvents",
-                              "dataGetTests", "dataTreatments", "dataGetSymptoms",
-                              "dataHypotheses", "dataHypothesisState"})
+    for (const char* table :
+         {"SubjectInfo", "SubjectSettings", "dataTrial", "dataEvents", "dataGetTests",
+          "dataTreatments", "dataGetSymptoms", "dataHypotheses", "dataHypothesisState"})
         count += t.rows(std::string("SELECT * FROM [") + table + "]").size();
     return count;
 }

@@ -36,7 +36,9 @@ TEST_F(TrialRecord, StartRowNamesWhoWhatPatientAndTheScoreBefore) {
 }
 
 TEST_F(TrialRecord, EndRowTakesTheEpisodesCountsHealthAndFeedbackTexts) {
-    struct { bool risk, saved; } cases[] = {{true, true}, {false, false}, {true, false}};
+    struct {
+        bool risk, saved;
+    } cases[] = {{true, true}, {false, false}, {true, false}};
     for (const auto& c : cases) {
         EpisodeRun r;
         r.start();
@@ -101,8 +103,9 @@ TEST_F(TrialRecord, EndRowTakesTheEpisodesCountsHealthAndFeedbackTexts) {
 }
 
 TEST_F(TrialRecord, EndFindsItsOwnRowAmongOtherSubjectsAndTrials) {
-    t.execute("INSERT INTO [dataTrial] ([Subject], [Trial], [Score]) VALUES ('jo2', 8, 5), "
-              "('Jo', 1, 6), ('jo', 7, 850)");
+    t.execute(
+        "INSERT INTO [dataTrial] ([Subject], [Trial], [Score]) VALUES ('jo2', 8, 5), "
+        "('Jo', 1, 6), ('jo', 7, 850)");
     start();
     ASSERT_EQ(app().trialNumber, 8);  // continues from the subject's highest trial
     endWith("Time End");

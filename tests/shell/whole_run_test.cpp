@@ -40,8 +40,9 @@ TEST(WholeRun, ACycleOfEpisodesToTimeEndThenTheNextLoginContinuesTrialsAndScore)
     constexpr int episodes = 8;  // every demo patient once
     EpisodeRun r;
     // One simulated hour per real minute, one minute per patient: 60 ticks of one second.
-    r.setOptions("[SimRate] = 1, [Time] = 1, [StartHour] = 10, [StartMin] = 30, "
-                 "[InitScore] = 1500");
+    r.setOptions(
+        "[SimRate] = 1, [Time] = 1, [StartHour] = 10, [StartMin] = 30, "
+        "[InitScore] = 1500");
     r.start();
 
     std::vector<std::string> healthAtEvent, healthAtEnd, diseases;
@@ -127,8 +128,8 @@ TEST(WholeRun, ACycleOfEpisodesToTimeEndThenTheNextLoginContinuesTrialsAndScore)
     }
     EXPECT_EQ(r.t.rows("SELECT * FROM [SubjectInfo]").size(), 1u);
     EXPECT_EQ(r.t.rows("SELECT * FROM [SubjectSettings]").size(), 1u);
-    for (const char* table : {"dataGetTests", "dataTreatments", "dataGetSymptoms",
-                              "dataHypotheses", "dataHypothesisState"})
+    for (const char* table : {"dataGetTests", "dataTreatments", "dataGetSymptoms", "dataHypotheses",
+                              "dataHypothesisState"})
         EXPECT_TRUE(r.t.rows(std::string("SELECT * FROM [") + table + "]").empty()) << table;
 
     // The program is started again; the scenario's own initial score no longer counts.

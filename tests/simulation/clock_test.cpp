@@ -9,15 +9,20 @@ namespace {
 using testing::TestModel;
 
 TEST(FormatClock, ShowsTwelveHourDialTime) {
-    struct { std::int16_t hour, minute; const char* text; } cases[] = {
-        {1, 0, "01:00"}, {13, 5, "01:05"}, {0, 0, "12:00"}, {12, 0, "12:00"}, {21, 30, "09:30"},
-        {10, 59, "10:59"}, {24, 7, "12:07"}};
+    struct {
+        std::int16_t hour, minute;
+        const char* text;
+    } cases[] = {{1, 0, "01:00"},   {13, 5, "01:05"},  {0, 0, "12:00"}, {12, 0, "12:00"},
+                 {21, 30, "09:30"}, {10, 59, "10:59"}, {24, 7, "12:07"}};
     for (const auto& c : cases)
         EXPECT_EQ(modClock::formatClock(c.hour, c.minute), c.text) << c.hour << ":" << c.minute;
 }
 
 TEST(StartClock, LabelsTheSevenMarksOfTheTimeAxis) {
-    struct { std::int16_t hour, minute, rate, length; std::vector<std::string> labels; } cases[] = {
+    struct {
+        std::int16_t hour, minute, rate, length;
+        std::vector<std::string> labels;
+    } cases[] = {
         {1, 0, 4, 5, {"03:30", "06:00", "08:30", "11:00", "01:30", "04:00", "06:30"}},
         // 60 minutes do not divide by 8: a mark every 7 minutes
         {1, 0, 1, 1, {"01:07", "01:14", "01:21", "01:28", "01:35", "01:42", "01:49"}},

@@ -22,10 +22,14 @@ TEST(NoteItem, NumbersWithTwoDigitsAndStripsOnlyTheNumber) {
 }
 
 TEST(RemovalMarks, MatchesPrefixAndTextCharacterForCharacter) {
-    struct Case { StoredNote row; const char* text; bool marks; } cases[] = {
+    struct Case {
+        StoredNote row;
+        const char* text;
+        bool marks;
+    } cases[] = {
         {{"jo03_004", "Fever", false}, "Fever", true},
-        {{"jo03_004", "Fever", true}, "Fever", false},       // already marked
-        {{"jo13_004", "Fever", false}, "Fever", false},      // another episode
+        {{"jo03_004", "Fever", true}, "Fever", false},   // already marked
+        {{"jo13_004", "Fever", false}, "Fever", false},  // another episode
         {{"jo03_004", "fever", false}, "Fever", false},
         {{"jo03_004", "it's", false}, "it's", true},
         {{"jo03_004", "axb", false}, "a_b", false},
@@ -59,7 +63,8 @@ protected:
     }
     void type(const std::string& text) {
         for (char c : text)
-            if (main.txtReasoning.keyPress(c) != 0) main.txtReasoning.setText(main.txtReasoning.text() + c);
+            if (main.txtReasoning.keyPress(c) != 0)
+                main.txtReasoning.setText(main.txtReasoning.text() + c);
     }
     void note(const std::string& text) {
         main.txtReasoning.setText(text);
@@ -77,8 +82,8 @@ protected:
     testing::ModelRun& run = *t.model;
     frmOrvex& main = run.main();
     modSymptom& symptom = run.symptom;
-    std::string description = "She has had a dry cough for three days,   " +
-                              std::string(100, 'x') + "y and a mild fever.\r\nNo rash.";
+    std::string description = "She has had a dry cough for three days,   " + std::string(100, 'x') +
+                              "y and a mild fever.\r\nNo rash.";
 
     void wire() {
         main.cmdEvidence.onClick = [this] { symptom.cmdEvidence_Click(); };
@@ -90,7 +95,11 @@ protected:
 };
 
 TEST_F(Notes, HighlightedPassageOfOneToOneHundredCharactersIsNoted) {
-    struct Case { std::string passage; std::string noted; std::string title, prompt; } cases[] = {
+    struct Case {
+        std::string passage;
+        std::string noted;
+        std::string title, prompt;
+    } cases[] = {
         {std::string(100, 'x'), std::string(100, 'x'), "", ""},
         {"   " + std::string(100, 'x'), std::string(100, 'x'), "", ""},  // blanks do not count
         {std::string(100, 'x') + "y", "", "Text highlighted is too long",
@@ -166,8 +175,8 @@ TEST_F(Notes, TypingStopsAtFiftyCharactersAndEnterWithIt) {
 TEST_F(Notes, FullListRefusesTheNoteButTheButtonsCounterSkips) {
     for (int i = 1; i <= 100; ++i) main.lstSymptoms.addItem(noteItem(i, "n" + std::to_string(i)));
     note("one too many");
-    EXPECT_EQ(t.host.prompts(),
-              std::vector<std::string>{"Cannot add more than 100 items.  Please delete some first"});
+    EXPECT_EQ(t.host.prompts(), std::vector<std::string>{
+                                    "Cannot add more than 100 items.  Please delete some first"});
     EXPECT_EQ(main.lstSymptoms.count(), 100);
     EXPECT_TRUE(notes().empty());
     EXPECT_TRUE(t.rows("SELECT * FROM [dataEvents]").empty());
@@ -221,14 +230,17 @@ TEST_F(Notes, SameTextNotedTwiceIsMarkedOneRowPerRemoval) {
 
 // The rows a looser match would find are taken first, so that marking them would show.
 TEST_F(Notes, QuotesAndWildcardsInANoteMatchOnlyThemselves) {
-    const std::pair<const char*, const char*> notesAndDecoys[] = {
-        {"it's \"bad\"", "it''s \"bad\""}, {"a_b", "axb"}, {"a%b", "a long b"},
-        {"a*b", "a--b"}, {"[x]b", "xb"}};
+    const std::pair<const char*, const char*> notesAndDecoys[] = {{"it's \"bad\"", "it''s \"bad\""},
+                                                                  {"a_b", "axb"},
+                                                                  {"a%b", "a long b"},
+                                                                  {"a*b", "a--b"},
+                                                                  {"[x]b", "xb"}};
     for (auto [text, decoy] : notesAndDecoys) {
         note(decoy);
         note(text);
     }
-    for (int i = main.lstSymptoms.count() - 1; i >= 0; i -= 2) main.lstSymptoms.setSelected(i, true);
+    for (int i = main.lstSymptoms.count() - 1; i >= 0; i -= 2)
+        main.lstSymptoms.setSelected(i, true);
     main.cmdRemove.click();
     for (auto& row : notes()) {
         bool isDecoy = row["ListItem"].text().find_first_of("_%*['") == std::string::npos ||
@@ -238,8 +250,9 @@ TEST_F(Notes, QuotesAndWildcardsInANoteMatchOnlyThemselves) {
 }
 
 TEST_F(Notes, RemovalLeavesRowsOfOtherEpisodesAlone) {
-    t.execute("INSERT INTO [dataGetSymptoms] ([EventID], [ListItem]) VALUES "
-              "('jo13_001', 'Fever'), ('jo30_001', 'Fever'), ('ajo03_001', 'Fever')");
+    t.execute(
+        "INSERT INTO [dataGetSymptoms] ([EventID], [ListItem]) VALUES "
+        "('jo13_001', 'Fever'), ('jo30_001', 'Fever'), ('ajo03_001', 'Fever')");
     note("Fever");
     select({0});
     main.cmdRemove.click();

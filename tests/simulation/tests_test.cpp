@@ -12,13 +12,13 @@ namespace {
 using testing::TestModel;
 
 TEST(DueAfter, CountsOverTheHourAndTheDial) {
-    struct { std::int16_t hour, minute; int length; TestDue due; } cases[] = {
-        {11, 50, 30, {12, 20, false}},
-        {12, 50, 30, {1, 20, true}},
-        {12, 30, 30, {1, 0, true}},
-        {8, 0, 90, {9, 30, false}},
-        {8, 10, 20, {8, 30, false}},
-        {11, 0, 150, {1, 30, true}},
+    struct {
+        std::int16_t hour, minute;
+        int length;
+        TestDue due;
+    } cases[] = {
+        {11, 50, 30, {12, 20, false}}, {12, 50, 30, {1, 20, true}}, {12, 30, 30, {1, 0, true}},
+        {8, 0, 90, {9, 30, false}},    {8, 10, 20, {8, 30, false}}, {11, 0, 150, {1, 30, true}},
         {12, 20, 100, {2, 0, true}},
     };
     for (const auto& c : cases) {
@@ -30,7 +30,11 @@ TEST(DueAfter, CountsOverTheHourAndTheDial) {
 }
 
 TEST(IsDue, OnlyOnceTheClockShowsTheDueTimeAndNotWhileWrapped) {
-    struct { TestDue due; std::int16_t hour, minute; bool due_; } cases[] = {
+    struct {
+        TestDue due;
+        std::int16_t hour, minute;
+        bool due_;
+    } cases[] = {
         {{12, 20, false}, 11, 59, false}, {{12, 20, false}, 12, 19, false},
         {{12, 20, false}, 12, 20, true},  {{1, 20, true}, 12, 55, false},
         {{1, 20, true}, 1, 20, false},    {{1, 20, false}, 1, 0, false},
@@ -38,8 +42,8 @@ TEST(IsDue, OnlyOnceTheClockShowsTheDueTimeAndNotWhileWrapped) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(isDue(c.due, c.hour, c.minute), c.due_)
-            << c.due.hour << ":" << c.due.minute << (c.due.wrapped ? "w" : "") << " at "
-            << c.hour << ":" << c.minute;
+            << c.due.hour << ":" << c.due.minute << (c.due.wrapped ? "w" : "") << " at " << c.hour
+            << ":" << c.minute;
 }
 
 TEST(TestNamesText, EachNameOnItsLine) {
@@ -178,7 +182,9 @@ TEST_F(Tests, MessageIsClearedThreeSecondsAfterTheLatestOne) {
 }
 
 TEST_F(Tests, TheLastTestForcesTheDiagnosisOnce) {
-    main.tmrForceDiagnosisAfterTest.onTimer = [this] { run.tests.tmrForceDiagnosisAfterTest_Timer(); };
+    main.tmrForceDiagnosisAfterTest.onTimer = [this] {
+        run.tests.tmrForceDiagnosisAfterTest_Timer();
+    };
     for (int row = 0; row < 5; ++row) {
         orderAndWait(row);
         EXPECT_FALSE(main.tmrForceDiagnosisAfterTest.enabled()) << row;
@@ -206,7 +212,9 @@ TEST_F(Tests, TheLastTestForcesTheDiagnosisOnce) {
 
 TEST_F(Tests, DiagnoseAfterTestsForcesItAfterEveryResultWhileTheEpisodeRuns) {
     run.options().chkForce.setValue(1);
-    main.tmrForceDiagnosisAfterTest.onTimer = [this] { run.tests.tmrForceDiagnosisAfterTest_Timer(); };
+    main.tmrForceDiagnosisAfterTest.onTimer = [this] {
+        run.tests.tmrForceDiagnosisAfterTest_Timer();
+    };
     orderAndWait(3);
     EXPECT_EQ(run.returnToTestsHidden, 0);
     main.tmrForceDiagnosisAfterTest.fire();

@@ -24,16 +24,21 @@ TEST(TreatmentListLines, ColumnsUnderTheHeaderInEveryMode) {
     const std::vector<Treatment> treatments = {{"Antivirals", {45, 100}, {5, 0}},
                                                {"A very long treatment name", {5, 0}, {100, 7}}};
     const std::vector<std::string> diseases = {"Influenza", "Hepatitis Delta"};
-    struct { bool risk, show; std::vector<std::string> lines; } cases[] = {
-        {false, true,
-         {"..................  Influenza  Hepatitis  ",
-          "Antivirals........    .45        .100    ",
+    struct {
+        bool risk, show;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {false,
+         true,
+         {"..................  Influenza  Hepatitis  ", "Antivirals........    .45        .100    ",
           "A very long treatment name    .05        .00    "}},
-        {true, true,
+        {true,
+         true,
          {"..................  Influenza    In-Hepatitis    He-",
           "Antivirals........    .45      .05    .100      .00",
           "A very long treatment name    .05      .100    .00      .07"}},
-        {false, false,
+        {false,
+         false,
          {"..................  Influenza  Hepatitis  ", "Antivirals........",
           "A very long treatment name"}},
     };
@@ -80,8 +85,8 @@ protected:
 };
 
 TEST_F(Treatments, LoadedInTableOrderIntoTheChoiceAndTheTableWithTheLegendOnce) {
-    EXPECT_EQ(main.cboTreatment.items(),
-              (std::vector<std::string>{"Antivirals", "Antibiotics", "Inhaler", "Rest and Fluids"}));
+    EXPECT_EQ(main.cboTreatment.items(), (std::vector<std::string>{"Antivirals", "Antibiotics",
+                                                                   "Inhaler", "Rest and Fluids"}));
     const Treatment& antibiotics = run.treatments.treatments[1];
     EXPECT_EQ(antibiotics.help, (std::vector<std::int16_t>{5, 45, 80, 60}));
     EXPECT_EQ(antibiotics.hurt, (std::vector<std::int16_t>{15, 10, 5, 10}));
@@ -160,7 +165,8 @@ TEST_F(Treatments, PrescribingWithoutAGivenNameIsRefused) {
         main.cboTreatment.setText(text);
         main.cmdPrescribe.click();
         EXPECT_EQ(t.host.prompts(),
-                  std::vector<std::string>{"Please choose one of the given treatments"}) << text;
+                  std::vector<std::string>{"Please choose one of the given treatments"})
+            << text;
         EXPECT_TRUE(main.cboTreatment.hasFocus());
     }
     EXPECT_TRUE(t.rows("SELECT * FROM [dataEvents]").empty());
@@ -170,8 +176,9 @@ TEST_F(Treatments, PrescribingWithoutAGivenNameIsRefused) {
 // A store that fails is a database fault like any other: the general dialog with its Retry, and
 // once the fault is gone the prescription's row is stored and its effects stand once.
 TEST_F(Treatments, FailedRecordIsRetriedThroughTheGeneralDialogAndThenStored) {
-    t.execute("CREATE TRIGGER refuse BEFORE INSERT ON [dataTreatments] "
-              "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    t.execute(
+        "CREATE TRIGGER refuse BEFORE INSERT ON [dataTreatments] "
+        "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
     chances(100, 100);
     const int before = run.health.healthTenths;
     t.host.answers = {ui::Answer::Yes};

@@ -87,8 +87,10 @@ TEST(Controls, KeyPressHandlerMayRefuseOrChangeAKey) {
         std::vector<int> seen;
         kind.handler = [&](int& code) {
             seen.push_back(code);
-            if (code == 'x') code = 0;
-            else if (code == 'a') code = 'A';
+            if (code == 'x')
+                code = 0;
+            else if (code == 'a')
+                code = 'A';
         };
         EXPECT_EQ(kind.press('x'), 0);
         EXPECT_EQ(kind.press('a'), 'A');
