@@ -1,5 +1,5 @@
 // What the modules need from the shell, kept narrow so that a module's constructor shows which of
-// it each one uses. The shell's App implements both.
+// it each one uses. The shell's App implements them all.
 #pragma once
 
 namespace orvex {
