@@ -146,6 +146,11 @@ int scenarioCommand(Console& c, const db::AppFolder& folder, const Arguments& ar
                        [&](db::Connection& connection) { orders = readStoredOrders(connection); });
         auto checked = checkScenario(content, folder.patientsFolder(), orders);
         findings.insert(findings.end(), checked.begin(), checked.end());
+    } else {
+        // Cells at fault leave the scenario check nothing sound to judge, but the patient
+        // files can still be looked for, so that one import lists what is to be mended.
+        auto checked = checkPatientFiles(content, folder.patientsFolder());
+        findings.insert(findings.end(), checked.begin(), checked.end());
     }
     printFindings(c, findings);
     if (hasErrors(findings)) {

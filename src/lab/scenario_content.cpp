@@ -229,6 +229,17 @@ std::vector<Finding> checkScenario(const ScenarioContent& content, const fs::pat
         const std::string fault = patientTableFault(settings[optionRow[s]], numbers);
         if (!fault.empty()) error(fault);
     }
+    auto files = checkPatientFiles(content, patientsFolder);
+    findings.insert(findings.end(), files.begin(), files.end());
+    return findings;
+}
+
+std::vector<Finding> checkPatientFiles(const ScenarioContent& content,
+                                       const fs::path& patientsFolder) {
+    std::vector<Finding> findings;
+    auto error = [&](std::string text) { findings.push_back({true, std::move(text)}); };
+    auto warning = [&](std::string text) { findings.push_back({false, std::move(text)}); };
+    const TableRows& patients = content.of("tblPatients");
     for (std::size_t i = 0; i < patients.rows.size(); ++i) {
         for (const char* field : {"Picture", "Intro"}) {
             const std::string name = patients.cell(i, field).text();

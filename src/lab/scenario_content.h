@@ -47,6 +47,10 @@ std::vector<Finding> checkScenario(const ScenarioContent& content,
                                    const std::filesystem::path& patientsFolder,
                                    const std::vector<StoredOrders>& orders = {});
 
+// The patients' description and picture files: plain names of files in `patientsFolder`.
+std::vector<Finding> checkPatientFiles(const ScenarioContent& content,
+                                       const std::filesystem::path& patientsFolder);
+
 // The folder's files read by the description: every finding of form, type and range with file,
 // line and column. `content` is complete only when no finding is an error.
 std::vector<Finding> readScenarioFiles(const std::filesystem::path& folder,
