@@ -12,6 +12,7 @@
 #include "lab/export.h"
 #include "lab/output_folder.h"
 #include "lab/scenario_content.h"
+#include "lab/simulate.h"
 #include "lab/study.h"
 
 namespace orvex::lab {
@@ -268,6 +269,10 @@ std::vector<Command> commands() {
          exportCommand},
         {"scenario", scenarioHelp, {db}, scenarioCommand},
         {"check", checkHelp, {db}, checkCommand},
+        {"simulate",
+         simulateHelp,
+         {{"setting"}, {"participants"}, {"episodes"}, {"strategy"}, {"seed"}, db},
+         simulateCommand},
         {"summary", summaryHelp, {db}, summaryCommand},
     };
 }

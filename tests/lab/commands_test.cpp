@@ -64,8 +64,12 @@ TEST(LabCommands, UsageErrorsAndHelpHaveTheirExitCodes) {
         std::string label =
             c.args.empty() ? "(none)" : c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : "");
         EXPECT_EQ(run.exit, c.exit) << label << "\n" << run.err;
-        if (c.exit == 0) EXPECT_NE(run.out.find("Usage: orvex-lab"), std::string::npos) << label;
-        if (c.exit != 0) EXPECT_FALSE(run.err.empty()) << label;
+        if (c.exit == 0) {
+            EXPECT_NE(run.out.find("Usage: orvex-lab"), std::string::npos) << label;
+        }
+        if (c.exit != 0) {
+            EXPECT_FALSE(run.err.empty()) << label;
+        }
     }
 }
 

@@ -32,8 +32,9 @@ TEST(Csv, WrittenRowsReadBackFieldForField) {
         for (std::size_t f = 0; f < rows[r].size(); ++f) {
             const auto& field = (*records)[r].fields[f];
             EXPECT_EQ(field.isNull(), rows[r][f].isNull()) << r << "," << f;
-            if (!rows[r][f].isNull())
+            if (!rows[r][f].isNull()) {
                 EXPECT_EQ(field.text, lab::valueText(rows[r][f])) << r << "," << f;
+            }
         }
     }
     EXPECT_EQ(lab::valueText(db::Value(0.1)), "0.1");
