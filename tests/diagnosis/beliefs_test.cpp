@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <string>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "diagnosis/beliefs.h"
@@ -134,8 +134,8 @@ void walkEveryState(int n, bool allDiseases, Walk& walk) {
                 bool inRange = true, othersKept = true;
                 for (int i = 0; i < n; ++i) {
                     after += rows[i].value;
-                    inRange = inRange && rows[i].value >= rows[i].min &&
-                              rows[i].value <= rows[i].max;
+                    inRange =
+                        inRange && rows[i].value >= rows[i].min && rows[i].value <= rows[i].max;
                     othersKept = othersKept && (i == moved || rows[i].value == start[i]);
                 }
                 if (!inRange) walk.fault = describe(start, moved, to, "a meter left its range");
@@ -209,12 +209,15 @@ TEST(Normalization, RescalesTotalsBelow90AndAbove100Only) {
         std::vector<int> before, after;
     };
     const Case cases[] = {
-        {{30, 30}, {50, 50}},    {{60, 25}, {70, 29}},     {{60, 30}, {60, 30}},
-        {{80, 40}, {66, 33}},    {{50, 39}, {56, 43}},     // 89
-        {{50, 40}, {50, 40}},                              // 90
-        {{50, 50}, {50, 50}},                              // 100
-        {{51, 50}, {50, 49}},                              // 101
-        {{0, 0}, {0, 0}},                                  // 0
+        {{30, 30}, {50, 50}},
+        {{60, 25}, {70, 29}},
+        {{60, 30}, {60, 30}},
+        {{80, 40}, {66, 33}},
+        {{50, 39}, {56, 43}},  // 89
+        {{50, 40}, {50, 40}},  // 90
+        {{50, 50}, {50, 50}},  // 100
+        {{51, 50}, {50, 49}},  // 101
+        {{0, 0}, {0, 0}},      // 0
         {{10, 20, 30, 20}, {12, 25, 37, 25}},
     };
     for (const Case& c : cases)
