@@ -42,7 +42,8 @@ void frmDiagnosis::setUp(const std::vector<std::string>& diseases,
                          const std::vector<int>& baseRates) {
     settingUp = true;
     // The screen has four rows; a vocabulary is kept within four diseases.
-    diseases_.assign(diseases.begin(), diseases.begin() + std::min<std::size_t>(diseases.size(), 4));
+    diseases_.assign(diseases.begin(),
+                     diseases.begin() + std::min<std::size_t>(diseases.size(), 4));
     const int dv = diseaseCount();
     for (const std::string& name : diseases_) cboHypothesis[0].addItem(name);
     hypothesisCount = 1;
@@ -51,8 +52,8 @@ void frmDiagnosis::setUp(const std::vector<std::string>& diseases,
     if (allDiseases() && dv > 0) {
         for (int i = 0; i < dv; ++i) {
             hsbBelief[i].setRange(0, 100);
-            const bool fromBaseRates = options_.chkInitToBaseRates.checked() &&
-                                       i < static_cast<int>(baseRates.size());
+            const bool fromBaseRates =
+                options_.chkInitToBaseRates.checked() && i < static_cast<int>(baseRates.size());
             hsbBelief[i].setValue(fromBaseRates ? baseRates[i] : 0);
             if (!cboHypothesis[i].items().empty()) cboHypothesis[i].chooseItem(0);
             if (i < dv - 1) {

@@ -54,11 +54,10 @@ public:
         ui::controlArray<ui::ComboBox, 4>(*this, "cboHypothesis", std::string("Unknown"));
     Array<ui::Label, 4> lblBeliefMeter =
         ui::controlArray<ui::Label, 4>(*this, "lblBeliefMeter", std::string("Belief Meter"));
-    Array<ui::ScrollBar, 4> hsbBelief = {
-        ui::ScrollBar(*this, "hsbBelief(0)", 1, 100, 100),
-        ui::ScrollBar(*this, "hsbBelief(1)", 1, 100, 50),
-        ui::ScrollBar(*this, "hsbBelief(2)", 1, 100, 33),
-        ui::ScrollBar(*this, "hsbBelief(3)", 1, 100, 25)};
+    Array<ui::ScrollBar, 4> hsbBelief = {ui::ScrollBar(*this, "hsbBelief(0)", 1, 100, 100),
+                                         ui::ScrollBar(*this, "hsbBelief(1)", 1, 100, 50),
+                                         ui::ScrollBar(*this, "hsbBelief(2)", 1, 100, 33),
+                                         ui::ScrollBar(*this, "hsbBelief(3)", 1, 100, 25)};
     Array<ui::Label, 4> lblBelief = {
         ui::Label(*this, "lblBelief(0)", "1.00"), ui::Label(*this, "lblBelief(1)", "0.50"),
         ui::Label(*this, "lblBelief(2)", "0.33"), ui::Label(*this, "lblBelief(3)", "0.25")};

@@ -75,8 +75,7 @@ void modDiagnosis::commitDiagnosis(int mode) {
         main.lblBelief[i].setCaption(form.lblBelief[i].caption());
         main.fraHypothesis[i].setVisible(true);
     }
-    if (!options.chkDiagnoseAll.checked())
-        form.cboHypothesis[form.hypothesisCount - 1].setFocus();
+    if (!options.chkDiagnoseAll.checked()) form.cboHypothesis[form.hypothesisCount - 1].setFocus();
     form.lblError.setCaption("");
     patient_.current().diagnosis = diagnosisSummary;
     const auto& names = disease_.diseaseNames;
@@ -122,9 +121,8 @@ void modDiagnosis::recordHypothesisState() {
     ++episode.diagnosisCount;
     episode.diagnosisStateId =
         run_.currentSubject + padded(run_.trialNumber, 2) + "_" + padded(episode.diagnosisCount, 2);
-    const std::string eventKey = record_.recordEvent("Diagnose", episode.diagnosisCount,
-                                                     "HypothesisPosition" + padded(guessRow + 1, 2),
-                                                     false);
+    const std::string eventKey = record_.recordEvent(
+        "Diagnose", episode.diagnosisCount, "HypothesisPosition" + padded(guessRow + 1, 2), false);
     recordHypotheses(eventKey);
     db::TableUse rs(run_.database, "dataHypothesisState", false, "Recording Hypothesis State");
     rs->addNew();

@@ -24,9 +24,8 @@ struct Diagnosis : ::testing::Test, EpisodeRun {
     // Opens the screen with "Make Diagnosis" and runs `act` while it is shown; the action
     // leaves through one of the screen's buttons.
     void open(const std::function<void(frmDiagnosis&)>& act) {
-        t.host.onModal("frmDiagnosis", [act](ui::Form& form) {
-            act(static_cast<frmDiagnosis&>(form));
-        });
+        t.host.onModal("frmDiagnosis",
+                       [act](ui::Form& form) { act(static_cast<frmDiagnosis&>(form)); });
         main().cmdDiagnosis.click();
     }
     // Picks the disease of that name in the row's own list.
