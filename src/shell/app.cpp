@@ -11,10 +11,10 @@ namespace orvex {
 App::App(ui::Host& host, db::Database& database, Random& random, db::AppFolder folder)
     : Run(host, database, random, std::move(folder)), disease(*this, *this),
       patient(*this, *this, disease), likely(disease), clock(*this, *this, patient, *this),
-      health(*this, *this, clock, patient, *this), display(*this, *this, disease, patient),
-      record(*this, *this, patient, health, display), symptom(*this, *this, record),
-      tests(*this, *this, disease, patient, clock, record, *this),
-      treatments(*this, *this, disease, patient, health, record, *this), appLoad(*this),
+      health(*this, *this, clock, patient, *this), record(*this, *this, patient, health),
+      symptom(*this, *this, record), tests(*this, *this, disease, patient, clock, record, *this),
+      treatments(*this, *this, disease, patient, health, record, *this),
+      display(*this, *this, disease, patient, likely, health, treatments, *this), appLoad(*this),
       optionsStart(*this), cycle(*this), startup(*this) {}
 
 // The monitor's trace segments stand on the main window, so they go before it.
@@ -82,6 +82,7 @@ void App::wireMainWindow(frmOrvex& main) {
         if (episode.running) health.plotHealth();
     };
     main.cmdNextPatient.onClick = [this] { cycle.startNextPatient(); };
+    main.cmdViewNorm.onClick = [this] { display.cmdViewNorm_Click(); };
     // The moderator's hidden keys.
     main.cmdNextPatient.onKeyPress = [this](int& code) { cycle.cmdNextPatient_KeyPress(code); };
     main.cmdRemove.onKeyPress = [this](int& code) { cycle.cmdRemove_KeyPress(code); };

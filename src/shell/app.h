@@ -55,6 +55,7 @@ public:
     // opens nothing. The screen's own module fills them.
     void hideReturnToTests() override {}
     void openDiagnosisScreen() override {}
+    void viewDiagnosisScreen() override {}
 
     // The desktop front end builds a view for each screen as it is loaded and drops it when the
     // screen is unloaded.
@@ -67,11 +68,11 @@ public:
     modLikely likely;
     modClock clock;
     modHealth health;
-    modAppDisplay display;
     modAppRecord record;
     modSymptom symptom;
     modTests tests;
     modTreatments treatments;
+    modAppDisplay display;
 
     // The shell's own parts.
     modAppLoad appLoad;

@@ -34,21 +34,23 @@ public:
 
     void hideReturnToTests() override { ++returnToTestsHidden; }
     void openDiagnosisScreen() override { ++diagnosisOpenings; }
+    void viewDiagnosisScreen() override { ++diagnosisViews; }
 
     int endings = 0;  // calls of endPatient
     int returnToTestsHidden = 0;
     int diagnosisOpenings = 0;
+    int diagnosisViews = 0;
 
     modDisease disease;
     modPatient patient;
     modLikely likely;
     modClock clock;
     modHealth health;
-    modAppDisplay display;
     modAppRecord record;
     modSymptom symptom;
     modTests tests;
     modTreatments treatments;
+    modAppDisplay display;
 
 private:
     std::unique_ptr<frmOrvex> main_;
