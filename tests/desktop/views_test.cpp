@@ -4,11 +4,13 @@
 #include <iostream>
 #include <memory>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@
 #include <QPlainTextEdit>
 
 #include "desktop/binders.h"
+#include "desktop/desktop_support.h"
 #include "desktop/qt_host.h"
 #include "desktop/views.h"
 #include "screens/frmOptions.h"
@@ -33,6 +36,7 @@ namespace orvex::desktop {
 namespace {
 
 using orvex::testing::TestApp;
+using orvex::testing::whenMessageBoxOpens;
 
 void expectEveryControlShown(ui::Form& form, QWidget* view) {
     const auto canvases = view->findChildren<LineCanvas*>();
@@ -200,6 +204,40 @@ TEST_F(MainViewTest, NotesAndTreatmentWidgetsForMouseAndKeyboard) {
     QTest::mouseDClick(option, Qt::LeftButton, {}, at);
     EXPECT_EQ(doubleClicked, 2);
     EXPECT_TRUE(main.optTest[2].value());
+}
+
+// The end of an episode puts the focus on "Next Patient", whatever held it before: a widget the
+// form does not know, or a question box that was open while the episode ended.
+TEST_F(MainViewTest, NextPatientTakesTheFocusTheFormGivesIt) {
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    auto* next = view->findChild<QPushButton*>("cmdNextPatient");
+    auto endEpisode = [&] {
+        main.cmdNextPatient.setVisible(true);
+        main.cmdNextPatient.setFocus();
+    };
+    endEpisode();
+    ASSERT_TRUE(next->hasFocus());
+
+    // The participant moves on to the tab bar, which has no control, and the next episode ends.
+    view->findChild<QTabBar*>()->setFocus();
+    main.cmdNextPatient.setVisible(false);
+    endEpisode();
+    EXPECT_TRUE(next->hasFocus());
+
+    // The moderator's question is open on the symptom notes while the episode ends.
+    main.cmdNextPatient.setVisible(false);
+    main.cmdRemove.setFocus();
+    QtHost host;
+    whenMessageBoxOpens([&](QMessageBox* box) {
+        endEpisode();
+        box->button(QMessageBox::No)->click();
+    });
+    host.messageBox("End current patient and bring up options menu?", ui::Buttons::YesNo,
+                    ui::Icon::Question, "Open Options");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(next->hasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), next);
 }
 
 TEST(MainViewDeathTest, ClosingTheMainWindowEndsTheProgramAtOnce) {
