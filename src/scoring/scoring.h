@@ -68,9 +68,9 @@ struct ScoreInput {
 };
 
 struct EpisodeScore {
-    std::optional<double> beliefDiff;  // not computed for an aborted episode
-    double penalty = 0;                // exact, as stored with the trial
-    std::int64_t shownPenalty = 0;     // the penalty as the panel shows it
+    std::optional<double> beliefDiff;         // not computed for an aborted episode
+    double penalty = 0;                       // exact, as stored with the trial
+    std::int64_t shownPenalty = 0;            // the penalty as the panel shows it
     std::optional<std::int16_t> healthScore;  // only for a saved patient
     std::optional<double> testScore;          // only when a test cost applies
     std::int16_t scoreChange = 0;

@@ -24,14 +24,14 @@ TEST(ScoreEpisode, BeliefPenaltyIsQuadraticInTheDistanceUpToTheMaximum) {
         double penalty;
         std::int64_t shown;
     } cases[] = {
-        {"0.80", "0.60", "50", 18, 18},            // 50 - 50 x 0.8²
-        {"0.35", "0.35", "50", 0, 0},              // belief equal to the probability
-        {"1.00", "0.00", "50", 50, 50},            // as far apart as they can be
-        {"0.00", "1.00", "50", 50, 50},            //
-        {"0", "0.60", "50", 50 - 50 * 0.16, 42},   // actual disease not among the hypotheses
-        {"0.50", "0.00", "50", 37.5, 38},          // a half shown away from zero
-        {"0.80", "0.60", "", 0, 0},                // an empty maximum gives no penalty
-        {"0.80", "0.60", "abc", 0, 0},             //
+        {"0.80", "0.60", "50", 18, 18},           // 50 - 50 x 0.8²
+        {"0.35", "0.35", "50", 0, 0},             // belief equal to the probability
+        {"1.00", "0.00", "50", 50, 50},           // as far apart as they can be
+        {"0.00", "1.00", "50", 50, 50},           //
+        {"0", "0.60", "50", 50 - 50 * 0.16, 42},  // actual disease not among the hypotheses
+        {"0.50", "0.00", "50", 37.5, 38},         // a half shown away from zero
+        {"0.80", "0.60", "", 0, 0},               // an empty maximum gives no penalty
+        {"0.80", "0.60", "abc", 0, 0},            //
         {"0.01", "0.00", "20", 20 - 20 * 0.99 * 0.99, 0},  // 0.398 shows 0
     };
     for (const auto& c : cases) {
@@ -42,8 +42,7 @@ TEST(ScoreEpisode, BeliefPenaltyIsQuadraticInTheDistanceUpToTheMaximum) {
         const std::string label = c.belief + " vs " + c.posterior + " at " + c.cost;
         EXPECT_NEAR(out.penalty, c.penalty, 1e-9) << label;
         EXPECT_EQ(out.shownPenalty, c.shown) << label;
-        EXPECT_NEAR(*out.beliefDiff, std::abs(std::stod(c.belief) - std::stod(c.posterior)),
-                    1e-12)
+        EXPECT_NEAR(*out.beliefDiff, std::abs(std::stod(c.belief) - std::stod(c.posterior)), 1e-12)
             << label;
         EXPECT_EQ(out.scoreChange, -c.shown) << label;
         EXPECT_FALSE(out.healthScore) << label;
@@ -58,10 +57,10 @@ TEST(ScoreEpisode, HealthAwardOnlyForASavedPatientRoundedHalfToEven) {
         std::string award;
         std::optional<int> healthScore;
     } cases[] = {
-        {true, 755, "2", 151},  {true, 803, "2", 161},  // 160.6
-        {true, 1000, "0", 0},   {true, 125, "1", 12},   // 12.5 to the even 12
-        {true, 135, "1", 14},                           // 13.5 to the even 14
-        {false, 755, "2", {}},                          // died or time ran out
+        {true, 755, "2", 151}, {true, 803, "2", 161},  // 160.6
+        {true, 1000, "0", 0},  {true, 125, "1", 12},   // 12.5 to the even 12
+        {true, 135, "1", 14},                          // 13.5 to the even 14
+        {false, 755, "2", {}},                         // died or time ran out
     };
     for (const auto& c : cases) {
         ScoreInput in = scoreInput(2000, "0.50", "0.50");
@@ -143,9 +142,17 @@ TEST(NormalizedBeliefs, RescaledOnlyOutsideTheToleratedTotals) {
     struct {
         std::vector<int> in, out;
     } cases[] = {
-        {{30, 30}, {50, 50}}, {{60, 25}, {70, 29}}, {{60, 30}, {60, 30}},   {{80, 40}, {66, 33}},
-        {{89}, {100}},        {{51, 50}, {50, 49}}, {{90, 10}, {90, 10}},   {{0, 0}, {0, 0}},
-        {{}, {}},             {{100}, {100}},       {{40, 40, 20}, {40, 40, 20}},
+        {{30, 30}, {50, 50}},
+        {{60, 25}, {70, 29}},
+        {{60, 30}, {60, 30}},
+        {{80, 40}, {66, 33}},
+        {{89}, {100}},
+        {{51, 50}, {50, 49}},
+        {{90, 10}, {90, 10}},
+        {{0, 0}, {0, 0}},
+        {{}, {}},
+        {{100}, {100}},
+        {{40, 40, 20}, {40, 40, 20}},
     };
     for (const auto& c : cases) EXPECT_EQ(normalizedBeliefs(c.in), c.out);
 }

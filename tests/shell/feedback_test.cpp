@@ -12,9 +12,7 @@ using testing::commitHypotheses;
 using testing::EpisodeRun;
 
 struct Feedback : ::testing::Test, EpisodeRun {
-    std::string actualName() {
-        return app().disease.diseaseNames.at(app().patient.currentDisease);
-    }
+    std::string actualName() { return app().disease.diseaseNames.at(app().patient.currentDisease); }
     std::string otherName() {
         return app().disease.diseaseNames.at((app().patient.currentDisease + 1) % 4);
     }
@@ -75,8 +73,7 @@ TEST_F(Feedback, ASavedEpisodeIsComparedAndScoredOnTheTwoFrames) {
     EXPECT_EQ(main().lblTestCount.caption(), "3");
     EXPECT_EQ(main().lblTestScore.caption(), "-75");
     const std::int64_t score = roundHalfEven(2000 - penalty) + 151 - 75;
-    EXPECT_EQ(main().lblScoreChange.caption(),
-              std::to_string(-75 - roundHalfAway(penalty) + 151));
+    EXPECT_EQ(main().lblScoreChange.caption(), std::to_string(-75 - roundHalfAway(penalty) + 151));
     EXPECT_EQ(main().lblNewScore.caption(), std::to_string(score));
     EXPECT_EQ(app().currentScore, score);
     EXPECT_EQ(options().txtInitScore.text(), std::to_string(score));
@@ -120,7 +117,8 @@ TEST_F(Feedback, EveryOptionShowsOrHidesItsRows) {
             r.endWith("Time End");
             for (const std::string& name : controls) {
                 ASSERT_NE(r.main().find(name), nullptr) << name;
-                EXPECT_EQ(r.main().find(name)->visible(), on == 1) << box << " " << on << " " << name;
+                EXPECT_EQ(r.main().find(name)->visible(), on == 1)
+                    << box << " " << on << " " << name;
             }
         }
 }
@@ -178,8 +176,7 @@ TEST_F(Feedback, NoHealthAwardForDeathOrTimeEndAndNoTestCostAtZero) {
                  &r.main().lblHealthScore, &r.main().tagTestScore, &r.main().lblTestCount,
                  &r.main().lblTestFactor, &r.main().lblTestScore, &r.main().lblFirstEqual})
             EXPECT_FALSE(hidden->visible()) << ending << " " << hidden->name();
-        EXPECT_EQ(r.main().lblScoreChange.caption(), "-" + r.main().lblPenalty.caption())
-            << ending;
+        EXPECT_EQ(r.main().lblScoreChange.caption(), "-" + r.main().lblPenalty.caption()) << ending;
         EXPECT_TRUE(r.trials().at(0).at("Saved").isNull()) << ending;
     }
 }
@@ -212,9 +209,9 @@ TEST_F(Feedback, AnEpisodeWithoutCommitOrPrescriptionShowsAndRecordsNoneOfAnEarl
     options().chkBestTreatment.setValue(0);
     patient().diagnosis = "Influenza 90%";
     endWith("Time End");
-    for (const ui::Label* label : {&main().lblFinalDiagnosis, &main().lblDiagnosisBelief,
-                                   &main().lblDiagChance, &main().lblYourTreatment,
-                                   &main().lblYourHeal, &main().lblYourHurt})
+    for (const ui::Label* label :
+         {&main().lblFinalDiagnosis, &main().lblDiagnosisBelief, &main().lblDiagChance,
+          &main().lblYourTreatment, &main().lblYourHeal, &main().lblYourHurt})
         EXPECT_EQ(label->caption(), "") << label->name();
     EXPECT_EQ(main().lblDiseaseBelief.caption(), "0");
     const auto& best = app().treatments.treatments.at(patient().bestTreatmentIndex);
@@ -225,8 +222,8 @@ TEST_F(Feedback, AnEpisodeWithoutCommitOrPrescriptionShowsAndRecordsNoneOfAnEarl
     EXPECT_EQ(main().lblActualHurt.caption(), percentAsProbability(best.hurt.at(d)));
 
     const auto row = trials().at(1);
-    for (const char* field : {"Guess", "GuessBelief", "pGuess", "LastTreatment", "pLastHeal",
-                              "pLastHarm"})
+    for (const char* field :
+         {"Guess", "GuessBelief", "pGuess", "LastTreatment", "pLastHeal", "pLastHarm"})
         EXPECT_EQ(row.at(field).text(), "") << field;
     EXPECT_EQ(row.at("DiseaseBelief").text(), "0");
     EXPECT_EQ(row.at("CorrectTreatment").text(), best.name);
