@@ -79,7 +79,12 @@ public:
         ending->addStretch();
         lower->addLayout(ending, 0);
         right->addLayout(lower, 1);
-        columns->addLayout(right, 0);
+        // As wide as the monitor in every state, so nothing moves when the score appears.
+        right->setContentsMargins(0, 0, 0, 0);
+        auto* rightPanel = new QWidget;
+        rightPanel->setLayout(right);
+        rightPanel->setMaximumWidth(rightPanel->minimumSizeHint().width());
+        columns->addWidget(rightPanel, 0);
 
         // The feedback covers the tab control between episodes.
         feedback_ = feedbackFrame();

@@ -269,6 +269,7 @@ void enter(frmOrvex& main, const WindowState& state) {
 TEST_F(MainViewTest, TheWindowFitsA1366By768ScreenInEveryStateAndNeverGrows) {
     enter(main, windowStates[0]);
     const QSize first = view->size();
+    const QPoint monitorAt = monitor->mapTo(view.get(), QPoint());
     // The window frame of the desktop takes some 40 pixels of the 768.
     EXPECT_LE(first.height(), 720);
     EXPECT_LE(first.width(), 1366);
@@ -276,16 +277,19 @@ TEST_F(MainViewTest, TheWindowFitsA1366By768ScreenInEveryStateAndNeverGrows) {
         SCOPED_TRACE(state.name);
         enter(main, state);
         EXPECT_EQ(view->size(), first);
+        EXPECT_EQ(monitor->mapTo(view.get(), QPoint()), monitorAt);
         EXPECT_TRUE(view->rect().contains(view->childrenRect()));
         EXPECT_GE(view->height(), view->minimumSizeHint().height());
         auto* next = view->findChild<QPushButton*>("cmdNextPatient");
-        if (state.ended)
+        if (state.ended) {
             EXPECT_TRUE(
                 view->rect().contains(QRect(next->mapTo(view.get(), QPoint()), next->size())));
+        }
         auto* comments = view->findChild<QWidget*>("fraComments");
-        if (!state.ended)
+        if (!state.ended) {
             EXPECT_TRUE(view->rect().contains(
                 QRect(comments->mapTo(view.get(), QPoint()), comments->size())));
+        }
     }
 }
 
@@ -352,10 +356,12 @@ TEST_F(MainViewTest, EveryFeedbackAndScoreLabelIsWholeAndApartFromItsNeighbours)
             EXPECT_TRUE(frame->rect().contains(label->geometry()));
             // A caption and the value beside it stay a blank apart.
             const int blank = QFontMetrics(label->font()).horizontalAdvance(' ');
-            for (QLabel* other : labels)
-                if (other != label && other->isVisible() && !other->text().isEmpty())
+            for (QLabel* other : labels) {
+                if (other != label && other->isVisible() && !other->text().isEmpty()) {
                     EXPECT_FALSE(ink.adjusted(-blank, 0, blank, 0).intersects(inkOf(other)))
                         << other->objectName().toStdString();
+                }
+            }
         }
     }
     // Captions over their columns, and "Diff" and "Penalty" with their values in two columns.
