@@ -726,9 +726,13 @@ void FormBinder::refresh() {
         else
             root_->hide();
     }
+    if (form_.focusRequests() == appliedFocusRequests_) return;
+    appliedFocusRequests_ = form_.focusRequests();
+    applyFocus();
+}
+
+void FormBinder::applyFocus() {
     ui::Control* focus = form_.focus();
-    if (focus == appliedFocus_) return;
-    appliedFocus_ = focus;
     if (!focus) return;
     if (QWidget* widget = widgetNamed(root_, focus->name()); widget && !widget->hasFocus())
         widget->setFocus(Qt::OtherFocusReason);

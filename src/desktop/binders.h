@@ -92,6 +92,8 @@ public:
     // While set, showing the form leaves the view alone: the host is about to run it modally.
     void setShowDeferred(bool deferred) { showDeferred_ = deferred; }
     void refresh();
+    // Gives the focus to the widget of the form's focus control, if it lacks it.
+    void applyFocus();
 
 private:
     void bindLater(ui::Control* control);
@@ -100,7 +102,7 @@ private:
     ui::Form& form_;
     QWidget* root_;
     bool showDeferred_ = false;
-    const ui::Control* appliedFocus_ = nullptr;
+    unsigned appliedFocusRequests_ = 0;
     std::vector<ui::Control*> pending_;
 };
 

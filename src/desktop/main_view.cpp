@@ -52,6 +52,7 @@ public:
     explicit MainView(frmOrvex& form) : form_(form) {
         setObjectName(QStringLiteral("frmOrvex"));
         auto* columns = new QHBoxLayout(this);
+        columns->setContentsMargins(6, 6, 6, 6);
         auto* left = new QVBoxLayout;
         left->addWidget(statusPanel());
         tabs_ = named<QTabWidget>(form_.tabOrvex);
@@ -62,23 +63,35 @@ public:
         left->addWidget(tabs_, 1);
         columns->addLayout(left, 1);
 
+        // Below the monitor the score and "Next Patient" stand beside the symptom notes, not
+        // under them: the notes keep their full height in an aborted episode, and the window
+        // keeps one height in every state, within a 768-pixel screen.
         auto* right = new QVBoxLayout;
         right->addWidget(healthMonitor());
-        right->addWidget(symptomsFrame());
-        right->addWidget(scoreFrame());
+        auto* lower = new QHBoxLayout;
+        lower->addWidget(symptomsFrame(), 1, Qt::AlignTop);
+        auto* ending = new QVBoxLayout;
+        ending->addWidget(scoreFrame());
         auto* next = named<QPushButton>(form_.cmdNextPatient);
         next->setFont(scaledFont(next->font(), 1.2, true));
         next->setMinimumSize(180, 34);
-        right->addWidget(next, 0, Qt::AlignLeft);
-        right->addStretch();
-        columns->addLayout(right, 0);
+        ending->addWidget(next, 0, Qt::AlignLeft);
+        ending->addStretch();
+        lower->addLayout(ending, 0);
+        right->addLayout(lower, 1);
+        // As wide as the monitor in every state, so nothing moves when the score appears.
+        right->setContentsMargins(0, 0, 0, 0);
+        auto* rightPanel = new QWidget;
+        rightPanel->setLayout(right);
+        rightPanel->setMaximumWidth(rightPanel->minimumSizeHint().width());
+        columns->addWidget(rightPanel, 0);
 
         // The feedback covers the tab control between episodes.
         feedback_ = feedbackFrame();
         feedback_->setParent(this);
         tabs_->installEventFilter(this);
-        resize(1130, 800);
         bindForm(form_, this);
+        resize(1130, 720);
     }
 
 protected:
@@ -329,11 +342,13 @@ private:
             placeTwips(widget, frame, left, centre - height / 2, width, height);
             return widget;
         };
-        const int tagLeft = 120, yourLeft = 2950, yourWidth = 1800, actualLeft = 4800,
-                  actualWidth = 1300;
+        const int tagLeft = 120, yourLeft = 2950, yourWidth = 1800, actualLeft = 4800;
+        // Beside the connecting lines a value of the actual column ends where they begin; below
+        // them it may take the frame's width (a treatment's name is longer than a disease's).
+        const int linesLeft = 6100, linesBottom = 2160, frameRight = 8100;
         label(form_.tagFinalDiagnosis, yourLeft, 1080, yourWidth)
             ->setFont(scaledFont(font(), 1.0, true));
-        label(form_.tagAnswer, actualLeft, 1080, actualWidth)
+        label(form_.tagAnswer, actualLeft, 1080, linesLeft - actualLeft)
             ->setFont(scaledFont(font(), 1.0, true));
         const std::vector<std::array<ui::Label*, 3>> rows = {
             {&form_.tagDisease, &form_.lblFinalDiagnosis, &form_.lblAnswer},
@@ -345,23 +360,37 @@ private:
             {&form_.tagTreatmentHurt, &form_.lblYourHurt, &form_.lblActualHurt}};
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const int centre = 1440 + 360 * static_cast<int>(i);
+            const int actualRight = centre <= linesBottom ? linesLeft - 60 : frameRight;
             label(*rows[i][0], tagLeft, centre, yourLeft - tagLeft - 60);
             label(*rows[i][1], yourLeft, centre, yourWidth);
-            label(*rows[i][2], actualLeft, centre, actualWidth);
+            label(*rows[i][2], actualLeft, centre, actualRight - actualLeft);
         }
-        label(form_.tagDiff, 6550, 1440, 450);
-        label(form_.lblDiff, 7000, 1440, 1100);
-        label(form_.tagPenalty, 6550, 2160, 650);
-        label(form_.lblPenalty, 7200, 2160, 900);
+        // "Diff" and "Penalty" in one column, their values in the next.
+        const int sideTagLeft = 6550, sideValueLeft = 7350;
+        label(form_.tagDiff, sideTagLeft, 1440, sideValueLeft - sideTagLeft - 60);
+        label(form_.lblDiff, sideValueLeft, 1440, frameRight - sideValueLeft);
+        label(form_.tagPenalty, sideTagLeft, 2160, sideValueLeft - sideTagLeft - 60);
+        label(form_.lblPenalty, sideValueLeft, 2160, frameRight - sideValueLeft);
 
+        // The symptom table opens with a line of disease initials and the results with an empty
+        // line, so that row i of both is symptom i; the test names, which open with the first
+        // name, start a line lower. One font keeps the three columns' lines together.
+        const int blocksTop = 4250, blocksHeight = 2900;
         label(form_.lblSymptomology, tagLeft, 4050, 2500)->setFont(scaledFont(font(), 1.0, true));
-        label(form_.lblEndSvD, tagLeft, 5700, 3200, 2900)->setFont(fixedPitchFont());
         label(form_.tagTestResults, 3600, 4050, 2500)->setFont(scaledFont(font(), 1.0, true));
-        label(form_.lblAllTests, 3600, 5700, 2200, 2900);
-        label(form_.lblTestResults, 5800, 5700, 1800, 2900);
-        for (ui::Label* block : {&form_.lblEndSvD, &form_.lblAllTests, &form_.lblTestResults})
-            frame->findChild<QLabel*>(toQString(block->name()))
-                ->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        const std::array<std::pair<ui::Label*, std::array<int, 2>>, 3> blocks = {
+            {{&form_.lblEndSvD, {tagLeft, 3300}},
+             {&form_.lblAllTests, {3600, 2200}},
+             {&form_.lblTestResults, {5800, 1800}}}};
+        for (auto [block, columns] : blocks) {
+            auto* widget =
+                label(*block, columns[0], blocksTop + blocksHeight / 2, columns[1], blocksHeight);
+            widget->setFont(fixedPitchFont());
+            widget->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            if (block == &form_.lblAllTests)
+                widget->setGeometry(
+                    widget->geometry().adjusted(0, widget->fontMetrics().lineSpacing(), 0, 0));
+        }
 
         // The form leaves the connecting lines' design positions to the layout; the system
         // moves only their heights.

@@ -23,7 +23,16 @@ ui::Answer QtHost::messageBox(const std::string& prompt, ui::Buttons buttons, ui
                     yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    QPointer<QWidget> owner = QApplication::activeWindow();
     const int answer = box.exec();
+    // The window system need not give the activation back to the window under the box, and
+    // the handler that asked may have moved the form's focus while the box was open (an episode
+    // that ended meanwhile focuses "Next Patient"): the form's focus holds when the box is gone.
+    if (owner && owner->isVisible()) {
+        owner->activateWindow();
+        if (auto* binder = owner->findChild<FormBinder*>(QString(), Qt::FindDirectChildrenOnly))
+            binder->applyFocus();
+    }
     if (!yesNo) return ui::Answer::Ok;
     return answer == QMessageBox::Yes ? ui::Answer::Yes : ui::Answer::No;
 }

@@ -70,7 +70,8 @@ void modAppRecord::recordTrialEnd() {
     rs->setField("Diagnoses", episode.diagnosisCount);
     rs->setField("Treatments", episode.treatmentCount);
     // The comparison texts are taken from the feedback panel as the episode's end left it.
-    rs->setField("Guess", patient_.current().diagnosis);
+    // No guess for an episode without a commit, whatever an earlier presentation left.
+    rs->setField("Guess", main.lblFinalDiagnosis.caption());
     rs->setField("GuessBelief", main.lblDiagnosisBelief.caption());
     rs->setField("DiseaseBelief", main.lblDiseaseBelief.caption());
     rs->setField("pGuess", main.lblDiagChance.caption());
@@ -83,7 +84,7 @@ void modAppRecord::recordTrialEnd() {
         rs->setField("pLastHarm", main.lblYourHurt.caption());
         rs->setField("pCorrectHarm", main.lblActualHurt.caption());
     }
-    rs->setField("Penalty", display_.lastPenalty);
+    rs->setField("Penalty", run_.lastPenalty);
     rs->setField("Score", run_.currentScore);
     rs->setField("Result", patient_.current().status);
     if (episode.patientSaved) rs->setField("Saved", 1);

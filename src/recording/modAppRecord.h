@@ -7,17 +7,16 @@
 #include "run/run.h"
 #include "run/shell_access.h"
 #include "scenario/modPatient.h"
-#include "scoring/modAppDisplay.h"
 #include "simulation/modHealth.h"
 
 namespace orvex {
 
 class modAppRecord {
 public:
-    // The trial row takes the patient, the end health and the feedback the episode ended with.
-    modAppRecord(Run& run, Screens& screens, const modPatient& patient, const modHealth& health,
-                 const modAppDisplay& display)
-        : run_(run), screens_(screens), patient_(patient), health_(health), display_(display) {}
+    // The trial row takes the patient and the end health; the feedback it stores is the main
+    // screen's as the episode's end left it.
+    modAppRecord(Run& run, Screens& screens, const modPatient& patient, const modHealth& health)
+        : run_(run), screens_(screens), patient_(patient), health_(health) {}
 
     // Adds the dataEvents row of one participant action and returns its EventID, the key of the
     // caller's detail row. The only writer of dataEvents.
@@ -33,7 +32,6 @@ private:
     Screens& screens_;
     const modPatient& patient_;
     const modHealth& health_;
-    const modAppDisplay& display_;
 };
 
 }  // namespace orvex

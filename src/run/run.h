@@ -30,6 +30,7 @@ struct Run {
     std::int16_t settingIndex = -1;  // its position in the sorted scenario list
     std::int16_t trialNumber = 0;    // number of the current episode of this participant
     std::int32_t currentScore = 0;   // the running score
+    double lastPenalty = 0;          // belief penalty of the episode last scored
     EpisodeState episode;            // per-episode counters and flags
 };
 

@@ -40,6 +40,9 @@ public:
     // A diagnosis forced after a test: the screen's "Cancel, discard changes" is hidden and the
     // screen is opened for a diagnosis unless it is already shown.
     virtual void openDiagnosisScreen() = 0;
+    // The feedback's "View Normalized Beliefs": the screen shown beside the main window, not
+    // modal, unless it is shown already.
+    virtual void viewDiagnosisScreen() = 0;
 
 protected:
     ~DiagnosisScreen() = default;

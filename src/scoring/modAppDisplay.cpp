@@ -84,29 +84,56 @@ void modAppDisplay::preparePatientScreen() {
                     std::to_string(run_.trialNumber));
 }
 
-// The rows that need the beliefs, the probabilities, the treatments and the score change are
-// filled in by scoring and treatments; what is filled here needs only the patient and options.
+std::vector<Hypothesis> modAppDisplay::committedHypotheses() {
+    frmOrvex& main = screens_.main();
+    std::vector<Hypothesis> rows;
+    if (run_.episode.diagnosisCount == 0) return rows;
+    const int diseases = std::min<int>(disease_.diseaseCount, main.fraHypothesis.size());
+    for (int i = 0; i < diseases && main.fraHypothesis[i].visible(); ++i)
+        rows.push_back({main.lblHypothesis[i].caption(), main.hsbBelief[i].value(),
+                        main.lblBelief[i].caption()});
+    return rows;
+}
+
 void modAppDisplay::showTrialFeedback() {
     frmOrvex& main = screens_.main();
     frmOptions& options = screens_.options();
     const modPatient& patients = patient_;
     const PatientRecord& patient = patients.current();
 
-    main.lblFinalDiagnosis.setCaption(patient.diagnosis);
-    main.lblAnswer.setCaption(disease_.diseaseNames.at(patients.currentDisease));
+    // Without a commit in this episode there is no guess: the patient's diagnosis text and the
+    // guess of the last commit may belong to an earlier episode.
+    BeliefInput in;
+    in.diseaseNames = disease_.diseaseNames;
+    in.currentDisease = patients.currentDisease;
+    in.rows = committedHypotheses();
+    in.guess = guessOf(in.rows, in.diseaseNames);
+    in.useNormalizeScore = options.chkUseNormalize.checked();
+    in.normalize = options.chkNormalize.checked();
+    const PosteriorTable& table = likely_.posteriorTable;
+    const auto pattern = static_cast<std::size_t>(patients.symptomPattern);
+    for (int d = 0; pattern < table.size() && d < table.diseaseCount(); ++d)
+        in.posteriors.push_back(table.posterior(pattern, d));
 
+    main.lblFinalDiagnosis.setCaption(in.guess ? patient.diagnosis : "");
+    main.lblAnswer.setCaption(disease_.diseaseNames.at(patients.currentDisease));
+    main.lblDiagnosisBelief.setCaption(in.guess ? percentAsProbability(in.guess->belief) : "");
+
+    beliefs = episodeBeliefs(in);
+    main.lblDiseaseBelief.setCaption(beliefs.trueBeliefText);
+    main.lblDiagChance.setCaption(beliefs.guessPosteriorText);
+    main.lblDiseaseChance.setCaption(beliefs.truePosteriorText);
     showAll({&main.lblDiagChance, &main.lblDiseaseChance, &main.tagDiseaseProbability},
             options.chkDiseaseProbability.checked());
+    if (in.useNormalizeScore) {
+        main.lblDiagNormalized.setCaption(beliefs.guessNormalizedText);
+        main.lblDiseaseNormalized.setCaption(beliefs.normalizedBeliefText);
+    }
     showAll({&main.lblDiagNormalized, &main.lblDiseaseNormalized, &main.tagNormalized},
-            options.chkUseNormalize.checked());
+            in.useNormalizeScore);
     main.cmdViewNorm.setVisible(options.chkShowNormalize.checked());
 
-    main.tagTreatment.setCaption(options.chkOneTreatment.checked() ? "Treatment:"
-                                                                   : "Last Treatment:");
-    main.lblYourTreatment.setCaption(main.cboTreatment.text());
-    main.lblBestTreatment.setVisible(options.chkBestTreatment.checked());
-    showAll({&main.lblYourHurt, &main.lblActualHurt, &main.tagTreatmentHurt},
-            options.chkRisk.checked());
+    showTreatments();
 
     if (options.chkFeedbackTests.checked()) {
         std::vector<std::string> names;
@@ -124,32 +151,98 @@ void modAppDisplay::showTrialFeedback() {
         main.lblEndSvD.setCaption(disease_.symptomDiseaseSummary());
     showAll({&main.lblEndSvD, &main.lblSymptomology}, options.chkFeedbackSymptom.checked());
 
-    const bool aborted = patient.status == outcome::abortedByOptions;
-    if (!aborted) {
+    ScoreInput scoring;
+    scoring.score = run_.currentScore;
+    scoring.aborted = patient.status == outcome::abortedByOptions;
+    scoring.beliefText =
+        in.useNormalizeScore ? beliefs.normalizedBeliefText : beliefs.trueBeliefText;
+    scoring.posteriorText = beliefs.truePosteriorText;
+    scoring.maxBeliefCost = options.txtBeliefCost.text();
+    scoring.healAward = options.txtHealAward.text();
+    scoring.testCost = options.txtTestCost.text();
+    scoring.patientSaved = run_.episode.patientSaved;
+    scoring.healthTenths = health_.healthTenths;
+    scoring.testCount = run_.episode.testCount;
+    score = scoreEpisode(scoring);
+    run_.currentScore = score.score;
+    run_.lastPenalty = score.penalty;
+
+    if (!scoring.aborted) {
         main.lstSymptoms.setHeight(listHeightAfter);
         main.fraSymptoms.setHeight(frameHeightAfter);
         // The lines start at the belief row that the penalty uses.
-        const int y = options.chkUseNormalize.checked() ? 2160 : 1800;
+        const int y = in.useNormalizeScore ? 2160 : 1800;
         main.Line1.setEnd(main.Line1.x2(), y);
         main.Line2.setPoints(main.Line2.x1(), y, main.Line2.x2(), y);
+        main.lblDiff.setCaption(plainNumber(*score.beliefDiff));
+        main.lblPenalty.setCaption(std::to_string(score.shownPenalty));
         main.lblPrevious.setCaption(main.lblScore.caption());
-        if (run_.episode.patientSaved) main.lblEndHealth.setCaption(main.lblHealth.caption());
+        if (score.healthScore) {
+            main.lblEndHealth.setCaption(main.lblHealth.caption());
+            main.lblHealthScore.setCaption(std::to_string(*score.healthScore));
+        }
     } else {
+        // No belief difference is computed for an aborted episode; the previous episode's must
+        // not stand beside this one's score.
+        main.lblDiff.setCaption("");
         main.lblPenalty.setCaption("0");
+        main.lblPrevious.setCaption(main.lblScore.caption());
     }
     showAll({&main.tagRemain, &main.lblEndHealth, &main.lblHealthFactor, &main.lblHealthScore},
-            !aborted && run_.episode.patientSaved);
+            score.healthScore.has_value());
 
-    const bool testCost = leadingNumber(options.txtTestCost.text()) > 0;
-    if (testCost) main.lblTestCount.setCaption(std::to_string(run_.episode.testCount));
+    if (score.testScore) {
+        main.lblTestCount.setCaption(std::to_string(run_.episode.testCount));
+        main.lblTestScore.setCaption(plainNumber(*score.testScore));
+    }
     showAll({&main.tagTestScore, &main.lblTestCount, &main.lblTestFactor, &main.lblTestScore,
              &main.lblFirstEqual},
-            testCost);
+            score.testScore.has_value());
 
+    main.lblDiffScore.setCaption(
+        main.lblDiff.caption().empty() ? "" : fixed(leadingNumber(main.lblDiff.caption()), 2));
     main.lblPenaltyCalc.setCaption(main.lblPenalty.caption());
+    main.lblScoreChange.setCaption(std::to_string(score.scoreChange));
     main.lblNewScore.setCaption(std::to_string(run_.currentScore));
     main.fraScore.setVisible(true);
     main.fraFeedback.setVisible(true);
 }
+
+// The comparison names only what this episode prescribed: the last prescription of an earlier
+// episode (or treatment 0 before any) is no treatment of this patient.
+void modAppDisplay::showTreatments() {
+    frmOrvex& main = screens_.main();
+    frmOptions& options = screens_.options();
+    const std::vector<Treatment>& treatments = treatments_.treatments;
+    const auto d = static_cast<std::size_t>(patient_.currentDisease);
+    auto chance = [&](int t, bool hurt) -> std::string {
+        if (t < 0 || t >= static_cast<int>(treatments.size())) return "";
+        const std::vector<std::int16_t>& chances = hurt ? treatments[t].hurt : treatments[t].help;
+        return percentAsProbability(d < chances.size() ? chances[d] : 0);
+    };
+    auto name = [&](int t) -> std::string {
+        return t >= 0 && t < static_cast<int>(treatments.size()) ? treatments[t].name : "";
+    };
+    const int yours = run_.episode.treatmentCount > 0 ? treatments_.lastTreatment : -1;
+    const int best = patient_.hasPatient() ? patient_.current().bestTreatmentIndex
+                                           : findBestTreatment(treatments, patient_.currentDisease);
+
+    main.tagTreatment.setCaption(options.chkOneTreatment.checked() ? "Treatment:"
+                                                                   : "Last Treatment:");
+    main.lblYourTreatment.setCaption(name(yours));
+    // Set also while hidden: the trial record takes it as the patient's correct treatment.
+    main.lblBestTreatment.setCaption(name(best));
+    main.lblBestTreatment.setVisible(options.chkBestTreatment.checked());
+    main.lblYourHeal.setCaption(chance(yours, false));
+    main.lblActualHeal.setCaption(chance(best, false));
+    if (options.chkRisk.checked()) {
+        main.lblYourHurt.setCaption(chance(yours, true));
+        main.lblActualHurt.setCaption(chance(best, true));
+    }
+    showAll({&main.lblYourHurt, &main.lblActualHurt, &main.tagTreatmentHurt},
+            options.chkRisk.checked());
+}
+
+void modAppDisplay::cmdViewNorm_Click() { diagnosis_.viewDiagnosisScreen(); }
 
 }  // namespace orvex

@@ -2,31 +2,55 @@
 // when an episode ends.
 #pragma once
 
+#include <vector>
+
+#include "diagnosis/modLikely.h"
 #include "run/run.h"
 #include "run/shell_access.h"
 #include "scenario/modDisease.h"
 #include "scenario/modPatient.h"
+#include "scoring/scoring.h"
+#include "simulation/modHealth.h"
+#include "simulation/modTreatments.h"
 
 namespace orvex {
 
 class modAppDisplay {
 public:
-    modAppDisplay(Run& run, Screens& screens, modDisease& disease, const modPatient& patient)
-        : run_(run), screens_(screens), disease_(disease), patient_(patient) {}
+    // The feedback compares the committed diagnosis with the posterior table, and the
+    // prescriptions with the patient's best treatment.
+    modAppDisplay(Run& run, Screens& screens, modDisease& disease, const modPatient& patient,
+                  const modLikely& likely, const modHealth& health, const modTreatments& treatments,
+                  DiagnosisScreen& diagnosis)
+        : run_(run), screens_(screens), disease_(disease), patient_(patient), likely_(likely),
+          health_(health), treatments_(treatments), diagnosis_(diagnosis) {}
 
-    // Belief penalty of the most recently scored episode, stored with the trial.
-    double lastPenalty = 0;
+    // Values of the episode last scored, shown by the panel.
+    EpisodeBeliefs beliefs;
+    EpisodeScore score;
 
     // Hides whatever would give the answer away and readies the controls for a new patient.
     void preparePatientScreen();
-    // Fills and shows the feedback and score frames of the episode just ended.
+    // Fills and shows the feedback and score frames of the episode just ended, scoring it.
     void showTrialFeedback();
+    // "View Normalized Beliefs": the diagnosis screen beside the feedback.
+    void cmdViewNorm_Click();
+
+    // The hypotheses committed in this episode, as the main screen's panel mirrors them; none
+    // when nothing was committed (the panel then holds the reset of the episode's start).
+    std::vector<Hypothesis> committedHypotheses();
 
 private:
+    void showTreatments();
+
     Run& run_;
     Screens& screens_;
     modDisease& disease_;
     const modPatient& patient_;
+    const modLikely& likely_;
+    const modHealth& health_;
+    const modTreatments& treatments_;
+    DiagnosisScreen& diagnosis_;
 };
 
 }  // namespace orvex

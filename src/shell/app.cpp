@@ -11,11 +11,11 @@ namespace orvex {
 App::App(ui::Host& host, db::Database& database, Random& random, db::AppFolder folder)
     : Run(host, database, random, std::move(folder)), disease(*this, *this),
       patient(*this, *this, disease), likely(disease), clock(*this, *this, patient, *this),
-      health(*this, *this, clock, patient, *this), display(*this, *this, disease, patient),
-      record(*this, *this, patient, health, display), symptom(*this, *this, record),
-      tests(*this, *this, disease, patient, clock, record, *this),
+      health(*this, *this, clock, patient, *this), record(*this, *this, patient, health),
+      symptom(*this, *this, record), tests(*this, *this, disease, patient, clock, record, *this),
       treatments(*this, *this, disease, patient, health, record, *this),
-      diagnosis(*this, *this, *this, disease, patient, record, *this), appLoad(*this),
+      diagnosis(*this, *this, *this, disease, patient, record, *this),
+      display(*this, *this, disease, patient, likely, health, treatments, *this), appLoad(*this),
       optionsStart(*this), cycle(*this), startup(*this) {}
 
 // The monitor's trace segments stand on the main window, so they go before it.
@@ -75,6 +75,13 @@ frmDiagnosis& App::diagnosisScreen() {
 
 void App::hideReturnToTests() { diagnosisScreen().cmdTests.setVisible(false); }
 
+// The feedback's "View Normalized Beliefs" shows the screen as the commit left it, beside the
+// main window.
+void App::viewDiagnosisScreen() {
+    frmDiagnosis& screen = diagnosisScreen();
+    if (!screen.visible()) host.showModeless(screen);
+}
+
 void App::wireMainWindow(frmOrvex& main) {
     // A timer may still deliver a tick outside an episode (while a message before the next
     // patient is open, or one queued before it was switched off); such a tick changes nothing,
@@ -89,6 +96,7 @@ void App::wireMainWindow(frmOrvex& main) {
         if (episode.running) health.plotHealth();
     };
     main.cmdNextPatient.onClick = [this] { cycle.startNextPatient(); };
+    main.cmdViewNorm.onClick = [this] { display.cmdViewNorm_Click(); };
     // The moderator's hidden keys.
     main.cmdNextPatient.onKeyPress = [this](int& code) { cycle.cmdNextPatient_KeyPress(code); };
     main.cmdRemove.onKeyPress = [this](int& code) { cycle.cmdRemove_KeyPress(code); };

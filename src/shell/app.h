@@ -58,6 +58,7 @@ public:
 
     void hideReturnToTests() override;
     void openDiagnosisScreen() override { diagnosis.forceDiagnosis(); }
+    void viewDiagnosisScreen() override;
 
     // The desktop front end builds a view for each screen as it is loaded and drops it when the
     // screen is unloaded.
@@ -70,12 +71,12 @@ public:
     modLikely likely;
     modClock clock;
     modHealth health;
-    modAppDisplay display;
     modAppRecord record;
     modSymptom symptom;
     modTests tests;
     modTreatments treatments;
     modDiagnosis diagnosis;
+    modAppDisplay display;
 
     // The shell's own parts.
     modAppLoad appLoad;

@@ -35,6 +35,7 @@ Control* Form::find(const std::string& name) const {
 
 void Form::setFocus(Control* control) {
     focus_ = control;
+    ++focusRequests_;
     changed();
 }
 

@@ -32,6 +32,9 @@ public:
 
     Control* focus() const { return focus_; }
     void setFocus(Control* control);
+    // Grows with every setFocus, so a view carries out a request for the control that the form
+    // already names even when the user has moved the focus to a widget the form does not know.
+    unsigned focusRequests() const { return focusRequests_; }
 
     // The view's hooks: form properties changed; a control was added at run time.
     void setObserver(std::function<void()> observer) { observer_ = std::move(observer); }
@@ -54,6 +57,7 @@ private:
     bool visible_ = false;
     std::vector<Control*> controls_;
     Control* focus_ = nullptr;
+    unsigned focusRequests_ = 0;
     std::function<void()> observer_;
     std::function<void(Control&)> controlAdded_;
 };

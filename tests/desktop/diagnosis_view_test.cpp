@@ -42,10 +42,8 @@ TEST(DiagnosisView, EveryControlHasItsWidgetAndTheArrowKeysMoveTheFocusedMeter) 
     EXPECT_EQ(screen.hsbBelief[1].value(), before + 1);
     QTest::keyClick(meter, Qt::Key_Left);
     EXPECT_EQ(screen.hsbBelief[1].value(), before);
-    EXPECT_EQ(screen.lblBelief[1].caption(), view->findChild<QWidget*>("lblBelief(1)")
-                                                  ->property("text")
-                                                  .toString()
-                                                  .toStdString());
+    EXPECT_EQ(screen.lblBelief[1].caption(),
+              view->findChild<QWidget*>("lblBelief(1)")->property("text").toString().toStdString());
 }
 
 }  // namespace

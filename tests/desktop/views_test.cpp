@@ -4,22 +4,26 @@
 #include <iostream>
 #include <memory>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QLabel>
 
 #include <QRadioButton>
 
 #include <QPlainTextEdit>
 
 #include "desktop/binders.h"
+#include "desktop/desktop_support.h"
 #include "desktop/qt_host.h"
 #include "desktop/views.h"
 #include "screens/frmOptions.h"
@@ -33,6 +37,7 @@ namespace orvex::desktop {
 namespace {
 
 using orvex::testing::TestApp;
+using orvex::testing::whenMessageBoxOpens;
 
 void expectEveryControlShown(ui::Form& form, QWidget* view) {
     const auto canvases = view->findChildren<LineCanvas*>();
@@ -200,6 +205,211 @@ TEST_F(MainViewTest, NotesAndTreatmentWidgetsForMouseAndKeyboard) {
     QTest::mouseDClick(option, Qt::LeftButton, {}, at);
     EXPECT_EQ(doubleClicked, 2);
     EXPECT_TRUE(main.optTest[2].value());
+}
+
+// The end of an episode puts the focus on "Next Patient", whatever held it before: a widget the
+// form does not know, or a question box that was open while the episode ended.
+TEST_F(MainViewTest, NextPatientTakesTheFocusTheFormGivesIt) {
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    auto* next = view->findChild<QPushButton*>("cmdNextPatient");
+    auto endEpisode = [&] {
+        main.cmdNextPatient.setVisible(true);
+        main.cmdNextPatient.setFocus();
+    };
+    endEpisode();
+    ASSERT_TRUE(next->hasFocus());
+
+    // The participant moves on to the tab bar, which has no control, and the next episode ends.
+    view->findChild<QTabBar*>()->setFocus();
+    main.cmdNextPatient.setVisible(false);
+    endEpisode();
+    EXPECT_TRUE(next->hasFocus());
+
+    // The moderator's question is open on the symptom notes while the episode ends.
+    main.cmdNextPatient.setVisible(false);
+    main.cmdRemove.setFocus();
+    QtHost host;
+    whenMessageBoxOpens([&](QMessageBox* box) {
+        endEpisode();
+        box->button(QMessageBox::No)->click();
+    });
+    host.messageBox("End current patient and bring up options menu?", ui::Buttons::YesNo,
+                    ui::Icon::Question, "Open Options");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(next->hasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), next);
+}
+
+// The states of the main window around an episode, as the screen reset and the feedback leave
+// it: during an episode, after one, and after an aborted one (the notes stay tall).
+struct WindowState {
+    const char* name;
+    int frameHeight, listHeight;
+    bool ended;
+};
+const WindowState windowStates[] = {{"episode", 6375, 5130, false},
+                                    {"ended", 3615, 2400, true},
+                                    {"aborted", 6375, 5130, true},
+                                    {"next episode", 6375, 5130, false}};
+
+void enter(frmOrvex& main, const WindowState& state) {
+    for (ui::Control* panel :
+         std::initializer_list<ui::Control*>{&main.fraStatus, &main.tabOrvex, &main.fraSymptoms})
+        panel->setVisible(true);  // as after login
+    main.fraSymptoms.setHeight(state.frameHeight);
+    main.lstSymptoms.setHeight(state.listHeight);
+    main.fraScore.setVisible(state.ended);
+    main.fraFeedback.setVisible(state.ended);
+    main.cmdNextPatient.setVisible(state.ended);
+    main.cmdViewNorm.setVisible(state.ended);
+    QCoreApplication::processEvents();
+}
+
+TEST_F(MainViewTest, TheWindowFitsA1366By768ScreenInEveryStateAndNeverGrows) {
+    enter(main, windowStates[0]);
+    const QSize first = view->size();
+    const QPoint monitorAt = monitor->mapTo(view.get(), QPoint());
+    // The window frame of the desktop takes some 40 pixels of the 768.
+    EXPECT_LE(first.height(), 720);
+    EXPECT_LE(first.width(), 1366);
+    for (const WindowState& state : windowStates) {
+        SCOPED_TRACE(state.name);
+        enter(main, state);
+        EXPECT_EQ(view->size(), first);
+        EXPECT_EQ(monitor->mapTo(view.get(), QPoint()), monitorAt);
+        EXPECT_TRUE(view->rect().contains(view->childrenRect()));
+        EXPECT_GE(view->height(), view->minimumSizeHint().height());
+        auto* next = view->findChild<QPushButton*>("cmdNextPatient");
+        if (state.ended) {
+            EXPECT_TRUE(
+                view->rect().contains(QRect(next->mapTo(view.get(), QPoint()), next->size())));
+        }
+        auto* comments = view->findChild<QWidget*>("fraComments");
+        if (!state.ended) {
+            EXPECT_TRUE(view->rect().contains(
+                QRect(comments->mapTo(view.get(), QPoint()), comments->size())));
+        }
+    }
+}
+
+// The text a label shows, as the rectangle it takes in its parent.
+QRect inkOf(const QLabel* label) {
+    const QFontMetrics metrics(label->font());
+    const QStringList lines = label->text().split('\n');
+    int width = 0;
+    for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
+    const QRect inside = label->contentsRect().translated(label->pos());
+    return {inside.left(), inside.top(), width, int(lines.size()) * metrics.lineSpacing()};
+}
+
+TEST_F(MainViewTest, EveryFeedbackAndScoreLabelIsWholeAndApartFromItsNeighbours) {
+    enter(main, windowStates[1]);
+    const std::pair<ui::Label*, const char*> texts[] = {
+        {&main.lblFinalDiagnosis, "Bronchitis"},
+        {&main.lblAnswer, "Bronchitis"},
+        {&main.lblDiagnosisBelief, "0.35"},
+        {&main.lblDiseaseBelief, "1.00"},
+        {&main.lblDiagNormalized, "0.35"},
+        {&main.lblDiseaseNormalized, "1.00"},
+        {&main.lblDiagChance, "0.12"},
+        {&main.lblDiseaseChance, "0.88"},
+        {&main.tagTreatment, "Last Treatment:"},
+        {&main.lblYourTreatment, "Rest and Fluids"},
+        {&main.lblBestTreatment, "Rest and Fluids"},
+        {&main.lblYourHeal, "0.40"},
+        {&main.lblActualHeal, "0.75"},
+        {&main.lblYourHurt, "0.20"},
+        {&main.lblActualHurt, "0.05"},
+        {&main.lblDiff, "0.88"},
+        {&main.lblPenalty, "100"},
+        {&main.lblEndSvD,
+         "  B      S      I      P      \r\n0.90 0.30 0.80 0.20 \r\n"
+         "0.60 0.95 0.85 0.40 \r\n0.50 0.20 0.10 0.70 \r\n"},
+        {&main.lblAllTests, "Sore Throat\r\nChest Pain\r\nCongestion\r\n\r\n"},
+        {&main.lblTestResults, "\r\nPresent\r\nAbsent\r\nPresent\r\n"},
+        {&main.lblPrevious, "12000"},
+        {&main.lblDiffScore, "0.88"},
+        {&main.tagPenaltyCalc, "100 - [100 * (1- diff) \xC2\xB2]"},
+        {&main.lblPenaltyCalc, "99"},
+        {&main.lblTestCount, "6"},
+        {&main.lblTestFactor, "x -100"},
+        {&main.lblTestScore, "600"},
+        {&main.lblEndHealth, "100.0"},
+        {&main.lblHealthFactor, "x 10 ="},
+        {&main.lblHealthScore, "1000"},
+        {&main.lblScoreChange, "-699"},
+        {&main.lblNewScore, "11301"},
+    };
+    for (auto [label, text] : texts) label->setCaption(text);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+
+    for (const char* frameName : {"fraFeedback", "fraScore"}) {
+        auto* frame = view->findChild<QWidget*>(frameName);
+        const auto labels = frame->findChildren<QLabel*>();
+        for (QLabel* label : labels) {
+            if (!label->isVisible() || label->text().isEmpty()) continue;
+            SCOPED_TRACE(label->objectName().toStdString());
+            const QRect ink = inkOf(label);
+            EXPECT_LE(ink.width(), label->contentsRect().width());
+            EXPECT_LE(ink.height(), label->contentsRect().height());
+            EXPECT_TRUE(frame->rect().contains(label->geometry()));
+            // A caption and the value beside it stay a blank apart.
+            const int blank = QFontMetrics(label->font()).horizontalAdvance(' ');
+            for (QLabel* other : labels) {
+                if (other != label && other->isVisible() && !other->text().isEmpty()) {
+                    EXPECT_FALSE(ink.adjusted(-blank, 0, blank, 0).intersects(inkOf(other)))
+                        << other->objectName().toStdString();
+                }
+            }
+        }
+    }
+    // Captions over their columns, and "Diff" and "Penalty" with their values in two columns.
+    auto x = [&](const char* name) { return view->findChild<QLabel*>(name)->x(); };
+    EXPECT_EQ(x("tagFinalDiagnosis"), x("lblFinalDiagnosis"));
+    EXPECT_EQ(x("tagFinalDiagnosis"), x("lblYourHurt"));
+    EXPECT_EQ(x("tagAnswer"), x("lblAnswer"));
+    EXPECT_EQ(x("tagAnswer"), x("lblActualHurt"));
+    EXPECT_EQ(x("tagDiff"), x("tagPenalty"));
+    EXPECT_EQ(x("lblDiff"), x("lblPenalty"));
+}
+
+// The top pixel row of each line of text drawn in a column of an image.
+std::vector<int> lineTops(const QImage& image, QRect column) {
+    std::vector<int> tops;
+    bool inLine = false;
+    for (int y = column.top(); y <= column.bottom(); ++y) {
+        bool ink = false;
+        for (int x = column.left(); x <= column.right() && !ink; ++x)
+            ink = qGray(image.pixel(x, y)) < 128;
+        if (ink && !inLine) tops.push_back(y);
+        inLine = ink;
+    }
+    return tops;
+}
+
+TEST_F(MainViewTest, EachTestResultStandsOnTheLineOfItsTestAndItsSymptomRow) {
+    enter(main, windowStates[1]);
+    main.lblEndSvD.setCaption(
+        "  B      S      I      \r\n0.90 0.30 0.80 \r\n0.60 0.95 0.85 \r\n"
+        "0.50 0.20 0.10 \r\n");
+    main.lblAllTests.setCaption("Fever\r\nRash\r\nHeadache\r\n\r\n");
+    main.lblTestResults.setCaption("\r\nPresent\r\nAbsent\r\nPresent\r\n");
+    QCoreApplication::processEvents();
+    auto* frame = view->findChild<QWidget*>("fraFeedback");
+    const QImage image = frame->grab().toImage();
+    auto tops = [&](const char* name) {
+        return lineTops(image, view->findChild<QLabel*>(name)->geometry());
+    };
+    const std::vector<int> names = tops("lblAllTests"), results = tops("lblTestResults"),
+                           table = tops("lblEndSvD");
+    ASSERT_EQ(names.size(), 3u);
+    ASSERT_EQ(results.size(), 3u);
+    ASSERT_EQ(table.size(), 4u);  // the initials, then a row per symptom
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(names[i], results[i], 1) << i;
+        EXPECT_NEAR(results[i], table[i + 1], 1) << i;
+    }
 }
 
 TEST(MainViewDeathTest, ClosingTheMainWindowEndsTheProgramAtOnce) {

@@ -42,6 +42,9 @@ TEST_F(PatientCycle, EndPatientStopsTheEpisodeOnceAndOffersTheNextPatient) {
     start();
     fireClock(3);
     app().currentScore = 1234;
+    // No penalty and no test cost: the score the end carries on is the one set here.
+    options().txtBeliefCost.setText("0");
+    options().txtTestCost.setText("0");
     endWith("Diagnosed Wrong");
 
     for (const ui::Timer* timer : {&main().tmrClock, &main().tmrHealth, &main().tmrHealthMonitor})

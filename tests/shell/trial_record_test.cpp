@@ -35,7 +35,7 @@ TEST_F(TrialRecord, StartRowNamesWhoWhatPatientAndTheScoreBefore) {
         EXPECT_TRUE(row[field].isNull()) << field;
 }
 
-TEST_F(TrialRecord, EndRowTakesTheEpisodesCountsHealthAndFeedbackTexts) {
+TEST_F(TrialRecord, EndRowTakesTheEpisodesCountsHealthAndTheFeedbackTextsShown) {
     struct {
         bool risk, saved;
     } cases[] = {{true, true}, {false, false}, {true, false}};
@@ -52,9 +52,9 @@ TEST_F(TrialRecord, EndRowTakesTheEpisodesCountsHealthAndFeedbackTexts) {
         app.episode.treatmentCount = 3;
         app.episode.patientSaved = c.saved;
         app.currentScore = 2058;
-        app.display.lastPenalty = 18;
-        r.patient().diagnosis = "Bronchitis";
-        main.cboTreatment.setText("Inhaler");
+        app.lastPenalty = 18;
+        main.lblFinalDiagnosis.setCaption("Bronchitis");
+        main.lblYourTreatment.setCaption("Inhaler");
         main.lblDiagnosisBelief.setCaption("0.80");
         main.lblDiseaseBelief.setCaption("0.40");
         main.lblDiagChance.setCaption("0.60");
@@ -64,7 +64,11 @@ TEST_F(TrialRecord, EndRowTakesTheEpisodesCountsHealthAndFeedbackTexts) {
         main.lblActualHeal.setCaption("0.80");
         main.lblYourHurt.setCaption("0.05");
         main.lblActualHurt.setCaption("0.10");
-        r.endWith(c.saved ? "Correct Treatment" : "Diagnosed Wrong");
+        // The end of the episode as the patient cycle leaves it once the feedback is shown.
+        app.patient.setOutcome(c.saved ? "Correct Treatment" : "Diagnosed Wrong");
+        app.episode.simTimeText = "00:01";
+        app.episode.actualTimeText = "0:00";
+        app.record.recordTrialEnd();
 
         std::string label = std::string(c.risk ? "risk" : "-") + (c.saved ? "/saved" : "/-");
         auto rows = r.trials();

@@ -47,6 +47,7 @@ TEST(WholeRun, ACycleOfEpisodesToTimeEndThenTheNextLoginContinuesTrialsAndScore)
 
     std::vector<std::string> healthAtEvent, healthAtEnd, diseases;
     std::vector<int> patientIds;
+    std::vector<double> posteriors;  // of the actual disease, as the panel shows it
     std::vector<Row> trialsBefore, eventsBefore;
     for (int episode = 1; episode <= episodes; ++episode) {
         if (episode == episodes) {
@@ -62,6 +63,10 @@ TEST(WholeRun, ACycleOfEpisodesToTimeEndThenTheNextLoginContinuesTrialsAndScore)
         ASSERT_EQ(r.app().trialNumber, episode);
         patientIds.push_back(r.app().patient.currentPatient + 1);
         diseases.push_back(r.patient().disease);
+        posteriors.push_back(
+            leadingNumber(fixed(r.app().likely.posteriorTable.posterior(
+                                    r.app().patient.symptomPattern, r.app().patient.currentDisease),
+                                2)));
         runEpisode(r, [&](int tick) {
             if (tick != 30) return;
             healthAtEvent.push_back(r.main().lblHealth.caption());
@@ -80,8 +85,12 @@ TEST(WholeRun, ACycleOfEpisodesToTimeEndThenTheNextLoginContinuesTrialsAndScore)
     ASSERT_EQ(trials.size(), std::size_t(episodes));
     // The last episode left every earlier row as it was.
     EXPECT_EQ(std::vector<Row>(trials.begin(), trials.end() - 1), trialsBefore);
+    // Nothing committed: the belief counts 0 and the penalty is 50 - 50 x (1 - p)²; no tests.
+    std::int32_t score = 1500;
     for (int i = 0; i < episodes; ++i) {
         Row& row = trials[i];
+        const double penalty = 50 - 50 * ((1 - posteriors[i]) * (1 - posteriors[i]));
+        score = static_cast<std::int32_t>(roundHalfEven(score - penalty));
         std::string label = "trial " + std::to_string(i + 1);
         EXPECT_EQ(row["Subject"].text(), "jo") << label;
         EXPECT_EQ(row["Setting"].text(), "Clinic") << label;
@@ -93,7 +102,7 @@ TEST(WholeRun, ACycleOfEpisodesToTimeEndThenTheNextLoginContinuesTrialsAndScore)
         EXPECT_EQ(row["TestResults"].text().size(), std::size_t(r.app().disease.symptomCount))
             << label;
         EXPECT_EQ(row["TestResults"].text().find_first_not_of("01"), std::string::npos) << label;
-        EXPECT_EQ(row["Score"].integer(), 1500) << label;
+        EXPECT_EQ(row["Score"].integer(), score) << label;
         EXPECT_EQ(row["EndTime"].text(), "09:30:00") << label;
         EXPECT_EQ(row["SimTime"].text(), "01:01") << label;
         EXPECT_EQ(row["ActualTime"].text(), "1:00") << label;
@@ -101,8 +110,8 @@ TEST(WholeRun, ACycleOfEpisodesToTimeEndThenTheNextLoginContinuesTrialsAndScore)
         EXPECT_EQ(row["Tests"].integer(), 0) << label;
         EXPECT_EQ(row["Diagnoses"].integer(), 0) << label;
         EXPECT_EQ(row["Treatments"].integer(), 0) << label;
-        EXPECT_EQ(row["Guess"].text(), "None") << label;
-        EXPECT_EQ(row["Penalty"].number(), 0) << label;
+        EXPECT_EQ(row["Guess"].text(), "") << label;
+        EXPECT_DOUBLE_EQ(row["Penalty"].number(), penalty) << label;
         EXPECT_EQ(row["Result"].text(), "Time End") << label;
         EXPECT_TRUE(row["Saved"].isNull()) << label;
     }
@@ -138,12 +147,12 @@ TEST(WholeRun, ACycleOfEpisodesToTimeEndThenTheNextLoginContinuesTrialsAndScore)
     r.t.scriptLogin("jo", "Clinic");
     r.app().startup.load();
     EXPECT_EQ(r.app().trialNumber, episodes + 1);
-    EXPECT_EQ(r.app().currentScore, 1500);
-    EXPECT_EQ(r.main().lblScore.caption(), "1500");
+    EXPECT_EQ(r.app().currentScore, score);
+    EXPECT_EQ(r.main().lblScore.caption(), std::to_string(score));
     trials = r.trials();
     ASSERT_EQ(trials.size(), std::size_t(episodes + 1));
     EXPECT_EQ(trials[episodes]["Trial"].integer(), episodes + 1);
-    EXPECT_EQ(trials[episodes]["Score"].integer(), 1500);
+    EXPECT_EQ(trials[episodes]["Score"].integer(), score);
     EXPECT_TRUE(trials[episodes]["Result"].isNull());
     EXPECT_EQ(r.t.rows("SELECT * FROM [SubjectInfo]").size(), 1u);
 }

@@ -5,11 +5,11 @@ namespace orvex::testing {
 ModelRun::ModelRun(ui::Host& host, db::Database& database, Random& random, db::AppFolder folder)
     : Run(host, database, random, std::move(folder)), disease(*this, *this),
       patient(*this, *this, disease), likely(disease), clock(*this, *this, patient, *this),
-      health(*this, *this, clock, patient, *this), display(*this, *this, disease, patient),
-      record(*this, *this, patient, health, display), symptom(*this, *this, record),
-      tests(*this, *this, disease, patient, clock, record, *this),
+      health(*this, *this, clock, patient, *this), record(*this, *this, patient, health),
+      symptom(*this, *this, record), tests(*this, *this, disease, patient, clock, record, *this),
       treatments(*this, *this, disease, patient, health, record, *this),
-      diagnosis(*this, *this, *this, disease, patient, record, *this) {}
+      diagnosis(*this, *this, *this, disease, patient, record, *this),
+      display(*this, *this, disease, patient, likely, health, treatments, *this) {}
 
 ModelRun::~ModelRun() { health.healthSegments.clear(); }
 

@@ -38,22 +38,24 @@ public:
     void unloadDiagnosisScreen() { diagnosis_.reset(); }
     void hideReturnToTests() override { ++returnToTestsHidden; }
     void openDiagnosisScreen() override { ++diagnosisOpenings; }
+    void viewDiagnosisScreen() override { ++diagnosisViews; }
 
     int endings = 0;  // calls of endPatient
     int returnToTestsHidden = 0;
     int diagnosisOpenings = 0;
+    int diagnosisViews = 0;
 
     modDisease disease;
     modPatient patient;
     modLikely likely;
     modClock clock;
     modHealth health;
-    modAppDisplay display;
     modAppRecord record;
     modSymptom symptom;
     modTests tests;
     modTreatments treatments;
     modDiagnosis diagnosis;
+    modAppDisplay display;
 
 private:
     std::unique_ptr<frmDiagnosis> diagnosis_;

@@ -1,0 +1,103 @@
+#include "scoring/scoring.h"
+
+#include <cmath>
+
+#include "core/convert.h"
+
+namespace orvex {
+
+namespace {
+std::string probabilityText(const std::vector<double>& posteriors, int disease) {
+    if (disease < 0 || disease >= static_cast<int>(posteriors.size())) return fixed(0, 2);
+    return fixed(posteriors[disease], 2);
+}
+}  // namespace
+
+std::optional<Guess> guessOf(const std::vector<Hypothesis>& rows,
+                             const std::vector<std::string>& diseaseNames) {
+    if (rows.empty()) return std::nullopt;
+    Guess guess;
+    guess.belief = rows[0].belief;
+    for (int i = 1; i < static_cast<int>(rows.size()); ++i)
+        if (rows[i].belief > guess.belief) {
+            guess.row = i;
+            guess.belief = rows[i].belief;
+        }
+    for (int d = 0; d < static_cast<int>(diseaseNames.size()); ++d)
+        if (diseaseNames[d] == rows[guess.row].disease) guess.disease = d;
+    return guess;
+}
+
+std::vector<int> normalizedBeliefs(const std::vector<int>& beliefs) {
+    int total = 0;
+    for (int value : beliefs) total += value;
+    if (total == 0 || (total >= 90 && total <= 100)) return beliefs;
+    std::vector<int> result;
+    for (int value : beliefs) result.push_back(value * 100 / total);
+    return result;
+}
+
+EpisodeBeliefs episodeBeliefs(const BeliefInput& in) {
+    EpisodeBeliefs out;
+    out.rows = in.rows;
+    const std::string& trueName = in.diseaseNames.at(in.currentDisease);
+    std::optional<int> k;
+    for (int i = 0; i < static_cast<int>(in.rows.size()); ++i)
+        if (in.rows[i].disease == trueName) {
+            out.trueBeliefText = in.rows[i].beliefText;
+            k = i;
+            break;
+        }
+
+    // With normalization on, the commit has normalized the meters already.
+    if (in.useNormalizeScore && !in.normalize) {
+        std::vector<int> values;
+        for (const Hypothesis& row : out.rows) values.push_back(row.belief);
+        const std::vector<int> normalized = normalizedBeliefs(values);
+        for (std::size_t i = 0; i < out.rows.size(); ++i)
+            if (normalized[i] != out.rows[i].belief) {
+                out.rows[i].belief = normalized[i];
+                out.rows[i].beliefText = percentAsProbability(normalized[i]);
+            }
+    }
+
+    out.normalizedBeliefText = k ? out.rows[*k].beliefText : "0";
+    if (in.guess && in.guess->row < static_cast<int>(out.rows.size())) {
+        out.guessNormalizedText = out.rows[in.guess->row].beliefText;
+        out.guessPosteriorText = probabilityText(in.posteriors, in.guess->disease);
+    }
+    out.truePosteriorText = probabilityText(in.posteriors, in.currentDisease);
+    return out;
+}
+
+EpisodeScore scoreEpisode(const ScoreInput& in) {
+    EpisodeScore out;
+    double score = in.score;
+    if (!in.aborted) {
+        const double b = leadingNumber(in.beliefText);
+        const double p = leadingNumber(in.posteriorText);
+        const double diff = std::fabs(b - p);
+        out.beliefDiff = diff;
+        const double c = leadingNumber(in.maxBeliefCost);
+        out.penalty = c - c * (1 - diff) * (1 - diff);
+        score = static_cast<double>(roundHalfEven(score - out.penalty));
+        if (in.patientSaved) {
+            out.healthScore = static_cast<std::int16_t>(
+                roundHalfEven(in.healthTenths * leadingNumber(in.healAward) / 10));
+            score += *out.healthScore;
+        }
+    }
+    const double t = leadingNumber(in.testCost);
+    if (t > 0) {
+        out.testScore = -in.testCount * t;
+        score = static_cast<double>(roundHalfEven(score + *out.testScore));
+    }
+    out.shownPenalty = roundHalfAway(out.penalty);
+    std::int64_t change = roundHalfEven(out.testScore.value_or(0) - out.shownPenalty);
+    if (out.healthScore) change += *out.healthScore;
+    out.scoreChange = static_cast<std::int16_t>(change);
+    out.score = static_cast<std::int32_t>(score);
+    return out;
+}
+
+}  // namespace orvex

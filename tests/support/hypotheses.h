@@ -1,0 +1,42 @@
+// A committed diagnosis as the diagnosis screen's commit leaves it on the main screen and in the
+// patient record, for tests of what reads it (the feedback, the trial record).
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/convert.h"
+#include "screens/frmOrvex.h"
+
+namespace orvex::testing {
+
+// rows: disease text and meter value of each hypothesis in use, in order. Works on any run that
+// has the main screen, the patient and the episode (the model alone or the whole app).
+template <class RunT>
+void commitHypotheses(RunT& run, const std::vector<std::pair<std::string, int>>& rows) {
+    frmOrvex& main = run.main();
+    std::string summary;
+    int highest = 0;
+    for (std::size_t i = 0; i < main.fraHypothesis.size(); ++i) {
+        const bool inUse = i < rows.size();
+        main.fraHypothesis[i].setVisible(inUse);
+        if (!inUse) continue;
+        const auto& [disease, belief] = rows[i];
+        const std::string part = disease + " " + std::to_string(belief) + "%";
+        if (belief > highest) {
+            highest = belief;
+            summary = part;
+        } else if (belief == highest) {
+            summary += ",  " + part;
+        }
+        main.lblHypothesis[i].setCaption(disease);
+        main.hsbBelief[i].setValue(belief);
+        main.lblBelief[i].setCaption(percentAsProbability(belief));
+    }
+    main.lblCurrentHypothesis.setCaption(summary);
+    run.patient.current().diagnosis = summary;
+    ++run.episode.diagnosisCount;
+}
+
+}  // namespace orvex::testing
