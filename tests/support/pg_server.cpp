@@ -137,12 +137,13 @@ PgServer::PgServer(std::filesystem::path dir, bool watchdog)
           {program("initdb").string(), "-D", (dir_ / "data").string(), "-U", "orvex", "-E", "UTF8",
            "--locale=C", "--auth=trust", "-N"},
           dir_ / "initdb.log");
-    // The socket only, in the test's own folder: nothing listens on the network. Durability
-    // is not under test against this server, speed is welcome.
+    // The socket only, in the test's own folder: nothing listens on the network. A power cut
+    // is not under test against this server, so nothing is synced; a commit still reaches the
+    // system before it is reported, so a server stopped at once keeps every stored row.
     std::ofstream conf(dir_ / "data" / "postgresql.conf", std::ios::app);
     conf << "\nlisten_addresses = ''\n"
          << "unix_socket_directories = '" << dir_.string() << "'\n"
-         << "fsync = off\nsynchronous_commit = off\nfull_page_writes = off\n"
+         << "fsync = off\nfull_page_writes = off\n"
          << "shared_buffers = 32MB\nmax_connections = 200\n";
     conf.close();
     start();
