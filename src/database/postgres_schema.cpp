@@ -166,9 +166,16 @@ void preparePostgresDatabase(PostgresBackend& backend, const std::string& conten
                 std::to_string(version) + "; this program knows up to " +
                 std::to_string(currentSchemaVersion) + "). Use that version of the program.");
     };
+    std::unique_ptr<Connection> connection;
     try {
-        auto connection = backend.open(false);
+        connection = backend.open(false);
         if (postgresSchemaVersion(*connection) == currentSchemaVersion) return;
+    } catch (const EngineError&) {
+        // As with the file: a server out of reach, a refused login, is left for the first use
+        // to report, with its Retry.
+        return;
+    }
+    try {
         connection->execute("BEGIN");
         try {
             // Stations started at once on an empty database: one creates, the others wait and

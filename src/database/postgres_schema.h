@@ -21,8 +21,9 @@ int postgresSchemaVersion(Connection& connection);
 
 // Start-up on a server: an empty database gets the schema and `content` (a script in the
 // file's SQL, such as the demo content), a database of an earlier version the missing upgrade
-// steps; all in one transaction, one station at a time. Throws NewerDatabaseFile for a
-// database of a newer program, std::runtime_error naming the database when it cannot be done.
+// steps; all in one transaction, one station at a time. A server that cannot be reached is left
+// for the first use to report, with its Retry. Throws NewerDatabaseFile for a database of a
+// newer program, std::runtime_error naming the database when a step fails.
 void preparePostgresDatabase(PostgresBackend& backend, const std::string& content);
 
 // Copies every row of `table` between two connections (of either engine), each value a bound
