@@ -102,7 +102,7 @@ std::filesystem::path serverProgramFolder() {
     return best;
 }
 
-PgServer::PgServer(std::filesystem::path dir, bool watchdog)
+PgServer::PgServer(std::filesystem::path dir, bool watchdog, bool durable)
     : dir_(std::move(dir)), owner_(::getpid()) {
     std::filesystem::create_directories(dir_);
     ::chmod(dir_.c_str(), 0755);
@@ -143,7 +143,7 @@ PgServer::PgServer(std::filesystem::path dir, bool watchdog)
     std::ofstream conf(dir_ / "data" / "postgresql.conf", std::ios::app);
     conf << "\nlisten_addresses = ''\n"
          << "unix_socket_directories = '" << dir_.string() << "'\n"
-         << "fsync = off\nfull_page_writes = off\n"
+         << (durable ? "" : "fsync = off\nfull_page_writes = off\n")
          << "shared_buffers = 32MB\nmax_connections = 200\n";
     conf.close();
     start();

@@ -19,7 +19,8 @@ class PgServer {
 public:
     // Makes a new cluster in `dir` (created; must not exist or be empty) and starts it; throws
     // std::runtime_error with the server's log when it cannot.
-    explicit PgServer(std::filesystem::path dir, bool watchdog = true);
+    // A durable server syncs every commit, as a lab's would (for measurements).
+    explicit PgServer(std::filesystem::path dir, bool watchdog = true, bool durable = false);
     ~PgServer();
     PgServer(const PgServer&) = delete;
     PgServer& operator=(const PgServer&) = delete;
