@@ -129,7 +129,9 @@ TEST(Storage, AUseCutOffBeforeItEndsLeavesNoHalfWrittenData) {
     TestDatabase t("SELECT 1;");
     writeThenDie(t, false);
     EXPECT_TRUE(t.rows("SELECT * FROM [dataEvents]").empty());
-    if (!t.server) EXPECT_EQ(t.rows("PRAGMA integrity_check")[0]["integrity_check"].text(), "ok");
+    if (!t.server) {
+        EXPECT_EQ(t.rows("PRAGMA integrity_check")[0]["integrity_check"].text(), "ok");
+    }
     // and the file takes the next row as usual
     auto rs = t.database->openTable("dataEvents", false, "Recording event Testing");
     rs.addNew();

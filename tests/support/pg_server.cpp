@@ -193,8 +193,8 @@ db::PostgresSettings serverSettings(const std::filesystem::path& socket,
 
 const std::filesystem::path& sharedServerSocket() {
     static const std::filesystem::path socket = [] {
-        if (const char* dir = std::getenv("ORVEX_TEST_PG"); dir && *dir)
-            return std::filesystem::path(dir);
+        const char* dir = std::getenv("ORVEX_TEST_PG");
+        if (dir && *dir && std::string(dir) != "start") return std::filesystem::path(dir);
         char name[] = "/tmp/orvex-pg-XXXXXX";
         if (!::mkdtemp(name)) throw std::runtime_error("cannot make a folder for the server");
         static std::unique_ptr<PgServer> own;

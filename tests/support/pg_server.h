@@ -46,7 +46,8 @@ private:
 };
 
 // The server the tests of this process use: the one named by ORVEX_TEST_PG (the socket folder
-// of a server the test run started), or one started for this process on first use.
+// of a server the test run started), or, with ORVEX_TEST_PG=start (a test program run by
+// hand), one started for this process on first use and stopped when it ends.
 const std::filesystem::path& sharedServerSocket();
 
 // Settings for a database of the server at `socket`: the superuser initdb made, trusted on the

@@ -20,8 +20,10 @@
 
 // A test of what only the file does (its folder, journal, pages, password): the server pass
 // skips it, and shows the server's own behaviour in tests of its own.
-#define ORVEX_FILE_ONLY() \
-    if (::orvex::testing::onServer()) GTEST_SKIP() << "a behaviour of the database file"
+#define ORVEX_FILE_ONLY()                                                                     \
+    do {                                                                                      \
+        if (::orvex::testing::onServer()) GTEST_SKIP() << "a behaviour of the database file"; \
+    } while (false)
 
 namespace orvex::testing {
 
