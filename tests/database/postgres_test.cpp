@@ -137,7 +137,28 @@ TEST(ServerSchema, NameLookUpsAndUniqueNumbersHaveTheirIndexes) {
           "dataTrialBySubject", "tblVocabularyByType", "dataTrialUniqueTrial",
           "dataEventsUniqueEvent"})
         EXPECT_TRUE(indexes.count(name)) << name;
-    EXPECT_EQ(t.rows("SELECT 1 AS [x] FROM [dataTrial]").size(), 0u);
+    // The look-ups as the program writes them can use those indexes (the function is the one
+    // indexed, and immutable). Tiny tables are read whole unless sequential reads are barred.
+    auto connection = t.connect(true);
+    connection->execute("SET enable_seqscan = off");
+    // (dataTrial's look-up may take its unique index, over the same folded name.)
+    const char* lookUps[] = {
+        "SELECT * FROM [SubjectInfo] WHERE casefold([Subject]) = casefold(?)",
+        "SELECT [DiseaseOrder], [TestOrder] FROM [SubjectSettings] "
+        "WHERE casefold([Subject]) = casefold(?) AND [Setting] = ?",
+        "SELECT [Subject], [Trial], [Score] FROM [dataTrial] "
+        "WHERE casefold([Subject]) = casefold(?) ORDER BY [Trial] DESC",
+    };
+    for (const char* query : lookUps) {
+        std::vector<db::Value> params{db::Value("Émile")};
+        if (std::string(query).find("Setting") != std::string::npos)
+            params.push_back(db::Value("Clinic"));
+        auto plan = connection->query(std::string("EXPLAIN ") + query, params);
+        std::string text;
+        std::vector<db::Value> row;
+        while (plan->step(row)) text += row[0].text() + "\n";
+        EXPECT_NE(text.find("Index"), std::string::npos) << query << "\n" << text;
+    }
 }
 
 TEST(ServerSchema, ADatabaseOfANewerProgramIsRefusedAndLeftAsItIs) {
@@ -265,6 +286,51 @@ TEST(TwoStations, SameParticipantCannotHoldOneTrialOrEventNumberTwice) {
     addTrial(other, "jo", 2);
     addTrial(other, "ada", 1);
     EXPECT_EQ(t.rows("SELECT * FROM [dataTrial]").size(), 3u);
+}
+
+// Stations of different participants: one station in the middle of a store (its row added and
+// another row being edited, not yet committed) keeps no other station waiting, not even for a
+// pause of the lock retry. On the file the same would wait for the file's write lock.
+TEST(TwoStations, AStoreInProgressAtOneStationKeepsNoOtherStationWaiting) {
+    SERVER_ONLY();
+    TestDatabase t(noContent);
+    addTrial(*t.database, "jo", 1);
+    addTrial(*t.database, "ada", 1);
+    ui::ScriptedHost otherHost;
+    Random otherRandom(5);
+    db::Database other(*t.backend, otherHost, otherRandom);
+    auto held = other.openTable("dataEvents", false, "Recording event Testing");
+    held.addNew();
+    held.setField("EventID", "jo01_001");
+    held.setField("Subject", "jo");
+    held.setField("Trial", 1);
+    held.update();
+    auto edited = t.connect();
+    edited->execute("BEGIN");
+    edited->execute("UPDATE [dataTrial] SET [Result] = 'Saved' WHERE [Subject] = 'jo'");
+
+    addEvent(*t.database, "ada", 1, "ada01_001");
+    {
+        auto rs =
+            t.database->openTable("SELECT * FROM [dataTrial] WHERE [Subject] = ? AND [Trial] = ?",
+                                  false, "Recording end of trial information", {"ada", 1});
+        ASSERT_FALSE(rs.eof());
+        rs.edit();
+        rs.setField("Result", "Dead");
+        rs.update();
+        rs.close();
+        t.database->closeDatabase();
+    }
+    EXPECT_TRUE(t.host.sleeps.empty());
+    EXPECT_TRUE(t.host.shown.empty());
+    edited->execute("COMMIT");
+    held.close();
+    other.closeDatabase();
+    EXPECT_EQ(t.rows("SELECT * FROM [dataEvents]").size(), 2u);
+    auto trials = t.rows("SELECT [Subject], [Result] FROM [dataTrial] ORDER BY [Subject]");
+    ASSERT_EQ(trials.size(), 2u);
+    EXPECT_EQ(trials[0]["Result"].text(), "Dead");
+    EXPECT_EQ(trials[1]["Result"].text(), "Saved");
 }
 
 // Eight stations, each a process of its own recording trials and events of its own participant
