@@ -443,6 +443,9 @@ public:
     ScrollBinder(ui::ScrollBar& bar, QScrollBar* widget)
         : Binder(bar, widget), bar_(bar), view_(widget) {
         widget->setOrientation(Qt::Horizontal);
+        // Qt's scroll bars invert their keys so that Down scrolls a page down; on a meter or a
+        // slider of the options Right and Page Up must raise the value.
+        widget->setInvertedControls(false);
         connect(widget, &QScrollBar::valueChanged, this, [this](int value) {
             if (refreshing_) return;
             // Dragging the thumb scrolls; arrows, page clicks and keys change the value.

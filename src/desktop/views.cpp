@@ -1,5 +1,7 @@
 #include "desktop/views.h"
 
+#include <vector>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -18,6 +20,7 @@
 
 #include "desktop/binders.h"
 #include "desktop/view_kit.h"
+#include "diagnosis/frmDiagnosis.h"
 #include "screens/frmOptions.h"
 #include "screens/frmOrvex.h"
 #include "shell/frmLogin.h"
@@ -224,6 +227,69 @@ QWidget* optionsView(frmOptions& form) {
     return view;
 }
 
+// The hypothesis rows in a column on the right, each add button to the left of the row it adds,
+// the message beside the first row, the three ways out along the bottom.
+QWidget* diagnosisView(frmDiagnosis& form) {
+    auto* view = new FormDialog;
+    view->setObjectName(QStringLiteral("frmDiagnosis"));
+    auto* layout = new QVBoxLayout(view);
+    auto* grid = new QGridLayout;
+    auto* error = named<QLabel>(form.lblError);
+    error->setWordWrap(true);
+    error->setMinimumWidth(180);
+    error->setStyleSheet(QStringLiteral("color: #b00000;"));
+    grid->addWidget(error, 0, 0, Qt::AlignTop);
+    std::vector<QWidget*> tabOrder;
+    for (int i = 0; i < 4; ++i) {
+        auto* frame = named<QGroupBox>(form.fraHypothesis[i]);
+        auto* row = new QGridLayout(frame);
+        row->addWidget(named<QLabel>(form.lblSelect[i]), 0, 0);
+        auto* disease = named<QComboBox>(form.cboHypothesis[i]);
+        disease->setMinimumWidth(170);
+        row->addWidget(disease, 1, 0);
+        row->addWidget(named<QLabel>(form.lblBeliefMeter[i]), 0, 1);
+        auto* meter = named<QScrollBar>(form.hsbBelief[i]);
+        meter->setMinimumWidth(220);
+        // The arrow keys move the meter that has the focus.
+        meter->setFocusPolicy(Qt::StrongFocus);
+        row->addWidget(meter, 1, 1);
+        auto* value = named<QLabel>(form.lblBelief[i]);
+        value->setMinimumWidth(40);
+        row->addWidget(value, 1, 2);
+        row->setColumnStretch(1, 1);
+        // A hidden meter keeps its place, so the rows do not shift as diseases are chosen.
+        for (QWidget* kept : {static_cast<QWidget*>(meter), static_cast<QWidget*>(value)}) {
+            QSizePolicy policy = kept->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            kept->setSizePolicy(policy);
+        }
+        grid->addWidget(frame, i, 1);
+        tabOrder.push_back(disease);
+        tabOrder.push_back(meter);
+        if (i < 3) {
+            auto* add = named<QPushButton>(form.cmdAdd[i]);
+            grid->addWidget(add, i + 1, 0, Qt::AlignVCenter);
+            tabOrder.push_back(add);
+        }
+    }
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
+    layout->addStretch();
+    auto* buttons = new QHBoxLayout;
+    for (ui::Button* button : {&form.cmdCancel, &form.cmdTests, &form.cmdDiagnose}) {
+        auto* widget = named<QPushButton>(*button);
+        widget->setAutoDefault(false);
+        buttons->addWidget(widget);
+        tabOrder.push_back(widget);
+    }
+    layout->addLayout(buttons);
+    for (std::size_t i = 1; i < tabOrder.size(); ++i)
+        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    view->setMinimumWidth(720);
+    bindForm(form, view);
+    return view;
+}
+
 // A form without a layout of its own: its controls one under the other.
 QWidget* plainView(ui::Form& form) {
     auto* view = new FormDialog;
@@ -243,6 +309,7 @@ QWidget* createView(ui::Form& form) {
     if (auto* subject = dynamic_cast<frmNewSubject*>(&form)) return newSubjectView(*subject);
     if (auto* options = dynamic_cast<frmOptions*>(&form)) return optionsView(*options);
     if (auto* main = dynamic_cast<frmOrvex*>(&form)) return createMainView(*main);
+    if (auto* diagnosis = dynamic_cast<frmDiagnosis*>(&form)) return diagnosisView(*diagnosis);
     return plainView(form);
 }
 

@@ -14,7 +14,8 @@ App::App(ui::Host& host, db::Database& database, Random& random, db::AppFolder f
       health(*this, *this, clock, patient, *this), display(*this, *this, disease, patient),
       record(*this, *this, patient, health, display), symptom(*this, *this, record),
       tests(*this, *this, disease, patient, clock, record, *this),
-      treatments(*this, *this, disease, patient, health, record, *this), appLoad(*this),
+      treatments(*this, *this, disease, patient, health, record, *this),
+      diagnosis(*this, *this, *this, disease, patient, record, *this), appLoad(*this),
       optionsStart(*this), cycle(*this), startup(*this) {}
 
 // The monitor's trace segments stand on the main window, so they go before it.
@@ -68,6 +69,12 @@ frmSplash& App::splash() {
     return load<frmSplash>(splash_, [] { return std::make_unique<frmSplash>(); });
 }
 
+frmDiagnosis& App::diagnosisScreen() {
+    return load<frmDiagnosis>(diagnosis_, [this] { return diagnosis.createScreen(); });
+}
+
+void App::hideReturnToTests() { diagnosisScreen().cmdTests.setVisible(false); }
+
 void App::wireMainWindow(frmOrvex& main) {
     // A timer may still deliver a tick outside an episode (while a message before the next
     // patient is open, or one queued before it was switched off); such a tick changes nothing,
@@ -100,6 +107,9 @@ void App::wireMainWindow(frmOrvex& main) {
     main.lstTreatments.onClick = [this] { treatments.lstTreatments_Click(); };
     main.lstTreatments.onDblClick = [this] { treatments.lstTreatments_DblClick(); };
     main.cmdPrescribe.onClick = [this] { treatments.prescribeTreatment(); };
+    // Diagnosis: from the Tests tab and from the hypothesis panel of the Treatments tab.
+    main.cmdDiagnosis.onClick = [this] { diagnosis.makeDiagnosis(); };
+    main.cmdChange.onClick = [this] { diagnosis.makeDiagnosis(); };
 }
 
 void App::tmrClock_Timer() {
@@ -109,8 +119,9 @@ void App::tmrClock_Timer() {
 }
 
 bool App::isLoaded(const std::string& formName) const {
-    for (const ui::Form* form : std::initializer_list<const ui::Form*>{
-             main_.get(), login_.get(), newSubject_.get(), options_.get(), splash_.get()})
+    for (const ui::Form* form :
+         std::initializer_list<const ui::Form*>{main_.get(), login_.get(), newSubject_.get(),
+                                                options_.get(), splash_.get(), diagnosis_.get()})
         if (form && form->name() == formName) return true;
     return false;
 }
@@ -118,5 +129,6 @@ bool App::isLoaded(const std::string& formName) const {
 void App::unloadLogin() { unload(login_); }
 void App::unloadNewSubject() { unload(newSubject_); }
 void App::unloadSplash() { unload(splash_); }
+void App::unloadDiagnosisScreen() { unload(diagnosis_); }
 
 }  // namespace orvex

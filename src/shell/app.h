@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnosis/modDiagnosis.h"
 #include "diagnosis/modLikely.h"
 #include "recording/modAppRecord.h"
 #include "run/run.h"
@@ -48,13 +49,15 @@ public:
     void unloadLogin();
     void unloadNewSubject();
     void unloadSplash();
+    // The diagnosis screen of the current patient; discarded when the next one is presented.
+    frmDiagnosis& diagnosisScreen() override;
+    bool diagnosisScreenLoaded() const { return diagnosis_ != nullptr; }
+    void unloadDiagnosisScreen();
 
     void endPatient() override { cycle.endPatient(); }
 
-    // The diagnosis screen is not built yet: a forced diagnosis reaches these two steps and
-    // opens nothing. The screen's own module fills them.
-    void hideReturnToTests() override {}
-    void openDiagnosisScreen() override {}
+    void hideReturnToTests() override;
+    void openDiagnosisScreen() override { diagnosis.forceDiagnosis(); }
 
     // The desktop front end builds a view for each screen as it is loaded and drops it when the
     // screen is unloaded.
@@ -72,6 +75,7 @@ public:
     modSymptom symptom;
     modTests tests;
     modTreatments treatments;
+    modDiagnosis diagnosis;
 
     // The shell's own parts.
     modAppLoad appLoad;
@@ -94,6 +98,7 @@ private:
     std::unique_ptr<frmNewSubject> newSubject_;
     std::unique_ptr<frmOptions> options_;
     std::unique_ptr<frmSplash> splash_;
+    std::unique_ptr<frmDiagnosis> diagnosis_;
     std::vector<std::unique_ptr<ui::Form>> unloaded_;
 };
 

@@ -20,6 +20,8 @@ void PatientCycle::startNextPatient() {
     // No tick of the old episode may reach the new one.
     main.tmrClock.setEnabled(false);
     main.tmrHealth.setEnabled(false);
+    // Every patient starts with a fresh diagnosis screen.
+    app_.unloadDiagnosisScreen();
 
     if (options.chkOptionsFrequency.checked()) {
         if (main.optionsOneShot) {
@@ -43,7 +45,12 @@ void PatientCycle::startNextPatient() {
     app_.clock.resetElapsed();
     app_.episode.diagnosisStateId = app_.currentSubject + padded(app_.trialNumber, 2) + "_00";
     app_.episode.running = true;
+    recordTrialStart();
+}
+
+void PatientCycle::recordTrialStart() {
     app_.record.recordTrialStart();
+    if (app_.options().chkDiagnoseAll.checked()) app_.diagnosis.recordInitialHypothesisState();
 }
 
 void PatientCycle::endPatient() {
@@ -60,10 +67,17 @@ void PatientCycle::endPatient() {
         control->setEnabled(false);
     const int tests = std::min<int>(app_.disease.symptomRowCount, main.optTest.size());
     for (int i = 0; i < tests; ++i) main.optTest[i].setEnabled(false);
+    if (app_.diagnosisScreenLoaded() && app_.diagnosisScreen().visible())
+        app_.diagnosisScreen().hide();
     main.cmdChange.setEnabled(false);
     main.lstTreatments.setEnabled(false);
 
     app_.display.showTrialFeedback();
+    // The screen stays readable after the end (the feedback reads its rows) but takes no more
+    // hypotheses.
+    frmDiagnosis& diagnosis = app_.diagnosisScreen();
+    for (ui::Frame& frame : diagnosis.fraHypothesis) frame.setEnabled(false);
+    for (ui::Button& add : diagnosis.cmdAdd) add.setVisible(false);
 
     const std::uint32_t realMs = app_.host.tickCount() - app_.clock.realStartMs;
     const std::int64_t seconds = roundHalfEven(realMs / 1000.0);
@@ -96,7 +110,7 @@ void PatientCycle::cmdRemove_KeyPress(int& code) {
 void PatientCycle::cmdNextPatient_KeyPress(int& code) {
     if (code != moderatorKey) return;
     ++app_.trialNumber;
-    app_.record.recordTrialStart();
+    recordTrialStart();
     app_.patient.setOutcome(outcome::abortedByOptions);
     app_.record.recordTrialEnd();
     app_.options().chkOptionsFrequency.setValue(1);

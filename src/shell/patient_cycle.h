@@ -24,6 +24,9 @@ public:
     void cmdNextPatient_KeyPress(int& code);
 
 private:
+    // The trial's start row, then, when every disease is judged, its initial hypothesis state.
+    void recordTrialStart();
+
     App& app_;
 };
 

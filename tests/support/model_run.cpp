@@ -8,7 +8,8 @@ ModelRun::ModelRun(ui::Host& host, db::Database& database, Random& random, db::A
       health(*this, *this, clock, patient, *this), display(*this, *this, disease, patient),
       record(*this, *this, patient, health, display), symptom(*this, *this, record),
       tests(*this, *this, disease, patient, clock, record, *this),
-      treatments(*this, *this, disease, patient, health, record, *this) {}
+      treatments(*this, *this, disease, patient, health, record, *this),
+      diagnosis(*this, *this, *this, disease, patient, record, *this) {}
 
 ModelRun::~ModelRun() { health.healthSegments.clear(); }
 
@@ -20,6 +21,11 @@ frmOrvex& ModelRun::main() {
 frmOptions& ModelRun::options() {
     if (!options_) options_ = std::make_unique<frmOptions>(currentSetting);
     return *options_;
+}
+
+frmDiagnosis& ModelRun::diagnosisScreen() {
+    if (!diagnosis_) diagnosis_ = diagnosis.createScreen();
+    return *diagnosis_;
 }
 
 void ModelRun::endPatient() {

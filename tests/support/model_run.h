@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "diagnosis/modDiagnosis.h"
 #include "diagnosis/modLikely.h"
 #include "recording/modAppRecord.h"
 #include "run/run.h"
@@ -32,6 +33,9 @@ public:
     frmOptions& options() override;
     void endPatient() override;
 
+    // The diagnosis screen, loaded as the shell loads it; unloadDiagnosisScreen starts afresh.
+    frmDiagnosis& diagnosisScreen() override;
+    void unloadDiagnosisScreen() { diagnosis_.reset(); }
     void hideReturnToTests() override { ++returnToTestsHidden; }
     void openDiagnosisScreen() override { ++diagnosisOpenings; }
 
@@ -49,8 +53,10 @@ public:
     modSymptom symptom;
     modTests tests;
     modTreatments treatments;
+    modDiagnosis diagnosis;
 
 private:
+    std::unique_ptr<frmDiagnosis> diagnosis_;
     std::unique_ptr<frmOrvex> main_;
     std::unique_ptr<frmOptions> options_;
 };

@@ -1,0 +1,120 @@
+#include "lab/csv.h"
+
+#include <charconv>
+#include <iterator>
+
+namespace orvex::lab {
+
+std::string valueText(const db::Value& value) {
+    const auto& storage = value.storage();
+    if (const auto* v = std::get_if<double>(&storage)) {
+        char buffer[32];
+        auto result = std::to_chars(buffer, buffer + sizeof buffer, *v);
+        return std::string(buffer, result.ptr);
+    }
+    if (const auto* v = std::get_if<bool>(&storage)) return *v ? "1" : "0";
+    return value.text();
+}
+
+void CsvWriter::field(const std::string& text, bool forceQuotes) {
+    if (!forceQuotes && text.find_first_of(",\"\r\n") == std::string::npos) {
+        out_ << text;
+        return;
+    }
+    out_ << '"';
+    for (char c : text) {
+        if (c == '"') out_ << '"';
+        out_ << c;
+    }
+    out_ << '"';
+}
+
+void CsvWriter::row(const std::vector<std::string>& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i) out_ << ',';
+        field(fields[i], false);
+    }
+    out_ << "\r\n";
+}
+
+void CsvWriter::row(const std::vector<db::Value>& values) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i) out_ << ',';
+        if (values[i].isNull()) continue;
+        const std::string text = valueText(values[i]);
+        field(text, text.empty());
+    }
+    out_ << "\r\n";
+}
+
+std::optional<std::vector<CsvRecord>> readCsv(std::istream& in, CsvError& error) {
+    const std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::size_t i = data.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    std::vector<CsvRecord> records;
+    int line = 1;
+    while (i < data.size()) {
+        // A blank line is no record.
+        if (data[i] == '\n' || (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n')) {
+            i += data[i] == '\r' ? 2 : 1;
+            ++line;
+            continue;
+        }
+        CsvRecord record;
+        record.line = line;
+        for (;;) {
+            CsvField field;
+            const int column = static_cast<int>(record.fields.size()) + 1;
+            if (i < data.size() && data[i] == '"') {
+                field.quoted = true;
+                const int startLine = line;
+                ++i;
+                for (;;) {
+                    if (i >= data.size()) {
+                        error = {startLine, column, "a quoted field is not closed"};
+                        return std::nullopt;
+                    }
+                    if (data[i] == '"') {
+                        if (i + 1 < data.size() && data[i + 1] == '"') {
+                            field.text += '"';
+                            i += 2;
+                            continue;
+                        }
+                        ++i;
+                        break;
+                    }
+                    if (data[i] == '\n') ++line;
+                    field.text += data[i++];
+                }
+                if (i < data.size() && data[i] != ',' && data[i] != '\n' &&
+                    !(data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n')) {
+                    error = {line, column, "text after the closing quote of a quoted field"};
+                    return std::nullopt;
+                }
+            } else {
+                while (i < data.size() && data[i] != ',' && data[i] != '\n' &&
+                       !(data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n')) {
+                    if (data[i] == '"') {
+                        error = {line, column,
+                                 "a quote inside a field that does not start with one"};
+                        return std::nullopt;
+                    }
+                    field.text += data[i++];
+                }
+            }
+            record.fields.push_back(std::move(field));
+            if (i < data.size() && data[i] == ',') {
+                ++i;
+                continue;
+            }
+            if (i < data.size()) {
+                i += data[i] == '\r' ? 2 : 1;
+                ++line;
+            }
+            break;
+        }
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+}  // namespace orvex::lab

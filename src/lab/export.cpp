@@ -1,0 +1,160 @@
+#include "lab/export.h"
+
+#include <fstream>
+
+#include "lab/csv.h"
+#include "lab/output_folder.h"
+#include "lab/study.h"
+#include "lab/table_description.h"
+
+namespace orvex::lab {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string marks(std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += i ? ", ?" : "?";
+    return text;
+}
+
+// The condition that picks the rows of the chosen participants and scenarios, with its values.
+// Every name is a bound value; only the fixed names of the description reach the query text.
+struct Condition {
+    std::string sql;
+    std::vector<db::Value> params;
+};
+
+void addSubjects(Condition& c, const std::string& column, const ExportChoice& choice) {
+    if (choice.subjects.empty()) return;
+    std::string list;
+    for (std::size_t i = 0; i < choice.subjects.size(); ++i)
+        list += i ? ", casefold(?)" : "casefold(?)";
+    c.sql += (c.sql.empty() ? "" : " AND ") + ("casefold(" + column + ") IN (" + list + ")");
+    for (const auto& s : choice.subjects) c.params.emplace_back(s);
+}
+
+void addSettings(Condition& c, const std::string& column, const ExportChoice& choice) {
+    if (choice.settings.empty()) return;
+    c.sql +=
+        (c.sql.empty() ? "" : " AND ") + (column + " IN (" + marks(choice.settings.size()) + ")");
+    for (const auto& s : choice.settings) c.params.emplace_back(s);
+}
+
+// The trials chosen, as a condition on dataTrial aliased t.
+Condition trialCondition(const ExportChoice& choice) {
+    Condition c;
+    addSubjects(c, "t.[Subject]", choice);
+    addSettings(c, "t.[Setting]", choice);
+    return c;
+}
+
+Condition conditionFor(std::string_view table, const ExportChoice& choice) {
+    Condition c;
+    if (choice.subjects.empty() && choice.settings.empty()) return c;
+    const Condition trials = trialCondition(choice);
+    // Trial numbers continue across a participant's scenarios, so Subject and Trial name one
+    // episode, and an event belongs to the chosen ones through its trial.
+    const std::string eventOfTrial =
+        "SELECT e.[EventID] FROM [dataEvents] e JOIN [dataTrial] t ON t.[Subject] = e.[Subject] "
+        "AND t.[Trial] = e.[Trial] WHERE " +
+        trials.sql;
+    if (table == "dataTrial") {
+        addSubjects(c, "[Subject]", choice);
+        addSettings(c, "[Setting]", choice);
+    } else if (table == "dataEvents") {
+        c.sql = "[EventID] IN (" + eventOfTrial + ")";
+        c.params = trials.params;
+    } else if (table == "dataHypothesisState") {
+        // A state's key begins with its episode's subject, trial "00" and "_".
+        c.sql = "EXISTS (SELECT 1 FROM [dataTrial] t WHERE " + trials.sql +
+                " AND substr([StateID], 1, length(t.[Subject] || printf('%02d', t.[Trial])) + 1) "
+                "= t.[Subject] || printf('%02d', t.[Trial]) || '_')";
+        c.params = trials.params;
+    } else if (table == "SubjectInfo") {
+        addSubjects(c, "[Subject]", choice);
+        if (!choice.settings.empty()) {
+            Condition inSetting;
+            addSettings(inSetting, "s.[Setting]", choice);
+            c.sql += (c.sql.empty() ? "" : " AND ") +
+                     ("casefold([Subject]) IN (SELECT casefold(s.[Subject]) FROM "
+                      "[SubjectSettings] s WHERE " +
+                      inSetting.sql + ")");
+            c.params.insert(c.params.end(), inSetting.params.begin(), inSetting.params.end());
+        }
+    } else if (table == "SubjectSettings") {
+        addSubjects(c, "[Subject]", choice);
+        addSettings(c, "[Setting]", choice);
+    } else {
+        c.sql = "[EventID] IN (" + eventOfTrial + ")";
+        c.params = trials.params;
+    }
+    return c;
+}
+
+}  // namespace
+
+void writeCodebook(std::ostream& out) {
+    CsvWriter csv(out);
+    csv.row(std::vector<std::string>{"table", "field", "type", "meaning", "unit or format"});
+    for (const auto& table : recordedTables())
+        for (const auto& f : table.fields)
+            csv.row(std::vector<std::string>{std::string(table.table), std::string(f.field),
+                                             std::string(typeName(f.type)), std::string(f.meaning),
+                                             std::string(f.format)});
+}
+
+std::vector<ExportCount> exportRecorded(db::Backend& backend, const fs::path& target,
+                                        const ExportChoice& choice, std::ostream* progress) {
+    std::vector<ExportCount> counts;
+    writeFolder(target, [&](const fs::path& folder) {
+        withConnection(backend, true, [&](db::Connection& connection) {
+            counts.clear();
+            // One read transaction: every file shows the database at one moment, even while
+            // the program goes on recording.
+            connection.execute("BEGIN");
+            for (const auto& table : recordedTables()) {
+                const fs::path path = folder / (std::string(table.table) + ".csv");
+                std::ofstream out(path, std::ios::binary);
+                std::vector<char> buffer(1 << 20);
+                out.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+                CsvWriter csv(out);
+                std::vector<std::string> header;
+                std::string fields;
+                for (const auto& f : table.fields) {
+                    header.emplace_back(f.field);
+                    fields += (fields.empty() ? "[" : ", [") + std::string(f.field) + "]";
+                }
+                csv.row(header);
+                const Condition condition = conditionFor(table.table, choice);
+                const std::string sql =
+                    "SELECT " + fields + " FROM [" + std::string(table.table) + "]" +
+                    (condition.sql.empty() ? "" : " WHERE " + condition.sql) + " ORDER BY rowid";
+                auto statement = connection.query(sql, condition.params);
+                std::vector<db::Value> row;
+                ExportCount count{std::string(table.table), 0};
+                while (statement->step(row)) {
+                    csv.row(row);
+                    ++count.rows;
+                    if (progress && (count.rows & 0xffff) == 0)
+                        *progress << "\r" << table.table << ": " << count.rows << " rows"
+                                  << std::flush;
+                }
+                if (progress) *progress << "\r" << table.table << ": " << count.rows << " rows\n";
+                out.close();
+                if (!out) throw LabError("Cannot write " + path.string() + ".");
+                counts.push_back(count);
+            }
+            connection.execute("COMMIT");
+            std::ofstream codebook(folder / "codebook.csv", std::ios::binary);
+            writeCodebook(codebook);
+            codebook.close();
+            if (!codebook)
+                throw LabError("Cannot write " + (folder / "codebook.csv").string() + ".");
+        });
+    });
+    return counts;
+}
+
+}  // namespace orvex::lab

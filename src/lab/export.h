@@ -1,0 +1,31 @@
+// The recorded tables as CSV files with their codebook, read in one transaction so that the
+// files agree with each other, streamed row by row so that a large study needs little memory.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "database/backend.h"
+
+namespace orvex::lab {
+
+struct ExportChoice {
+    std::vector<std::string> subjects;  // matched without letter case, as the login matches
+    std::vector<std::string> settings;
+};
+
+struct ExportCount {
+    std::string table;
+    long long rows = 0;
+};
+
+// Writes one file per recorded table and codebook.csv into `target`, which must not exist;
+// a failed export leaves no folder. `progress`, when given, gets a line now and then.
+std::vector<ExportCount> exportRecorded(db::Backend& backend, const std::filesystem::path& target,
+                                        const ExportChoice& choice, std::ostream* progress);
+
+void writeCodebook(std::ostream& out);
+
+}  // namespace orvex::lab

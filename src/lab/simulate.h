@@ -1,0 +1,40 @@
+// Scripted participants playing whole experiments headless, on the program's own screens and
+// modules, with simulated time running as fast as the machine allows.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <string>
+
+#include "database/app_folder.h"
+#include "database/backend.h"
+#include "lab/arguments.h"
+#include "lab/lab.h"
+
+namespace orvex::lab {
+
+extern const char* const simulateHelp;
+
+struct SimulationPlan {
+    std::string setting;
+    int participants = 1;
+    int episodes = 1;
+    std::string strategy = "random";  // "random" or "bayes"
+    std::uint64_t seed = 1;
+};
+
+struct SimulationResult {
+    int episodes = 0;
+    std::map<std::string, int> endings;
+    double meanScoreChange = 0;
+};
+
+// Plays the plan on the database `backend` serves; `folder` supplies the patient files.
+SimulationResult simulate(db::Backend& backend, const db::AppFolder& folder,
+                          const SimulationPlan& plan, std::ostream* progress);
+
+int simulateCommand(Console& console, const db::AppFolder& folder, const Arguments& args);
+
+}  // namespace orvex::lab

@@ -1,0 +1,46 @@
+// One description of the database's tables, field by field: the export's codebook is written
+// from it, the scenario files are read and checked by it, and a test holds it against the schema,
+// so a field added to one of them without the other fails the build's tests.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace orvex::lab {
+
+enum class FieldType { Text, Integer, Number, YesNo, Date };
+
+// The name the codebook gives a type, as a researcher reads it.
+std::string_view typeName(FieldType type);
+
+struct Range {
+    std::int64_t min, max;
+};
+
+struct FieldDescription {
+    std::string_view field;
+    FieldType type;
+    std::string_view meaning;
+    std::string_view format;       // unit or format; empty when the type says it all
+    std::optional<Range> range{};  // whole numbers a scenario file may hold
+};
+
+struct TableDescription {
+    std::string_view table;
+    std::string_view meaning;
+    std::vector<FieldDescription> fields;
+
+    const FieldDescription* find(std::string_view field) const;
+};
+
+// The tables the program writes as the experiment runs, in the order the export writes them.
+const std::vector<TableDescription>& recordedTables();
+
+// The scenario tables, which the program only reads.
+const std::vector<TableDescription>& scenarioTables();
+
+const TableDescription* findTable(std::string_view table);
+
+}  // namespace orvex::lab

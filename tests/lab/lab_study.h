@@ -1,0 +1,67 @@
+// A study's application folder for the tool's tests: a fresh database with the demo content,
+// the demo's patient files, an orvex.conf with the database's password, and a way to run the
+// tool's commands as a terminal would, capturing what they print.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lab/csv.h"
+#include "lab/lab.h"
+#include "support/test_app.h"
+
+namespace orvex::testing {
+
+struct LabRun {
+    int exit = -1;
+    std::string out, err;
+};
+
+struct LabStudy : TestApp {
+    explicit LabStudy(const char* content = demo) : TestApp(content) {
+        std::filesystem::copy(std::filesystem::path(ORVEX_SOURCE_DIR) / "content" / "Patients",
+                              folder.patientsFolder(),
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+        std::ofstream(folder.configFile()) << "[database]\npassword = " << password << "\n";
+    }
+
+    LabRun lab(const std::vector<std::string>& args) {
+        std::ostringstream out, err;
+        LabRun run;
+        run.exit = lab::runLab(args, folder, {out, err, false});
+        run.out = out.str();
+        run.err = err.str();
+        return run;
+    }
+
+    // Every row of a table in stored order, each field as the export writes it.
+    std::vector<std::vector<lab::CsvField>> storedRows(const std::string& table) {
+        std::vector<std::vector<lab::CsvField>> out;
+        auto connection = backend->open(true);
+        auto statement = connection->query("SELECT * FROM [" + table + "] ORDER BY rowid", {});
+        std::vector<db::Value> values;
+        while (statement->step(values)) {
+            std::vector<lab::CsvField> row;
+            for (const auto& v : values)
+                row.push_back({v.isNull() ? "" : lab::valueText(v),
+                               !v.isNull() && lab::valueText(v).empty()});
+            out.push_back(std::move(row));
+        }
+        return out;
+    }
+};
+
+inline std::vector<lab::CsvRecord> readCsvFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    lab::CsvError error;
+    auto records = lab::readCsv(in, error);
+    if (!records) ADD_FAILURE() << path << ": " << error.line << ": " << error.text;
+    return records ? *records : std::vector<lab::CsvRecord>{};
+}
+
+}  // namespace orvex::testing

@@ -1,0 +1,132 @@
+// The scenario as files: export then import gives back the same content and leaves the recorded
+// rows alone; an import with faults reports every one of them and changes nothing.
+#include <gtest/gtest.h>
+
+#include "lab/table_description.h"
+#include "lab_study.h"
+
+namespace orvex {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::LabStudy;
+
+std::vector<testing::Row> scenarioRows(LabStudy& s) {
+    std::vector<testing::Row> all;
+    for (const auto& table : lab::scenarioTables())
+        for (auto& row : s.rows("SELECT '" + std::string(table.table) + "' AS [table], * FROM [" +
+                                std::string(table.table) + "] ORDER BY rowid"))
+            all.push_back(row);
+    return all;
+}
+
+// Replaces line `line` (from 1) of a file with `text`.
+void editLine(const fs::path& file, int line, const std::string& text) {
+    std::ifstream in(file, std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t start = 0;
+    for (int i = 1; i < line; ++i) start = all.find("\r\n", start) + 2;
+    const std::size_t end = all.find("\r\n", start);
+    all.replace(start, end - start, text);
+    std::ofstream(file, std::ios::binary) << all;
+}
+
+TEST(ScenarioFiles, ExportThenImportGivesBackTheSameContentAndKeepsTheRecords) {
+    LabStudy s;
+    s.execute("INSERT INTO [dataEvents] ([EventID], [Subject]) VALUES ('jo01_001', 'jo')");
+    // Texts a spreadsheet must keep: commas, quotes, a line break; a Null and an empty text.
+    s.execute(
+        "UPDATE [tblPatients] SET [Name] = 'Lee, \"Sam\"' || char(13, 10) || 'Jr' WHERE rowid = 1");
+    s.execute("UPDATE [tblAppDefault] SET [TestLengthSetting] = '' WHERE [Setting] = 'Clinic'");
+    const auto before = scenarioRows(s);
+    const fs::path dir = s.dir / "scenario";
+    auto run = s.lab({"scenario", "export", dir.string()});
+    ASSERT_EQ(run.exit, 0) << run.err;
+    for (const auto& table : lab::scenarioTables())
+        EXPECT_TRUE(fs::exists(dir / (std::string(table.table) + ".csv"))) << table.table;
+
+    s.execute("DELETE FROM [tblVocabulary]");
+    s.execute("UPDATE [tblTests] SET [Length] = 99");
+    run = s.lab({"scenario", "import", dir.string()});
+    ASSERT_EQ(run.exit, 0) << run.err;
+    EXPECT_EQ(scenarioRows(s), before);
+    EXPECT_EQ(s.rows("SELECT * FROM [dataEvents]").size(), 1u);
+}
+
+TEST(ScenarioFiles, AnImportWithThreeFaultsReportsAllThreeAndChangesNothing) {
+    LabStudy s;
+    const fs::path dir = s.dir / "scenario";
+    ASSERT_EQ(s.lab({"scenario", "export", dir.string()}).exit, 0);
+    s.execute("DELETE FROM [tblVocabulary] WHERE rowid = 1");
+    const auto before = scenarioRows(s);
+
+    // A rate of 130, a length that is no number, a patient whose description file is missing.
+    auto base = testing::readCsvFile(dir / "tblBaseRates.csv");
+    ASSERT_GE(base.size(), 2u);
+    std::string row;
+    for (std::size_t f = 0; f < base[1].fields.size(); ++f)
+        row += (f ? "," : "") + (f == 2 ? std::string("130") : base[1].fields[f].text);
+    editLine(dir / "tblBaseRates.csv", 2, row);
+    editLine(dir / "tblTests.csv", 3, "Clinic,soon");
+    auto patients = testing::readCsvFile(dir / "tblPatients.csv");
+    row.clear();
+    for (std::size_t f = 0; f < patients[1].fields.size(); ++f)
+        row += (f ? "," : "") + (f == 7 ? std::string("gone.txt") : patients[1].fields[f].text);
+    editLine(dir / "tblPatients.csv", 2, row);
+
+    auto run = s.lab({"scenario", "import", dir.string()});
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_NE(run.err.find("tblBaseRates.csv, line 2, column 3: D1: 130 is out of range: 0 to 100"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("tblTests.csv, line 3, column 2: Length: \"soon\" is not a number"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("tblPatients.csv, line 2"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("gone.txt"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Nothing was written"), std::string::npos) << run.err;
+    EXPECT_EQ(scenarioRows(s), before);
+}
+
+TEST(ScenarioFiles, FilesOfTheWrongShapeAreNamedAndTheScenarioCheckRunsOnSoundFiles) {
+    struct {
+        const char* file;
+        int line;
+        const char* text;
+        const char* finding;
+    } cases[] = {
+        {"tblTests.csv", 1, "Setting,Length,Extra",
+         "tblTests.csv, line 1, column 3: \"Extra\" is no field"},
+        {"tblTests.csv", 1, "Setting", "tblTests.csv, line 1: the field Length is missing"},
+        {"tblTests.csv", 2, "Clinic,30,7",
+         "tblTests.csv, line 2: the row has 3 fields, the header 2"},
+        // A blank header line is skipped: the first row then stands for the header.
+        {"tblAppDefault.csv", 1, "", "tblAppDefault.csv, line 2, column 1: \"Clinic\" is no field"},
+        {"tblBaseRates.csv", 2, "Clinic,3,50,50,,,,",
+         "tblBaseRates.csv, line 2, column 5: D3 is empty, but Count says 3"},
+        {"tblVocabulary.csv", 2, "Disease,\"Flu, bad\"", "holds a comma"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.finding);
+        LabStudy s;
+        const fs::path dir = s.dir / "scenario";
+        ASSERT_EQ(s.lab({"scenario", "export", dir.string()}).exit, 0);
+        editLine(dir / c.file, c.line, c.text);
+        auto run = s.lab({"scenario", "import", dir.string()});
+        EXPECT_EQ(run.exit, 1);
+        EXPECT_NE(run.err.find(c.finding), std::string::npos) << run.err;
+    }
+}
+
+TEST(ScenarioFiles, ImportIntoTheStudyWaitsForTheProgramToClose) {
+    LabStudy s;
+    const fs::path dir = s.dir / "scenario";
+    ASSERT_EQ(s.lab({"scenario", "export", dir.string()}).exit, 0);
+    db::AppFolderLock running(s.folder);
+    auto run = s.lab({"scenario", "import", dir.string()});
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_NE(run.err.find("already running"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace orvex

@@ -1,0 +1,74 @@
+// Scripted participants on the real screens: a seed gives the same rows twice, and the endings
+// that the screens offer today are all reached.
+#include <gtest/gtest.h>
+
+#include "lab/simulate.h"
+#include "lab_study.h"
+
+namespace orvex {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::LabStudy;
+
+std::vector<testing::Row> recorded(LabStudy& s, const fs::path& file) {
+    db::SqlCipherBackend backend(file, s.password);
+    std::vector<testing::Row> all;
+    for (const char* table : {"dataTrial", "dataEvents", "dataGetTests", "dataTreatments",
+                              "dataGetSymptoms", "SubjectInfo", "SubjectSettings"}) {
+        auto connection = backend.open(true);
+        auto statement =
+            connection->query("SELECT * FROM [" + std::string(table) + "] ORDER BY rowid", {});
+        std::vector<db::Value> values;
+        while (statement->step(values)) {
+            testing::Row row{{"table", db::Value(table)}};
+            for (std::size_t i = 0; i < values.size(); ++i)
+                row[statement->columns()[i]] = values[i];
+            all.push_back(std::move(row));
+        }
+    }
+    return all;
+}
+
+TEST(Simulate, ASeedGivesTheSameRowsAndTheStudysFileIsLeftAlone) {
+    LabStudy s;
+    s.execute("UPDATE [tblAppDefault] SET [Time] = 1, [SimRate] = 2");
+    for (const char* strategy : {"random", "bayes"}) {
+        SCOPED_TRACE(strategy);
+        std::vector<std::vector<testing::Row>> runs;
+        for (const char* name : {"a.db", "b.db"}) {
+            auto run = s.lab({"simulate", "--setting", "Clinic", "--participants", "2",
+                              "--episodes", "3", "--strategy", strategy, "--seed", "7", "--db",
+                              (s.dir / (std::string(strategy) + name)).string()});
+            ASSERT_EQ(run.exit, 0) << run.err;
+            EXPECT_NE(run.out.find(std::string(strategy) + ": 6 episodes"), std::string::npos)
+                << run.out;
+            runs.push_back(recorded(s, s.dir / (std::string(strategy) + name)));
+        }
+        EXPECT_EQ(runs[0], runs[1]);
+        EXPECT_GT(runs[0].size(), 6u + 6u);
+    }
+    EXPECT_TRUE(s.rows("SELECT * FROM [dataTrial]").empty());
+    auto run = s.lab({"simulate", "--setting", "Clinic", "--participants", "x", "--episodes", "1"});
+    EXPECT_EQ(run.exit, 2);
+    run = s.lab({"simulate", "--setting", "Clinic", "--participants", "1", "--episodes", "1",
+                 "--strategy", "genius"});
+    EXPECT_EQ(run.exit, 2);
+}
+
+TEST(Simulate, ReachesEveryEndingTheScreensOfferToday) {
+    LabStudy s;
+    // One treatment ends the episode; short episodes, so that health and time end some too.
+    s.execute("UPDATE [tblAppDefault] SET [Time] = 1, [SimRate] = 2, [TreatmentProperty] = 1");
+    // Patients near either edge of health, so that the drift ends some episodes too.
+    s.execute("UPDATE [tblPatients] SET [Health] = CASE WHEN rowid % 2 THEN 2 ELSE 98 END");
+    lab::SimulationPlan plan{"Clinic", 10, 30, "random", 3};
+    const lab::SimulationResult result = lab::simulate(*s.backend, s.folder, plan, nullptr);
+    EXPECT_EQ(result.episodes, 300);
+    for (const char* ending : {"Dead", "Saved", "Correct Treatment", "Wrong Treatment", "Time End",
+                               "Aborted by Options"})
+        EXPECT_GT(result.endings.count(ending) ? result.endings.at(ending) : 0, 0) << ending;
+}
+
+}  // namespace
+}  // namespace orvex

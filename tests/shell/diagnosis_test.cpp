@@ -1,0 +1,475 @@
+// The diagnosis screen through the patient cycle: opening it, its rows and meters as the options
+// say, Cancel, the commits with their records and the main screen's mirror, the endings without
+// treatments, the initial state of an all-diseases episode and an episode that ends while the
+// screen is open.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/convert.h"
+#include "diagnosis/frmDiagnosis.h"
+#include "shell/episode_run.h"
+
+namespace orvex {
+namespace {
+
+using testing::EpisodeRun;
+
+struct Diagnosis : ::testing::Test, EpisodeRun {
+    frmDiagnosis& screen() { return app().diagnosisScreen(); }
+    const std::vector<std::string>& names() { return app().disease.diseaseNames; }
+
+    // Opens the screen with "Make Diagnosis" and runs `act` while it is shown; the action
+    // leaves through one of the screen's buttons.
+    void open(const std::function<void(frmDiagnosis&)>& act) {
+        t.host.onModal("frmDiagnosis",
+                       [act](ui::Form& form) { act(static_cast<frmDiagnosis&>(form)); });
+        main().cmdDiagnosis.click();
+    }
+    // Picks the disease of that name in the row's own list.
+    static void pick(frmDiagnosis& form, int row, const std::string& name) {
+        const auto& items = form.cboHypothesis[row].items();
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i] == name) return form.cboHypothesis[row].chooseItem(static_cast<int>(i));
+        FAIL() << name << " is not offered in row " << row;
+    }
+    std::vector<int> meters(frmDiagnosis& form) {
+        std::vector<int> values;
+        for (int i = 0; i < form.hypothesisCount; ++i) values.push_back(form.hsbBelief[i].value());
+        return values;
+    }
+};
+
+TEST_F(Diagnosis, FirstOpeningWithoutYoking) {
+    start();
+    open([&](frmDiagnosis& form) {
+        EXPECT_EQ(form.caption(), "Diagnosis");
+        EXPECT_EQ(form.cboHypothesis[0].text(), "Unknown");
+        EXPECT_EQ(form.cboHypothesis[0].items(), names());
+        EXPECT_FALSE(form.hsbBelief[0].visible());
+        EXPECT_TRUE(form.cmdTests.enabled());
+        EXPECT_TRUE(form.cmdDiagnose.enabled());
+        EXPECT_FALSE(form.cmdCancel.visible());
+        EXPECT_FALSE(form.fraHypothesis[1].visible());
+        pick(form, 0, names()[1]);
+        EXPECT_TRUE(form.hsbBelief[0].visible());
+        EXPECT_TRUE(form.lblBelief[0].visible());
+        EXPECT_EQ(form.hsbBelief[0].value(), 1);
+        EXPECT_EQ(form.lblBelief[0].caption(), "0.01");
+        form.cmdTests.click();
+    });
+    EXPECT_EQ(main().tabOrvex.tab(), 1);
+    EXPECT_EQ(main().lblCurrentHypothesis.caption(), names()[1] + " 1%");
+}
+
+TEST_F(Diagnosis, FirstOpeningWithYokingWaitsForAMeterToMove) {
+    setOptions("[YokeBeliefMeters] = 1");
+    start();
+    open([&](frmDiagnosis& form) {
+        EXPECT_EQ(form.hsbBelief[0].value(), 100);
+        EXPECT_FALSE(form.cmdTests.enabled());
+        EXPECT_FALSE(form.cmdDiagnose.enabled());
+        pick(form, 0, names()[0]);
+        form.hsbBelief[0].setValue(90);
+        EXPECT_EQ(form.lblBelief[0].caption(), "0.90");
+        EXPECT_TRUE(form.cmdTests.enabled());
+        form.cmdDiagnose.click();
+    });
+    EXPECT_EQ(main().tabOrvex.tab(), 2);
+    EXPECT_TRUE(main().fraTreatment.visible());
+}
+
+TEST_F(Diagnosis, AddingRowsOffersTheRestAndLowersTheYokedMaxima) {
+    setOptions("[YokeBeliefMeters] = 1");
+    start();
+    open([&](frmDiagnosis& form) {
+        pick(form, 0, names()[2]);
+        for (int row = 1; row < 4; ++row) {
+            form.cmdAdd[row - 1].click();
+            EXPECT_EQ(form.cmdAdd[row - 1].caption(), "Remove Hypothesis");
+            EXPECT_FALSE(form.cboHypothesis[row - 1].enabled());
+            EXPECT_TRUE(form.fraHypothesis[row].visible());
+            EXPECT_TRUE(form.cboHypothesis[row].hasFocus());
+            EXPECT_FALSE(form.hsbBelief[row].visible()) << "hidden until a disease is chosen";
+            EXPECT_EQ(form.hsbBelief[row].value(), 1);
+            EXPECT_EQ(form.cboHypothesis[row].items().size(), 4u - row);
+            for (int above = 0; above < row; ++above)
+                for (const std::string& item : form.cboHypothesis[row].items())
+                    EXPECT_NE(item, form.cboHypothesis[above].text());
+            for (int j = 0; j <= row; ++j) EXPECT_EQ(form.hsbBelief[j].max(), 100 - row);
+            pick(form, row, form.cboHypothesis[row].items()[0]);
+        }
+        // The first meter gave way at each step: 100, then 99, 98 and 97 at most.
+        EXPECT_EQ(meters(form), (std::vector<int>{97, 1, 1, 1}));
+        EXPECT_FALSE(form.cmdAdd[0].enabled());
+        EXPECT_FALSE(form.cmdAdd[1].enabled());
+        // Four rows with one meter raised to 97 leave the other three at 1.
+        form.hsbBelief[0].setValue(40);
+        form.hsbBelief[2].setValue(97);
+        EXPECT_EQ(meters(form), (std::vector<int>{1, 1, 97, 1}));
+        form.cmdTests.click();
+    });
+}
+
+TEST_F(Diagnosis, YokedMetersGiveWayInTurn) {
+    setOptions("[YokeBeliefMeters] = 1");
+    start();
+    open([&](frmDiagnosis& form) {
+        pick(form, 0, names()[0]);
+        form.cmdAdd[0].click();
+        pick(form, 1, form.cboHypothesis[1].items()[0]);
+        form.cmdAdd[1].click();
+        pick(form, 2, form.cboHypothesis[2].items()[0]);
+        // (20, 50, 30), the first raised to 40: the second gives 20.
+        form.hsbBelief[0].setValue(20);
+        form.hsbBelief[1].setValue(50);
+        form.hsbBelief[2].setValue(30);
+        ASSERT_EQ(meters(form), (std::vector<int>{20, 50, 30}));
+        form.hsbBelief[0].setValue(40);
+        EXPECT_EQ(meters(form), (std::vector<int>{40, 30, 30}));
+        EXPECT_EQ(form.lblBelief[1].caption(), "0.30");
+        // (20, 5, 75), the first raised to 60: the second goes to 1, the third gives the rest.
+        form.hsbBelief[0].setValue(20);
+        form.hsbBelief[1].setValue(5);
+        form.hsbBelief[2].setValue(75);
+        ASSERT_EQ(meters(form), (std::vector<int>{20, 5, 75}));
+        form.hsbBelief[0].scrollTo(60);
+        EXPECT_EQ(meters(form), (std::vector<int>{60, 1, 39}));
+        EXPECT_EQ(form.lblBelief[2].caption(), "0.39");
+        // Lowering a meter never moves the others.
+        form.hsbBelief[0].setValue(10);
+        EXPECT_EQ(meters(form), (std::vector<int>{10, 1, 39}));
+        form.cmdTests.click();
+    });
+}
+
+TEST_F(Diagnosis, RemovingARowUnlocksTheRowAboveAndRaisesTheMaxima) {
+    setOptions("[YokeBeliefMeters] = 1");
+    start();
+    open([&](frmDiagnosis& form) {
+        pick(form, 0, names()[0]);
+        form.cmdAdd[0].click();
+        pick(form, 1, form.cboHypothesis[1].items()[0]);
+        form.cmdAdd[1].click();
+        const std::string third = form.cboHypothesis[2].items()[0];
+        pick(form, 2, third);
+        form.cmdAdd[1].click();  // now "Remove Hypothesis"
+        EXPECT_EQ(form.hypothesisCount, 2);
+        EXPECT_EQ(form.cmdAdd[1].caption(), "Add Hypothesis");
+        EXPECT_TRUE(form.cmdAdd[0].enabled());
+        EXPECT_FALSE(form.fraHypothesis[2].visible());
+        EXPECT_FALSE(form.hsbBelief[2].visible());
+        EXPECT_FALSE(form.cmdAdd[2].visible());
+        EXPECT_TRUE(form.cboHypothesis[1].enabled());
+        EXPECT_TRUE(form.cboHypothesis[1].hasFocus());
+        EXPECT_EQ(form.hsbBelief[0].max(), 99);
+        EXPECT_EQ(form.hsbBelief[1].max(), 99);
+        EXPECT_EQ(form.cboHypothesis[2].text(), third) << "the removed row keeps its text";
+        form.cmdTests.click();
+    });
+    EXPECT_EQ(t.rows("SELECT * FROM [dataHypotheses]").size(), 2u);
+}
+
+TEST_F(Diagnosis, UnlistedAndDuplicateNamesAreRefused) {
+    start();
+    open([&](frmDiagnosis& form) {
+        form.cboHypothesis[0].setText(lowerCase(names()[0]) + "x");
+        EXPECT_FALSE(form.hsbBelief[0].visible());
+        form.cmdAdd[0].click();
+        EXPECT_EQ(form.lblError.caption(), "Error: Invalid disease, please choose from selection");
+        EXPECT_TRUE(form.cboHypothesis[0].hasFocus());
+        EXPECT_EQ(form.hypothesisCount, 1);
+        form.cmdTests.click();
+        EXPECT_TRUE(form.visible()) << "a refused commit leaves the screen open";
+        form.cboHypothesis[0].setText(names()[0]);
+        EXPECT_TRUE(form.hsbBelief[0].visible());
+        form.cmdTests.click();
+        EXPECT_EQ(form.lblError.caption(), "");
+    });
+    EXPECT_EQ(app().episode.diagnosisCount, 1);
+}
+
+TEST_F(Diagnosis, AllDiseasesScreenNamesEveryDiseaseAndWantsAJudgment) {
+    setOptions("[DiagnoseAllDiseases] = 1");
+    start();
+    open([&](frmDiagnosis& form) {
+        ASSERT_EQ(form.hypothesisCount, 4);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(form.cboHypothesis[i].text(), names()[i]);
+            EXPECT_FALSE(form.cboHypothesis[i].enabled());
+            EXPECT_TRUE(form.hsbBelief[i].visible());
+            EXPECT_EQ(form.hsbBelief[i].min(), 0);
+            EXPECT_EQ(form.hsbBelief[i].max(), 100);
+            EXPECT_EQ(form.hsbBelief[i].value(), 0);
+        }
+        for (int i = 0; i < 3; ++i) EXPECT_FALSE(form.cmdAdd[i].visible());
+        form.cmdTests.click();
+        EXPECT_EQ(form.lblError.caption(), "Error: No judgment given");
+        EXPECT_TRUE(form.visible());
+        form.hsbBelief[3].setValue(60);
+        form.cmdTests.click();
+        EXPECT_FALSE(form.visible());
+    });
+    EXPECT_EQ(main().lblCurrentHypothesis.caption(), names()[3] + " 60%");
+}
+
+TEST_F(Diagnosis, CancelReturnsToTheLastCommitOrToTheFreshScreen) {
+    setOptions("[YokeBeliefMeters] = 1");
+    start();
+    open([&](frmDiagnosis& form) {
+        pick(form, 0, names()[0]);
+        form.cmdAdd[0].click();
+        pick(form, 1, names()[1]);
+        form.hsbBelief[0].setValue(20);
+        form.hsbBelief[1].setValue(70);
+        form.cmdTests.click();
+    });
+    const std::vector<std::string> saved{names()[0], names()[1]};
+    open([&](frmDiagnosis& form) {
+        EXPECT_TRUE(form.cmdCancel.visible());
+        form.cmdAdd[1].click();
+        pick(form, 2, form.cboHypothesis[2].items()[0]);
+        form.hsbBelief[2].setValue(90);
+        form.cboHypothesis[3].setText("typo");
+        form.cmdCancel.click();
+        EXPECT_EQ(form.hypothesisCount, 2);
+        EXPECT_EQ(meters(form), (std::vector<int>{20, 70}));
+        EXPECT_EQ(form.cboHypothesis[0].text(), saved[0]);
+        EXPECT_EQ(form.cboHypothesis[1].text(), saved[1]);
+        EXPECT_TRUE(form.cboHypothesis[1].enabled());
+        EXPECT_FALSE(form.fraHypothesis[2].visible());
+        EXPECT_EQ(form.cmdAdd[0].caption(), "Remove Hypothesis");
+        EXPECT_EQ(form.cmdAdd[1].caption(), "Add Hypothesis");
+        EXPECT_TRUE(form.cmdAdd[1].visible());
+        EXPECT_EQ(form.hsbBelief[0].max(), 99);
+        EXPECT_EQ(form.lblBelief[1].caption(), "0.70");
+    });
+    EXPECT_EQ(app().episode.diagnosisCount, 1) << "Cancel records nothing";
+
+    // The next patient's screen is fresh; Cancel before any commit returns to it.
+    endWith("Dead");
+    main().cmdNextPatient.click();
+    open([&](frmDiagnosis& form) {
+        EXPECT_EQ(form.hypothesisCount, 1);
+        EXPECT_EQ(form.cboHypothesis[0].text(), "Unknown");
+        pick(form, 0, names()[2]);
+        form.hsbBelief[0].setValue(50);
+        form.cmdAdd[0].click();
+        form.cmdCancel.click();
+        EXPECT_EQ(form.hypothesisCount, 1);
+        EXPECT_EQ(form.hsbBelief[0].value(), 100);
+        EXPECT_FALSE(form.fraHypothesis[1].visible());
+    });
+}
+
+TEST_F(Diagnosis, TwoCommitsWriteStatesOneAndTwo) {
+    start();
+    open([&](frmDiagnosis& form) {
+        pick(form, 0, names()[0]);
+        form.hsbBelief[0].setValue(60);
+        form.cmdTests.click();
+    });
+    open([&](frmDiagnosis& form) {
+        form.cmdAdd[0].click();
+        pick(form, 1, names()[1]);
+        form.hsbBelief[1].setValue(70);
+        form.cmdTests.click();
+    });
+    main().txtReasoning.setText("after");
+    main().cmdNoteSymptom.click();
+    const auto states = t.rows("SELECT * FROM [dataHypothesisState] ORDER BY rowid");
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states[0].at("StateID").text(), "jo01_01");
+    EXPECT_EQ(states[1].at("StateID").text(), "jo01_02");
+    const auto hypotheses = t.rows("SELECT * FROM [dataHypotheses] ORDER BY rowid");
+    ASSERT_EQ(hypotheses.size(), 3u);
+    EXPECT_EQ(hypotheses[0].at("Number").integer(), 1);
+    EXPECT_EQ(hypotheses[2].at("Number").integer(), 2);
+    const auto all = events();
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_EQ(all[0].at("Action").text(), "Diagnose");
+    EXPECT_EQ(all[0].at("DiagnosisID").text(), "jo01_01");
+    EXPECT_EQ(all[1].at("Input").text(), "HypothesisPosition02");
+    EXPECT_EQ(all[1].at("DiagnosisID").text(), "jo01_02");
+    EXPECT_EQ(hypotheses[1].at("EventID").text(), all[1].at("EventID").text());
+    EXPECT_EQ(all.back().at("DiagnosisID").text(), "jo01_02");
+    EXPECT_EQ(app().episode.diagnosisStateId, "jo01_02");
+}
+
+TEST_F(Diagnosis, ThreeRowsWriteThreeHypothesesAndOneStateAndTheMirror) {
+    start();
+    open([&](frmDiagnosis& form) {
+        pick(form, 0, names()[0]);
+        form.hsbBelief[0].setValue(40);
+        form.cmdAdd[0].click();
+        pick(form, 1, names()[1]);
+        form.hsbBelief[1].setValue(60);
+        form.cmdAdd[1].click();
+        pick(form, 2, names()[2]);
+        form.hsbBelief[2].setValue(60);
+        form.cmdDiagnose.click();
+    });
+    const auto rows = t.rows("SELECT * FROM [dataHypotheses] ORDER BY rowid");
+    ASSERT_EQ(rows.size(), 3u);
+    const int beliefs[] = {40, 60, 60};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows[i].at("Order").integer(), i + 1);
+        EXPECT_EQ(rows[i].at("Total").integer(), 3);
+        EXPECT_EQ(rows[i].at("Guess").text(), names()[i]);
+        EXPECT_EQ(rows[i].at("Belief").integer(), beliefs[i]);
+    }
+    const auto states = t.rows("SELECT * FROM [dataHypothesisState]");
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_EQ(states[0].at("H1").integer(), 40);
+    EXPECT_EQ(states[0].at("H3").integer(), 60);
+    EXPECT_TRUE(states[0].at("H4").isNull());
+    // Ties: the first of the tied rows is the guess.
+    const std::string summary = names()[1] + " 60%,  " + names()[2] + " 60%";
+    EXPECT_EQ(main().lblCurrentHypothesis.caption(), summary);
+    EXPECT_EQ(patient().diagnosis, summary);
+    EXPECT_EQ(app().diagnosis.guessRow, 1);
+    EXPECT_EQ(app().diagnosis.guessDisease, 1);
+    EXPECT_EQ(app().diagnosis.guessBelief, 60);
+    EXPECT_EQ(events()[0].at("Input").text(), "HypothesisPosition02");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(main().fraHypothesis[i].visible());
+        EXPECT_EQ(main().lblHypothesis[i].caption(), names()[i]);
+        EXPECT_EQ(main().hsbBelief[i].value(), beliefs[i]);
+    }
+    EXPECT_EQ(main().lblBelief[0].caption(), "0.40");
+    EXPECT_FALSE(main().fraHypothesis[3].visible());
+}
+
+TEST_F(Diagnosis, NormalizeRecordsTheRescaledBeliefs) {
+    setOptions("[Normalize] = 1");
+    start();
+    open([&](frmDiagnosis& form) {
+        pick(form, 0, names()[0]);
+        form.hsbBelief[0].setValue(30);
+        form.cmdAdd[0].click();
+        pick(form, 1, names()[1]);
+        form.hsbBelief[1].setValue(30);
+        form.cmdTests.click();
+        EXPECT_EQ(meters(form), (std::vector<int>{50, 50}));
+    });
+    const auto state = t.rows("SELECT * FROM [dataHypothesisState]");
+    ASSERT_EQ(state.size(), 1u);
+    EXPECT_EQ(state[0].at("H1").integer(), 50);
+    EXPECT_EQ(state[0].at("H2").integer(), 50);
+    EXPECT_EQ(main().lblBelief[1].caption(), "0.50");
+}
+
+TEST_F(Diagnosis, WithoutTreatmentsTheDiagnosisEndsTheEpisode) {
+    for (bool right : {true, false}) {
+        SCOPED_TRACE(right ? "right" : "wrong");
+        EpisodeRun r;
+        r.setOptions("[DoTreatments] = 0");
+        r.start();
+        const auto& diseases = r.app().disease.diseaseNames;
+        const int actual = r.app().patient.currentDisease;
+        const std::string guess = diseases[right ? actual : (actual + 1) % diseases.size()];
+        r.t.host.onModal("frmDiagnosis", [&](ui::Form& f) {
+            auto& form = static_cast<frmDiagnosis&>(f);
+            EXPECT_EQ(form.cmdDiagnose.caption(), "Finish Diagnosis");
+            pick(form, 0, guess);
+            form.cmdDiagnose.click();
+        });
+        r.main().cmdDiagnosis.click();
+        EXPECT_EQ(r.patient().status, right ? "Diagnosed Right" : "Diagnosed Wrong");
+        EXPECT_EQ(r.app().episode.patientSaved, right);
+        EXPECT_TRUE(r.main().cmdNextPatient.visible());
+        ASSERT_FALSE(r.t.host.shown.empty());
+        EXPECT_EQ(r.t.host.shown.back().prompt,
+                  right ? "Diagnosis was correct" : "Diagnosis was incorrect");
+        EXPECT_EQ(r.t.host.shown.back().title, "Results");
+        const auto trial = r.trials();
+        EXPECT_EQ(trial.back().at("Result").text(), r.patient().status);
+        EXPECT_EQ(trial.back().at("Diagnoses").integer(), 1);
+        EXPECT_EQ(trial.back().at("Guess").text(), guess + " 1%");
+        EXPECT_EQ(trial.back().at("Saved").isNull(), !right);
+    }
+}
+
+TEST_F(Diagnosis, AllDiseasesEpisodesStartWithStateZero) {
+    for (bool baseRates : {true, false}) {
+        SCOPED_TRACE(baseRates ? "base rates" : "zeros");
+        EpisodeRun r;
+        r.setOptions(std::string("[DiagnoseAllDiseases] = 1, [InitToBaseRates] = ") +
+                     (baseRates ? "1" : "0"));
+        r.start();
+        const auto states = r.t.rows("SELECT * FROM [dataHypothesisState]");
+        ASSERT_EQ(states.size(), 1u);
+        EXPECT_EQ(states[0].at("StateID").text(), "jo01_00");
+        const auto& rates = r.app().disease.currentBaseRates().rates;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(states[0].at("H" + std::to_string(i + 1)).integer(),
+                      baseRates ? rates.at(i) : 0);
+        // The screen's meters start where state _00 says.
+        frmDiagnosis& form = r.app().diagnosisScreen();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(form.hsbBelief[i].value(), baseRates ? rates.at(i) : 0);
+    }
+    EpisodeRun plain;
+    plain.start();
+    EXPECT_TRUE(plain.t.rows("SELECT * FROM [dataHypothesisState]").empty());
+}
+
+TEST_F(Diagnosis, AnEpisodeEndingWhileTheScreenIsOpenHidesIt) {
+    setClock(1, 1);
+    start();
+    open([&](frmDiagnosis& form) {
+        pick(form, 0, names()[0]);
+        form.cmdAdd[0].click();
+        fireClock(200);  // the episode's time runs out behind the screen
+        EXPECT_FALSE(form.visible());
+        EXPECT_EQ(patient().status, "Time End");
+        for (int i = 0; i < 4; ++i) EXPECT_FALSE(form.fraHypothesis[i].enabled());
+        for (int i = 0; i < 3; ++i) EXPECT_FALSE(form.cmdAdd[i].visible());
+        // Commit and Cancel after the end only hide the screen.
+        form.show();
+        form.cmdTests.click();
+        EXPECT_FALSE(form.visible());
+        form.show();
+        form.cmdCancel.click();
+        EXPECT_FALSE(form.visible());
+    });
+    EXPECT_EQ(app().episode.diagnosisCount, 0);
+    EXPECT_TRUE(t.rows("SELECT * FROM [dataHypotheses]").empty());
+}
+
+TEST_F(Diagnosis, StopTimeHoldsTheClockWhileTheScreenIsOpen) {
+    setOptions("[TimeStopDiagnosis] = 1");
+    start();
+    open([&](frmDiagnosis& form) {
+        EXPECT_FALSE(main().tmrClock.enabled());
+        EXPECT_FALSE(main().tmrHealth.enabled());
+        EXPECT_FALSE(main().tmrHealthMonitor.enabled());
+        form.cmdCancel.click();
+    });
+    EXPECT_TRUE(main().tmrClock.enabled());
+    EXPECT_TRUE(main().tmrHealth.enabled());
+}
+
+TEST_F(Diagnosis, AForcedDiagnosisCannotBeCancelled) {
+    start();
+    open([&](frmDiagnosis& form) {
+        pick(form, 0, names()[0]);
+        form.cmdTests.click();
+    });
+    t.host.onModal("frmDiagnosis", [&](ui::Form& f) {
+        auto& form = static_cast<frmDiagnosis&>(f);
+        EXPECT_FALSE(form.cmdCancel.visible());
+        form.cmdDiagnose.click();
+    });
+    main().tmrForceDiagnosisAfterTest.setEnabled(true);
+    main().tmrForceDiagnosisAfterTest.fire();
+    EXPECT_EQ(t.host.modalShown.back(), "frmDiagnosis");
+    EXPECT_TRUE(screen().cmdCancel.visible()) << "the commit shows it again";
+    app().hideReturnToTests();
+    EXPECT_FALSE(screen().cmdTests.visible());
+}
+
+}  // namespace
+}  // namespace orvex
