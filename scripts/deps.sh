@@ -11,6 +11,8 @@ packages=(
   clang-format          # the one layout of the code: CI checks it, make format applies it
   sqlcipher             # command-line access for researchers analysing the data
   fonts-dejavu-core     # a fixed-pitch font for the scenario tables
+  libpq-dev             # the PostgreSQL backend: a lab of stations on one server
+  postgresql            # the server the tests start for that backend's test pass
 )
 missing=()
 for p in "${packages[@]}"; do

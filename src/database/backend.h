@@ -23,8 +23,16 @@ enum class ErrorClass {
 struct EngineError : std::runtime_error {
     EngineError(int number, const std::string& description, ErrorClass errorClass)
         : std::runtime_error(description), number(number), errorClass(errorClass) {}
+    // A server names its errors by a five-character code (SQLSTATE) rather than a number.
+    EngineError(std::string code, const std::string& description, ErrorClass errorClass)
+        : std::runtime_error(description), number(0), errorClass(errorClass),
+          code(std::move(code)) {}
     int number;
     ErrorClass errorClass;
+    std::string code;
+
+    // The engine's name of the error, as the general dialog shows it.
+    std::string codeText() const { return code.empty() ? std::to_string(number) : code; }
 };
 
 // A prepared query positioned before its first row.
@@ -43,6 +51,16 @@ public:
                                              const std::vector<Value>& params) = 0;
     virtual void execute(const std::string& sql, const std::vector<Value>& params = {}) = 0;
     virtual std::int64_t lastInsertId() = 0;
+
+    // Starts the transaction of an updatable recordset on `table`, taking the lock that lets no
+    // other writer in the way of its stores: on the file the write lock of the whole file.
+    virtual void beginWrite(const std::string& table) {
+        (void)table;
+        execute("BEGIN IMMEDIATE");
+    }
+    // A connection whose link to its engine is gone (a server that stopped): every further
+    // step on it fails, so a retry must open a new one.
+    virtual bool broken() const { return false; }
 };
 
 class Backend {

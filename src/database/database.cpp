@@ -92,7 +92,7 @@ struct Recordset::Impl {
             try {
                 if (fresh) {
                     connection = owner->backend_.open(false);
-                    connection->execute("BEGIN IMMEDIATE");
+                    connection->beginWrite(table);
                     inTransaction = true;
                     for (const auto& [text, values] : stored) connection->execute(text, values);
                 }
@@ -283,7 +283,7 @@ Recordset Database::openRecordset(const std::string& source, bool readOnly,
         impl->updatable = true;
         // The write lock is taken here, so that a lock conflict shows while the table is opened,
         // where it is retried, and never while a row is stored.
-        current_->execute("BEGIN IMMEDIATE");
+        current_->beginWrite(table);
         impl->inTransaction = true;
     }
     try {
@@ -315,10 +315,13 @@ Recordset Database::openTable(const std::string& source, bool readOnly, const st
             }
             return openRecordset(source, readOnly, status, params);
         } catch (const EngineError& error) {
-            if (error.errorClass == ErrorClass::MissingReference)
+            if (error.errorClass == ErrorClass::MissingReference) {
                 databaseOpen = false;  // open it again, then retry the recordset
-            else
+            } else {
                 meet(error, status, retryCounter);
+                // A server that went away took the connection with it; the retry needs a new one.
+                if (current_ && current_->broken()) databaseOpen = false;
+            }
         }
     }
 }
@@ -349,8 +352,8 @@ void Database::meet(const EngineError& error, const std::string& status, int& re
 }
 
 void Database::generalErrorDialog(const EngineError& error, const std::string& status) {
-    std::string text = "Error " + std::to_string(error.number) + ": " + error.what() + "\n" +
-                       "Status was " + status + "\n" + "Retry?";
+    std::string text = "Error " + error.codeText() + ": " + error.what() + "\n" + "Status was " +
+                       status + "\n" + "Retry?";
     if (host_.messageBox(text, ui::Buttons::YesNo, ui::Icon::None, "Problems opening table") !=
         ui::Answer::Yes)
         host_.endProgram();

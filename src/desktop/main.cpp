@@ -10,8 +10,7 @@
 #include "core/random.h"
 #include "database/app_folder.h"
 #include "database/database.h"
-#include "database/schema_upgrade.h"
-#include "database/sqlcipher_backend.h"
+#include "database/database_config.h"
 #include "desktop/binders.h"
 #include "desktop/qt_host.h"
 #include "desktop/runtime_folder.h"
@@ -31,25 +30,16 @@ int main(int argc, char** argv) {
 
     const db::AppFolder folder = db::AppFolder::locate(argc > 0 ? argv[0] : nullptr);
     std::unique_ptr<db::AppFolderLock> oneCopy;
-    std::string password;
     try {
         oneCopy = std::make_unique<db::AppFolderLock>(folder);
     } catch (const std::exception& error) {
         QMessageBox::critical(nullptr, ui::applicationTitle, desktop::toQString(error.what()));
         return 1;
     }
+    // The encrypted file of the folder, or the lab's server when orvex.conf names one.
+    std::unique_ptr<db::Backend> backend;
     try {
-        password = db::prepareAppFolder(folder);
-    } catch (const std::exception& error) {
-        QMessageBox::critical(nullptr, ui::applicationTitle,
-                              QStringLiteral("The experiment database cannot be opened.\n\n") +
-                                  desktop::toQString(error.what()));
-        return 1;
-    }
-
-    db::SqlCipherBackend backend(folder.databaseFile(), password);
-    try {
-        db::bringUpToDate(backend, folder.databaseFile());
+        backend = db::openConfiguredDatabase(folder);
     } catch (const std::exception& error) {
         QMessageBox::critical(nullptr, ui::applicationTitle,
                               QStringLiteral("The experiment database cannot be opened.\n\n") +
@@ -58,7 +48,7 @@ int main(int argc, char** argv) {
     }
     Random random;
     desktop::QtHost host;
-    db::Database database(backend, host, random);
+    db::Database database(*backend, host, random);
     App app(host, database, random, folder);
     app.onFormLoaded = [&host](ui::Form& form) {
         host.attachView(form, desktop::createView(form));

@@ -8,7 +8,10 @@
 #include <memory>
 
 #include "database/case_fold.h"
+#include "database/database_config.h"
+#include "database/postgres_schema.h"
 #include "lab/arguments.h"
+#include "lab/copy.h"
 #include "lab/export.h"
 #include "lab/output_folder.h"
 #include "lab/scenario_content.h"
@@ -34,10 +37,24 @@ const char* const toolHelp =
     "  check             the scenario check of the program, for every scenario\n"
     "  simulate          scripted participants play whole experiments headless\n"
     "  summary           trials, endings and scores per participant and scenario\n"
+    "  copy              the study's database to a server, or from a server to a file\n"
     "\n"
     "Every command takes --db FILE to work on another database file of the study's\n"
     "password (such as one written by simulate) and --help to explain itself.\n"
     "Exit status: 0 success, 1 a finding or bad input, 2 a usage error.\n";
+
+const char* const copyHelp =
+    "Usage: orvex-lab copy --to CONF [--db FILE]\n"
+    "\n"
+    "Copies the study's database into the one another orvex.conf names: from the embedded\n"
+    "file to a PostgreSQL server (CONF has [database] backend = postgresql), or from the\n"
+    "server this folder's orvex.conf names back to a file (the data/OrvexData.db beside CONF,\n"
+    "made with CONF's password when it is not there). The target must be empty. Every table\n"
+    "is copied in a transaction of its own; row counts and a checksum per table are compared\n"
+    "at the end.\n"
+    "\n"
+    "  --to CONF   the orvex.conf of the target\n"
+    "  --db FILE   another database file of this study (default: data/OrvexData.db)\n";
 
 const char* const exportHelp =
     "Usage: orvex-lab export [--out DIR] [--subject NAME]... [--setting NAME]... [--db FILE]\n"
@@ -253,6 +270,53 @@ int summaryCommand(Console& c, const db::AppFolder& folder, const Arguments& arg
     return exitSuccess;
 }
 
+int copyCommand(Console& c, const db::AppFolder& folder, const Arguments& args) {
+    if (!args.positional.empty()) return usage(c, "copy", "unexpected " + args.positional[0]);
+    const fs::path conf = args.value("to");
+    if (conf.empty()) throw UsageError("give --to CONF, the orvex.conf of the target");
+    if (!fs::exists(conf)) throw LabError("There is no " + conf.string() + ".");
+
+    std::unique_ptr<Study> study;
+    std::unique_ptr<db::Backend> server;
+    db::Backend* from = nullptr;
+    if (fs::exists(folder.configFile()) &&
+        db::readDatabaseConfig(folder.configFile()).kind == db::DatabaseConfig::Kind::Server) {
+        server = std::make_unique<db::PostgresBackend>(
+            db::readDatabaseConfig(folder.configFile()).server);
+        from = server.get();
+    } else {
+        study = std::make_unique<Study>(folder, databaseOption(args));
+        from = &study->backend();
+    }
+
+    std::unique_ptr<db::Backend> target;
+    auto config = db::readDatabaseConfig(conf);
+    if (config.kind == db::DatabaseConfig::Kind::Server) {
+        auto pg = std::make_unique<db::PostgresBackend>(std::move(config.server));
+        db::preparePostgresDatabase(*pg, "SELECT 1;");  // the schema, no content
+        target = std::move(pg);
+    } else {
+        db::AppFolder targetFolder{fs::absolute(conf).parent_path()};
+        if (conf.filename() != targetFolder.configFile().filename())
+            throw LabError(
+                "A file target is named by the orvex.conf of its application folder, "
+                "not " +
+                conf.string() + ".");
+        const std::string password = db::prepareAppFolder(targetFolder);
+        if (!fs::exists(targetFolder.databaseFile()))
+            db::SqlCipherBackend::create(targetFolder.databaseFile(), password, db::schemaScript());
+        target = std::make_unique<db::SqlCipherBackend>(targetFolder.databaseFile(), password);
+    }
+
+    auto copies = copyStudy(*from, *target);
+    for (const auto& copy : copies)
+        c.out << copy.table << " " << copy.rows << " rows, checksum " << copy.checksum.substr(0, 16)
+              << "\n";
+    c.out << copies.size() << " tables copied to " << conf.string()
+          << "; row counts and checksums agree\n";
+    return exitSuccess;
+}
+
 struct Command {
     std::string name;
     const char* help;
@@ -274,6 +338,7 @@ std::vector<Command> commands() {
          {{"setting"}, {"participants"}, {"episodes"}, {"strategy"}, {"seed"}, db},
          simulateCommand},
         {"summary", summaryHelp, {db}, summaryCommand},
+        {"copy", copyHelp, {{"to"}, db}, copyCommand},
     };
 }
 

@@ -47,8 +47,7 @@ void withConnection(db::Backend& backend, bool readOnly,
             return;
         } catch (const db::EngineError& error) {
             if (error.errorClass != db::ErrorClass::Lock || attempt == attempts)
-                throw LabError("Database error " + std::to_string(error.number) + ": " +
-                               error.what());
+                throw LabError("Database error " + error.codeText() + ": " + error.what());
             std::this_thread::sleep_for(std::chrono::milliseconds(25 * attempt / 4 + 10));
         }
     }

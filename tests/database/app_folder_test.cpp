@@ -41,6 +41,7 @@ void writeConfig(const db::AppFolder& folder, const std::string& text) {
 }
 
 TEST(AppFolder, ConfigSavedWithAByteOrderMarkReadsAsWithout) {
+    ORVEX_FILE_ONLY();
     db::AppFolder folder{freshFolder("bom")};
     writeConfig(folder, "\xEF\xBB\xBF[database]\r\npassword = Test-pass1\r\n");
     EXPECT_EQ(db::prepareAppFolder(folder), "Test-pass1");
@@ -48,6 +49,7 @@ TEST(AppFolder, ConfigSavedWithAByteOrderMarkReadsAsWithout) {
 }
 
 TEST(AppFolder, MissingConfigBesideADatabaseIsReportedAndNoNewPasswordWritten) {
+    ORVEX_FILE_ONLY();
     TestDatabase t("SELECT 1;");
     try {
         db::prepareAppFolder(t.folder);
@@ -62,6 +64,7 @@ TEST(AppFolder, MissingConfigBesideADatabaseIsReportedAndNoNewPasswordWritten) {
 }
 
 TEST(AppFolder, MissingDatabaseBesideItsConfigIsNotReplacedButReportedWithItsPath) {
+    ORVEX_FILE_ONLY();
     TestDatabase t;
     writeConfig(t.folder, "[database]\npassword = " + t.password + "\n");
     std::filesystem::remove(t.folder.databaseFile());
@@ -115,6 +118,7 @@ std::string unversionedSchema() {
 }
 
 TEST(SchemaUpgrade, FileFromBeforeVersionsIsBroughtUpToDateKeepingEveryRow) {
+    ORVEX_FILE_ONLY();
     TestDatabase current;  // the schema a new file gets
     TestDatabase t("SELECT 1;");
     std::filesystem::remove(t.folder.databaseFile());
@@ -149,6 +153,7 @@ TEST(SchemaUpgrade, FileFromBeforeVersionsIsBroughtUpToDateKeepingEveryRow) {
 }
 
 TEST(SchemaUpgrade, FileOfANewerProgramIsRefusedAndLeftAsItIs) {
+    ORVEX_FILE_ONLY();
     TestDatabase t("SELECT 1;");
     t.execute("PRAGMA user_version = " + std::to_string(db::currentSchemaVersion + 1));
     try {
@@ -169,6 +174,7 @@ TEST(SchemaUpgrade, FileOfANewerProgramIsRefusedAndLeftAsItIs) {
 // and the database opens with it. Rounds run eight at a time, as each costs a few key
 // derivations.
 TEST(AppFolder, TwoFirstStartsAtOnceMakeOneSoundDatabaseThatBothOpen) {
+    ORVEX_FILE_ONLY();
     auto root = freshFolder("race");
     const int rounds = 40, together = 8;
     for (int first = 0; first < rounds; first += together) {
@@ -234,6 +240,7 @@ TEST(AppFolder, TwoFirstStartsAtOnceMakeOneSoundDatabaseThatBothOpen) {
 }
 
 TEST(OneCopy, SecondCopyOnTheSameFolderIsRefusedWhileTheFirstRuns) {
+    ORVEX_FILE_ONLY();
     db::AppFolder folder{freshFolder("onecopy")};
     db::AppFolder other{freshFolder("onecopy-other")};
     {
@@ -257,6 +264,7 @@ TEST(OneCopy, SecondCopyOnTheSameFolderIsRefusedWhileTheFirstRuns) {
 }
 
 TEST(OneCopy, ACopyThatCrashedDoesNotBlockTheNextStart) {
+    ORVEX_FILE_ONLY();
     db::AppFolder folder{freshFolder("crashed")};
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);

@@ -16,12 +16,17 @@ using ui::Answer;
 // Empty experiment tables, so these tests see only the rows they write.
 constexpr const char* noContent = "SELECT 1;";
 
-// A second, independent connection to the same file holding a lock the way another program would.
+// A second, independent connection to the same database holding a lock the way another program
+// would: on the file its exclusive lock, or only its write lock (others may still read); on the
+// server the EXCLUSIVE lock of the table written, which lets readers in either way.
 class LockHolder {
 public:
     explicit LockHolder(TestDatabase& t, const char* begin = "BEGIN EXCLUSIVE")
-        : connection_(db::SqlCipherBackend(t.folder.databaseFile(), t.password).open(false)) {
-        connection_->execute(begin);
+        : connection_(t.connect()) {
+        if (t.server)
+            t.holdWriteLock(*connection_, "dataEvents");
+        else
+            connection_->execute(begin);
         connection_->execute("INSERT INTO [tblVocabulary] VALUES ('Disease', 'held')");
     }
     ~LockHolder() { release(); }
@@ -78,7 +83,7 @@ TEST(LockRetry, ElevenFailuresAskWithRetryAndYesRestartsTheCount) {
     EXPECT_EQ(question.title, "Orvex");
     EXPECT_EQ(question.icon, ui::Icon::Question);
     EXPECT_EQ(question.buttons, ui::Buttons::YesNo);
-    EXPECT_EQ(question.prompt, "database is locked Retry?");
+    EXPECT_EQ(question.prompt, t.lockDescription("dataEvents") + " Retry?");
     EXPECT_EQ(t.host.shown[1].prompt, question.prompt);          // asked again ten failures later
     EXPECT_EQ(t.host.shown[2].title, "Problems opening table");  // No: the general dialog
     // Ten pauses before the first question, then counter 1 again and ten more before the second.
@@ -115,6 +120,7 @@ TEST(LockRetry, NestedUseDuringThePauseDoesNotLeaveTheWaitingCallWithoutADatabas
 }
 
 TEST(GeneralDialog, WrongPasswordShowsTheEngineErrorAndTheStatus) {
+    ORVEX_FILE_ONLY();
     TestDatabase t(noContent);
     db::SqlCipherBackend wrong(t.folder.databaseFile(), "not-the-one");
     db::Database database(wrong, t.host, t.random);
@@ -133,6 +139,7 @@ TEST(GeneralDialog, WrongPasswordShowsTheEngineErrorAndTheStatus) {
 }
 
 TEST(GeneralDialog, DamagedOrMissingFileEndsInTheDialogNotACrash) {
+    ORVEX_FILE_ONLY();
     struct Case {
         const char* name;
         std::function<void(const std::filesystem::path&)> damage;
@@ -163,6 +170,7 @@ TEST(GeneralDialog, DamagedOrMissingFileEndsInTheDialogNotACrash) {
 }
 
 TEST(GeneralDialog, YesRetriesTheFailedStepAndSucceedsOnceTheFaultIsGone) {
+    ORVEX_FILE_ONLY();
     TestDatabase t(noContent);
     auto file = t.folder.databaseFile();
     auto aside = file;

@@ -55,13 +55,16 @@ int openDescriptorsOn(const std::filesystem::path& file) {
 }
 
 // Another program (a researcher's shell, an analysis script) in the middle of a read
-// transaction: it holds the file's shared lock until it commits.
+// transaction: it holds the file's shared lock until it commits. Readers on the server keep no
+// writer out; what stands in the way of a store there is a row lock, as a researcher's
+// SELECT … FOR UPDATE of the trial rows holds it.
 class Reader {
 public:
-    explicit Reader(TestDatabase& t)
-        : connection_(db::SqlCipherBackend(t.folder.databaseFile(), t.password).open(true)) {
+    explicit Reader(TestDatabase& t) : connection_(t.connect(!t.server)) {
         connection_->execute("BEGIN");
-        auto statement = connection_->query("SELECT count(*) FROM [tblAppDefault]", {});
+        auto statement = connection_->query(t.server ? "SELECT * FROM [dataTrial] FOR UPDATE"
+                                                     : "SELECT count(*) FROM [tblAppDefault]",
+                                            {});
         std::vector<db::Value> row;
         statement->step(row);
     }
@@ -86,6 +89,7 @@ void expectPauses(const std::vector<long long>& sleeps, const std::vector<int>& 
 }
 
 TEST(StoreUnderAReader, StoringWaitsForAReaderOfAnotherProgramInsteadOfLosingTheRow) {
+    ORVEX_FILE_ONLY();
     TestDatabase t(noContent);
     Reader reader(t);
     t.host.pendingEvents = [&] {
@@ -102,6 +106,7 @@ TEST(StoreUnderAReader, StoringWaitsForAReaderOfAnotherProgramInsteadOfLosingThe
 // lets go. Here the reader lets go at the 30th retry, after two questions answered Yes; a timer
 // tick during the wait records a row of its own.
 TEST(StoreUnderAReader, LongReadMeansRetriesAndQuestionsButNoRowLostAndNoConnectionLeft) {
+    ORVEX_FILE_ONLY();
     TestDatabase t(noContent);
     addEvent(*t.database, "jo01_001");
     auto reader = std::make_unique<Reader>(t);
@@ -162,8 +167,11 @@ TEST(AfterOpenTable, LockTakenRightAfterTheOpenIsNoFault) {
     auto rs = t.database->openTable("SELECT [Term] FROM [tblVocabulary] WHERE [Type] = ?", true,
                                     "Retrieving symptoms from vocabulary table", {"Symptom"});
     // Another program starts writing the moment the table is open.
-    auto writer = db::SqlCipherBackend(t.folder.databaseFile(), t.password).open(false);
-    writer->execute("BEGIN EXCLUSIVE");
+    auto writer = t.connect();
+    if (t.server)
+        t.holdWriteLock(*writer, "tblVocabulary");
+    else
+        writer->execute("BEGIN EXCLUSIVE");
     std::vector<std::string> terms;
     for (; !rs.eof(); rs.moveNext()) terms.push_back(rs.field("Term").text());
     rs.close();
@@ -182,6 +190,7 @@ void damageLastPage(const std::filesystem::path& file) {
 }
 
 TEST(AfterOpenTable, DamagedPageOfALaterRowGivesTheGeneralDialogWithTheStatus) {
+    ORVEX_FILE_ONLY();
     TestDatabase t(noContent);
     t.execute(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
@@ -226,6 +235,7 @@ private:
 };
 
 TEST(AfterOpenTable, ReadOnlyDataFolderAtTheStoreGivesTheDialogAndRetryStoresTheRow) {
+    ORVEX_FILE_ONLY();
     TestDatabase t(noContent);
     auto data = t.folder.databaseFile().parent_path();
     std::filesystem::permissions(t.folder.databaseFile(), std::filesystem::perms(0666));
@@ -288,6 +298,7 @@ private:
 };
 
 TEST(AfterOpenTable, FullDiskAtTheStoreGivesTheDialogAndRetryAfterFreeingSpaceStoresTheRow) {
+    ORVEX_FILE_ONLY();
     TestDatabase t(noContent);
     SmallDisk disk(t.dir / "disk");
     if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << disk.reason();
@@ -322,6 +333,7 @@ std::string contents(const std::filesystem::path& file) {
 // write, after the engine has already written changed pages into the file (a cache spill): the
 // file is only whole again once the journal left behind is played back.
 TEST(Recovery, WriterKilledMidWriteLeavesAJournalTheNextStartRollsBack) {
+    ORVEX_FILE_ONLY();
     TestDatabase t(noContent);
     for (const char* id : {"jo01_001", "jo01_002", "jo01_003"}) addEvent(*t.database, id);
     const auto file = t.folder.databaseFile();

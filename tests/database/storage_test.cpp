@@ -27,6 +27,7 @@ std::filesystem::path freshFolder(const char* name) {
 }
 
 TEST(Storage, FirstStartWritesAPrivateConfigAndAnEncryptedDatabaseWithAllTables) {
+    ORVEX_FILE_ONLY();
     db::AppFolder folder{freshFolder("first")};
     std::string password = db::prepareAppFolder(folder);
     EXPECT_EQ(password.size(), 10u);
@@ -56,6 +57,7 @@ TEST(Storage, FirstStartWritesAPrivateConfigAndAnEncryptedDatabaseWithAllTables)
 }
 
 TEST(Storage, TheCommandLineEngineOpensTheFileWithThePassword) {
+    ORVEX_FILE_ONLY();
     if (std::system("command -v sqlcipher >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sqlcipher";
     db::AppFolder folder{freshFolder("cli")};
     std::string password = db::prepareAppFolder(folder);
@@ -72,6 +74,7 @@ TEST(Storage, TheCommandLineEngineOpensTheFileWithThePassword) {
 }
 
 TEST(Storage, ConfigWithoutAPasswordIsReportedNotGuessed) {
+    ORVEX_FILE_ONLY();
     db::AppFolder folder{freshFolder("nopassword")};
     std::ofstream(folder.configFile()) << "[database]\n# password = none yet\n";
     EXPECT_THROW(db::prepareAppFolder(folder), std::runtime_error);
@@ -79,6 +82,7 @@ TEST(Storage, ConfigWithoutAPasswordIsReportedNotGuessed) {
 }
 
 TEST(Storage, PasswordIsReadFromItsSectionOnly) {
+    ORVEX_FILE_ONLY();
     db::AppFolder folder{freshFolder("sections")};
     std::ofstream(folder.configFile())
         << "[other]\npassword = wrong\n\n[database]\n  Password =  right-one \n";
@@ -125,7 +129,9 @@ TEST(Storage, AUseCutOffBeforeItEndsLeavesNoHalfWrittenData) {
     TestDatabase t("SELECT 1;");
     writeThenDie(t, false);
     EXPECT_TRUE(t.rows("SELECT * FROM [dataEvents]").empty());
-    EXPECT_EQ(t.rows("PRAGMA integrity_check")[0]["integrity_check"].text(), "ok");
+    if (!t.server) {
+        EXPECT_EQ(t.rows("PRAGMA integrity_check")[0]["integrity_check"].text(), "ok");
+    }
     // and the file takes the next row as usual
     auto rs = t.database->openTable("dataEvents", false, "Recording event Testing");
     rs.addNew();

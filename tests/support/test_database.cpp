@@ -3,6 +3,10 @@
 #include <atomic>
 #include <unistd.h>
 
+#include "database/postgres_backend.h"
+#include "database/postgres_schema.h"
+#include "support/pg_server.h"
+
 namespace orvex::testing {
 
 namespace {
@@ -14,21 +18,64 @@ std::filesystem::path freshDirectory() {
     std::filesystem::create_directories(dir / "Patients");
     return dir;
 }
+
+std::string freshServerDatabase() {
+    static std::atomic<int> counter{0};
+    return "orvex_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+}
+
+// Names made here of digits and letters only; quoted all the same.
+void onMaintenanceDatabase(const std::string& statement) {
+    db::PostgresBackend admin(serverSettings(sharedServerSocket(), "postgres"));
+    admin.open(false)->execute(statement);
+}
 }  // namespace
 
 TestDatabase::TestDatabase(const char* content, std::uint64_t seed)
     : dir(freshDirectory()), folder{dir}, random(seed) {
-    std::string script = db::schemaScript() + "\n" + (content ? content : db::demoContentScript());
-    db::SqlCipherBackend::create(folder.databaseFile(), password, script);
-    backend = std::make_unique<db::SqlCipherBackend>(folder.databaseFile(), password);
+    if (onServer()) {
+        server = true;
+        serverDatabase = freshServerDatabase();
+        onMaintenanceDatabase("CREATE DATABASE \"" + serverDatabase + "\"");
+        auto pg = std::make_unique<db::PostgresBackend>(
+            serverSettings(sharedServerSocket(), serverDatabase));
+        db::preparePostgresDatabase(*pg, content ? content : db::demoContentScript());
+        backend = std::move(pg);
+    } else {
+        std::string script =
+            db::schemaScript() + "\n" + (content ? content : db::demoContentScript());
+        db::SqlCipherBackend::create(folder.databaseFile(), password, script);
+        backend = std::make_unique<db::SqlCipherBackend>(folder.databaseFile(), password);
+    }
     database = std::make_unique<db::Database>(*backend, host, random);
 }
 
 TestDatabase::~TestDatabase() {
     database.reset();
     backend.reset();
+    if (server) {
+        try {
+            onMaintenanceDatabase("DROP DATABASE IF EXISTS \"" + serverDatabase +
+                                  "\" WITH (FORCE)");
+        } catch (const std::exception&) {
+            // The server is gone (a test stopped it): its folder goes with it.
+        }
+    }
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
+}
+
+void TestDatabase::holdWriteLock(db::Connection& connection, const std::string& table) {
+    if (server) {
+        connection.execute("BEGIN");
+        connection.execute("LOCK TABLE [" + table + "] IN EXCLUSIVE MODE");
+    } else {
+        connection.execute("BEGIN IMMEDIATE");
+    }
+}
+
+std::string TestDatabase::lockDescription(const std::string& table) const {
+    return server ? "could not obtain lock on relation \"" + table + "\"" : "database is locked";
 }
 
 std::vector<Row> TestDatabase::rows(const std::string& sql, const std::vector<db::Value>& params) {
