@@ -58,9 +58,7 @@ struct EndToEnd : ::testing::Test, EpisodeRun {
     const std::vector<std::string>& names() { return app().disease.diseaseNames; }
     int actual() { return app().patient.currentDisease; }
     std::string actualName() { return names().at(actual()); }
-    std::string otherName(int step = 1) {
-        return names().at((actual() + step) % names().size());
-    }
+    std::string otherName(int step = 1) { return names().at((actual() + step) % names().size()); }
 
     // The next draw of a patient hits one not yet presented in this cycle, so no presentation
     // runs out of draws.
@@ -177,11 +175,11 @@ struct EndToEnd : ::testing::Test, EpisodeRun {
 
 // The scenario tables of one setting, read straight from the database.
 struct Scenario {
-    std::vector<int> baseRates;               // by disease position
-    std::vector<std::vector<int>> symptoms;   // p(s, d) in percent, by row then disease
-    std::vector<std::string> treatmentNames;  // in table order
-    std::vector<std::vector<int>> help, hurt; // by treatment then disease
-    std::vector<std::string> diseaseNames;    // the participant's names by position
+    std::vector<int> baseRates;                // by disease position
+    std::vector<std::vector<int>> symptoms;    // p(s, d) in percent, by row then disease
+    std::vector<std::string> treatmentNames;   // in table order
+    std::vector<std::vector<int>> help, hurt;  // by treatment then disease
+    std::vector<std::string> diseaseNames;     // the participant's names by position
     double testCost = 0, maxBeliefCost = 0, healAward = 0;
     bool normalizedScoring = false;
 
@@ -225,7 +223,8 @@ Scenario readScenario(EpisodeRun& r, const std::string& setting) {
          r.t.rows("SELECT * FROM [tblDiseaseSymptom] WHERE [Setting] = ? ORDER BY rowid", key)) {
         s.symptoms.emplace_back();
         for (int d = 1; d <= count; ++d)
-            s.symptoms.back().push_back(static_cast<int>(row.at("D" + std::to_string(d)).integer()));
+            s.symptoms.back().push_back(
+                static_cast<int>(row.at("D" + std::to_string(d)).integer()));
     }
     for (const Row& row :
          r.t.rows("SELECT * FROM [tblTreatments] WHERE [Setting] = ? ORDER BY rowid", key)) {
@@ -233,8 +232,10 @@ Scenario readScenario(EpisodeRun& r, const std::string& setting) {
         s.help.emplace_back();
         s.hurt.emplace_back();
         for (int d = 1; d <= count; ++d) {
-            s.help.back().push_back(static_cast<int>(row.at("D" + std::to_string(d) + "+").integer()));
-            s.hurt.back().push_back(static_cast<int>(row.at("D" + std::to_string(d) + "-").integer()));
+            s.help.back().push_back(
+                static_cast<int>(row.at("D" + std::to_string(d) + "+").integer()));
+            s.hurt.back().push_back(
+                static_cast<int>(row.at("D" + std::to_string(d) + "-").integer()));
         }
     }
     s.diseaseNames = split(
@@ -374,9 +375,9 @@ TEST_F(EndToEnd, TwentyOneEpisodesOverBothScenariosLeaveEveryTrialRowAsComputedF
     ASSERT_EQ(script.size(), 21u);
     std::map<std::string, int> endings;
     for (const Episode& e : script) ++endings[e.result];
-    for (const char* ending : {"Saved", "Dead", "Time End", "Aborted by Options",
-                               "Correct Treatment", "Wrong Treatment", "Diagnosed Right",
-                               "Diagnosed Wrong"})
+    for (const char* ending :
+         {"Saved", "Dead", "Time End", "Aborted by Options", "Correct Treatment", "Wrong Treatment",
+          "Diagnosed Right", "Diagnosed Wrong"})
         EXPECT_GE(endings[ending], 1) << ending;
 
     // --- Every row against the records ---
@@ -390,7 +391,8 @@ TEST_F(EndToEnd, TwentyOneEpisodesOverBothScenariosLeaveEveryTrialRowAsComputedF
         const Row& row = trialRows[i];
         const int trial = static_cast<int>(i + 1);
         SCOPED_TRACE("trial " + std::to_string(trial) + " " + e.setting + " " + e.result);
-        if (!scenarios.count(e.setting)) scenarios.emplace(e.setting, readScenario(*this, e.setting));
+        if (!scenarios.count(e.setting))
+            scenarios.emplace(e.setting, readScenario(*this, e.setting));
         const Scenario& s = trial <= 8 ? clinicBefore : scenarios.at(e.setting);
         const bool oneTreatment = trial >= 9 && trial <= 13;
         const bool riskMode = trial <= 8;
@@ -464,7 +466,8 @@ TEST_F(EndToEnd, TwentyOneEpisodesOverBothScenariosLeaveEveryTrialRowAsComputedF
                 } else if (belief == highest) {
                     guess += ",  " + part;
                 }
-                if (name == e.disease && diseaseBelief == "0") diseaseBelief = twoDecimals(belief / 100.0);
+                if (name == e.disease && diseaseBelief == "0")
+                    diseaseBelief = twoDecimals(belief / 100.0);
             }
             guessBelief = twoDecimals(highest / 100.0);
             pGuess = twoDecimals(posterior.at(guessIndex));
@@ -506,8 +509,8 @@ TEST_F(EndToEnd, TwentyOneEpisodesOverBothScenariosLeaveEveryTrialRowAsComputedF
         }
 
         // Outcome and health.
-        const bool isSaved = e.result == "Saved" || e.result == "Correct Treatment" ||
-                             e.result == "Diagnosed Right";
+        const bool isSaved =
+            e.result == "Saved" || e.result == "Correct Treatment" || e.result == "Diagnosed Right";
         EXPECT_EQ(row.at("Result").text(), e.result);
         if (isSaved) {
             EXPECT_EQ(row.at("Saved").integer(), 1);
@@ -525,7 +528,8 @@ TEST_F(EndToEnd, TwentyOneEpisodesOverBothScenariosLeaveEveryTrialRowAsComputedF
         const double c = s.maxBeliefCost;
         double penalty = 0;
         std::int64_t change = 0;
-        const auto testCost = static_cast<std::int64_t>(tests.size()) * static_cast<std::int64_t>(s.testCost);
+        const auto testCost =
+            static_cast<std::int64_t>(tests.size()) * static_cast<std::int64_t>(s.testCost);
         if (e.result == "Aborted by Options") {
             score -= testCost;
             change = -testCost;
@@ -540,7 +544,9 @@ TEST_F(EndToEnd, TwentyOneEpisodesOverBothScenariosLeaveEveryTrialRowAsComputedF
         EXPECT_NEAR(row.at("Penalty").number(), penalty, 1e-9);
         EXPECT_EQ(row.at("Score").integer(), score);
         // The panel's stated change differs from the actual one by at most the penalty's half.
-        EXPECT_LE(std::abs(row.at("Score").integer() - (i == 0 ? initScore : trialRows[i - 1].at("Score").integer()) - change), 1);
+        EXPECT_LE(std::abs(row.at("Score").integer() -
+                           (i == 0 ? initScore : trialRows[i - 1].at("Score").integer()) - change),
+                  1);
     }
 }
 
