@@ -49,8 +49,7 @@ std::vector<std::string> schemaTables() {
     std::vector<std::string> tables;
     const std::string& script = db::schemaScript();
     static const std::string create = "CREATE TABLE [";
-    for (auto at = script.find(create); at != std::string::npos;
-         at = script.find(create, at + 1)) {
+    for (auto at = script.find(create); at != std::string::npos; at = script.find(create, at + 1)) {
         auto start = at + create.size();
         tables.push_back(script.substr(start, script.find(']', start) - start));
     }

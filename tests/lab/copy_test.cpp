@@ -19,8 +19,7 @@ using testing::LabStudy;
 
 std::vector<std::vector<db::Value>> everyRow(db::Backend& backend, const std::string& table) {
     std::vector<std::vector<db::Value>> rows;
-    auto statement =
-        backend.open(true)->query("SELECT * FROM [" + table + "] ORDER BY rowid", {});
+    auto statement = backend.open(true)->query("SELECT * FROM [" + table + "] ORDER BY rowid", {});
     std::vector<db::Value> row;
     while (statement->step(row)) rows.push_back(row);
     return rows;
@@ -37,8 +36,9 @@ TEST(Copy, ARecordedStudyToTheServerAndBackIsTheSameInEveryTable) {
         "INSERT INTO [dataEvents] ([EventID], [Subject], [Trial], [Action], [Output], [Input]) "
         "VALUES ('Émile01_001', 'Émile', 1, 'Testing', 1, ?)",
         {db::Value(std::string(5000, 'q') + "'\"?[x]")});
-    s.execute("INSERT INTO [dataGetSymptoms] ([EventID], [ListItem], [Deleted]) "
-              "VALUES ('Émile01_001', 'Fever', 1)");
+    s.execute(
+        "INSERT INTO [dataGetSymptoms] ([EventID], [ListItem], [Deleted]) "
+        "VALUES ('Émile01_001', 'Fever', 1)");
 
     char name[] = "/tmp/orvex-pg-copy-XXXXXX";
     ASSERT_NE(::mkdtemp(name), nullptr);
