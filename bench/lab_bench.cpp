@@ -42,7 +42,8 @@ void exportMillionEvents() {
 }
 
 // A thousand scripted episodes on the real screens and modules: ten participants of a hundred
-// episodes each, the ideal participant's strategy, into a fresh database of the demo scenarios.
+// episodes each, the ideal participant's strategy, into a fresh database of the demo scenarios,
+// written as the command writes a file it created itself.
 void simulateThousandEpisodes() {
     const fs::path dir =
         fs::temp_directory_path() / ("orvex-bench-simulate-" + std::to_string(::getpid()));
@@ -52,7 +53,7 @@ void simulateThousandEpisodes() {
     const fs::path file = dir / "data" / "OrvexData.db";
     db::SqlCipherBackend::create(file, password,
                                  db::schemaScript() + "\n" + db::demoContentScript());
-    db::SqlCipherBackend backend(file, password);
+    db::SqlCipherBackend backend(file, password, db::Durability::disposable);
     lab::SimulationPlan plan;
     plan.setting = "Clinic";
     plan.participants = 10;

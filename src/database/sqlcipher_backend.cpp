@@ -190,8 +190,9 @@ KdfSettings kdfSettings() {
 
 }  // namespace
 
-SqlCipherBackend::SqlCipherBackend(std::filesystem::path file, std::string password)
-    : file_(std::move(file)), password_(std::move(password)) {}
+SqlCipherBackend::SqlCipherBackend(std::filesystem::path file, std::string password,
+                                   Durability durability)
+    : file_(std::move(file)), password_(std::move(password)), durability_(durability) {}
 
 SqlCipherBackend::~SqlCipherBackend() {
     OPENSSL_cleanse(password_.data(), password_.size());
@@ -245,15 +246,20 @@ std::unique_ptr<Connection> SqlCipherBackend::connect(bool readOnly) {
             connection = openHandle(file_, flags);
             connection->execute("PRAGMA key = " + literal(password_));
             verify(*connection);
-            if (!readOnly) connection->execute("PRAGMA synchronous = FULL");
+            if (!readOnly) setSynchronous(*connection);
             return connection;
         }
     } else {
         connection->execute("PRAGMA key = " + literal(password_));
         verify(*connection);
     }
-    if (!readOnly) connection->execute("PRAGMA synchronous = FULL");
+    if (!readOnly) setSynchronous(*connection);
     return connection;
+}
+
+void SqlCipherBackend::setSynchronous(Connection& connection) const {
+    connection.execute(durability_ == Durability::durable ? "PRAGMA synchronous = FULL"
+                                                          : "PRAGMA synchronous = OFF");
 }
 
 bool SqlCipherBackend::create(const std::filesystem::path& file, const std::string& password,

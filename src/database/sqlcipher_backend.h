@@ -13,9 +13,16 @@ struct sqlite3;
 
 namespace orvex::db {
 
+// Whether a write waits until the disk holds it. A study's file is always `durable`: every
+// stored row survives a crash or a power loss. `disposable` leaves the writing to the system
+// (synchronous = OFF), so such a loss can take rows or spoil the whole file; it is only for a
+// file that its writer created itself and can make again, such as a seeded simulation's.
+enum class Durability { durable, disposable };
+
 class SqlCipherBackend : public Backend {
 public:
-    SqlCipherBackend(std::filesystem::path file, std::string password);
+    SqlCipherBackend(std::filesystem::path file, std::string password,
+                     Durability durability = Durability::durable);
     ~SqlCipherBackend() override;
 
     std::unique_ptr<Connection> open(bool readOnly) override;
@@ -36,10 +43,12 @@ private:
     void deriveKey();
     std::unique_ptr<Connection> connect(bool readOnly);
     void recover();
+    void setSynchronous(Connection& connection) const;
 
     std::filesystem::path file_;
     std::string password_;
     std::string keyPragma_;  // PRAGMA key with the derived key and the file's salt
+    Durability durability_;
 };
 
 }  // namespace orvex::db

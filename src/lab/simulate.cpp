@@ -1,9 +1,11 @@
 #include "lab/simulate.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
 
+#include "diagnosis/frmDiagnosis.h"
 #include "lab/scenario_content.h"
 #include "lab/study.h"
 #include "run/outcomes.h"
@@ -80,13 +82,15 @@ private:
     std::string last_;
 };
 
-// What a participant does after each tick of the clock. Diagnosing belongs here too once the
-// diagnosis screen is on the main window.
+// What a participant does after each tick of the clock, and on the diagnosis screen whenever it
+// is shown (opened by the participant or forced by a test result).
 class Strategy {
 public:
     explicit Strategy(std::uint64_t seed) : rng_(seed) {}
     virtual ~Strategy() = default;
     virtual void act(App& app, int trialsWanted) = 0;
+    // Leaves the screen through one of its buttons, as the modal screen requires.
+    virtual void diagnose(App& app, frmDiagnosis& form) = 0;
     virtual void newEpisode() {}
 
 protected:
@@ -109,9 +113,51 @@ bool issue(App& app, int row) {
 
 void prescribe(App& app, int treatment) {
     frmOrvex& main = app.main();
-    if (!main.cmdPrescribe.enabled() || !main.lstTreatments.enabled()) return;
+    // The treatments are offered once a diagnosis has been committed.
+    if (!main.fraTreatment.visible() || !main.cmdPrescribe.enabled() ||
+        !main.lstTreatments.enabled())
+        return;
     main.lstTreatments.click(treatment + 1);
     main.cmdPrescribe.click();
+}
+
+void chooseByName(ui::ComboBox& box, const std::string& name) {
+    const auto& items = box.items();
+    const auto found = std::find(items.begin(), items.end(), name);
+    if (found == items.end()) throw LabError("The diagnosis screen does not offer " + name + ".");
+    box.chooseItem(static_cast<int>(found - items.begin()));
+}
+
+// Back to one row, the one a participant may change, so that a diagnosis can be built afresh.
+void removeAddedRows(frmDiagnosis& form) {
+    while (form.hypothesisCount > 1) form.cmdAdd[form.hypothesisCount - 2].click();
+}
+
+// The meters to the given values without a yoke pass moving any of them: every meter that must
+// come down does so first, so that raising the others never takes the total above the values'
+// own total.
+void setMeters(frmDiagnosis& form, const std::vector<int>& values) {
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (form.hsbBelief[i].value() > values[i]) form.hsbBelief[i].setValue(values[i]);
+    for (std::size_t i = 0; i < values.size(); ++i) form.hsbBelief[i].setValue(values[i]);
+    // With yoking the commit waits for a meter to move; one already where it should be is
+    // moved away and back, as a participant would.
+    if (!form.cmdDiagnose.enabled() && !values.empty()) {
+        ui::ScrollBar& meter = form.hsbBelief[0];
+        const int value = meter.value();
+        meter.setValue(value > meter.min() ? value - 1 : value + 1);
+        meter.setValue(value);
+    }
+}
+
+// Commits through "Return to Tests" while there are tests left to order and the button is
+// offered, otherwise through the button that goes on to the treatments (or finishes).
+void commit(App& app, frmDiagnosis& form, bool backToTests) {
+    if (backToTests && form.cmdTests.visible() && form.cmdTests.enabled())
+        form.cmdTests.click();
+    else
+        form.cmdDiagnose.click();
+    (void)app;
 }
 
 class RandomStrategy : public Strategy {
@@ -121,7 +167,7 @@ public:
         if (draw() > 0.08) return;
         frmOrvex& main = app.main();
         const int treatments = static_cast<int>(app.treatments.treatments.size());
-        switch (pick(10)) {
+        switch (pick(11)) {
         case 0:
         case 1:
             main.txtReasoning.setText("note " + std::to_string(++notes_));
@@ -151,8 +197,48 @@ public:
                 main.cmdRemove.keyPress(key);
             }
             break;
+        case 9:
+            if (draw() < 0.5) {
+                if (main.cmdDiagnosis.enabled())
+                    main.cmdDiagnosis.click();
+                else if (main.cmdChange.enabled())
+                    main.cmdChange.click();
+            }
+            break;
         default: break;
         }
+    }
+
+    void diagnose(App& app, frmDiagnosis& form) override {
+        if (form.cmdCancel.visible() && form.cmdCancel.enabled() && draw() < 0.2) {
+            form.cmdCancel.click();
+            return;
+        }
+        const int diseases = form.diseaseCount();
+        if (!app.options().chkDiagnoseAll.checked()) {
+            removeAddedRows(form);
+            const int rows = 1 + pick(diseases);
+            for (int i = 0; i < rows; ++i) {
+                ui::ComboBox& box = form.cboHypothesis[i];
+                // Now and then a name the list does not hold, which the screen refuses.
+                if (draw() < 0.1) {
+                    box.setText("not a disease");
+                    form.cmdDiagnose.click();
+                }
+                box.chooseItem(pick(static_cast<int>(box.items().size())));
+                if (i + 1 < rows) form.cmdAdd[i].click();
+            }
+        }
+        int total = 0;
+        for (int i = 0; i < form.hypothesisCount; ++i) {
+            ui::ScrollBar& meter = form.hsbBelief[i];
+            meter.setValue(meter.min() + pick(meter.max() - meter.min() + 1));
+            total += meter.value();
+        }
+        // An all-diseases judgment needs some belief somewhere.
+        if (total == 0) form.hsbBelief[pick(form.hypothesisCount)].setValue(1);
+        if (!form.cmdDiagnose.enabled()) setMeters(form, {form.hsbBelief[0].value()});
+        commit(app, form, draw() < 0.5);
     }
 
 private:
@@ -162,7 +248,10 @@ private:
 class BayesStrategy : public Strategy {
 public:
     using Strategy::Strategy;
-    void newEpisode() override { treated_ = false; }
+    void newEpisode() override {
+        treated_ = false;
+        diagnosed_ = false;
+    }
     void act(App& app, int) override {
         const int rows = testRows(app);
         for (int s = 0; s < rows; ++s) {
@@ -172,24 +261,20 @@ public:
             }
             if (!app.tests.tests.at(s).done) return;
         }
+        if (!diagnosed_) {
+            diagnosed_ = true;
+            frmOrvex& main = app.main();
+            if (main.cmdDiagnosis.enabled())
+                main.cmdDiagnosis.click();
+            else if (main.cmdChange.enabled())
+                main.cmdChange.click();
+            if (!app.episode.running) return;
+        }
         if (treated_) return;
         treated_ = true;
-        // The posterior of each disease given every result, from the base rates and the
-        // symptom chances.
-        const auto& base = app.disease.currentBaseRates();
-        int best = 0;
-        double bestP = -1;
-        for (int d = 0; d < base.count && d < app.disease.diseaseCount; ++d) {
-            double p = base.rates.at(d) / 100.0;
-            for (int s = 0; s < rows; ++s) {
-                const double q = app.disease.symptomRows.at(s).probabilities.at(d) / 100.0;
-                p *= app.tests.tests.at(s).result == "Present" ? q : 1 - q;
-            }
-            if (p > bestP) {
-                bestP = p;
-                best = d;
-            }
-        }
+        const std::vector<double> posterior = posteriorOfResults(app);
+        const int best = static_cast<int>(std::max_element(posterior.begin(), posterior.end()) -
+                                          posterior.begin());
         const auto& treatments = app.treatments.treatments;
         const bool risk = app.options().chkRisk.checked();
         int chosen = -1;
@@ -207,8 +292,71 @@ public:
         if (chosen >= 0) prescribe(app, chosen);
     }
 
+    // One row per disease the posterior gives at least a whole percent, most probable first,
+    // each meter at its posterior in whole percent; on an all-diseases screen every meter.
+    void diagnose(App& app, frmDiagnosis& form) override {
+        const std::vector<double> posterior = posteriorOfResults(app);
+        const int diseases = std::min<int>(form.diseaseCount(), posterior.size());
+        std::vector<int> percent(diseases);
+        for (int d = 0; d < diseases; ++d)
+            percent[d] = static_cast<int>(std::lround(posterior[d] * 100));
+        const int best = static_cast<int>(std::max_element(posterior.begin(), posterior.end()) -
+                                          posterior.begin());
+        std::vector<int> meters;
+        if (app.options().chkDiagnoseAll.checked()) {
+            meters = percent;
+        } else {
+            std::vector<int> order(diseases);
+            for (int d = 0; d < diseases; ++d) order[d] = d;
+            std::stable_sort(order.begin(), order.end(),
+                             [&](int a, int b) { return posterior[a] > posterior[b]; });
+            removeAddedRows(form);
+            const auto& names = app.disease.diseaseNames;
+            for (int i = 0; i < diseases; ++i) {
+                const int d = order[i];
+                if (i > 0 && percent[d] < 1) break;
+                if (i > 0) form.cmdAdd[i - 1].click();
+                chooseByName(form.cboHypothesis[i], names.at(d));
+                meters.push_back(std::max(1, percent[d]));
+            }
+        }
+        // Rounding can pass 100 in total; the most probable gives way.
+        int total = 0;
+        for (int v : meters) total += v;
+        int& top = meters[app.options().chkDiagnoseAll.checked() ? best : 0];
+        top -= std::max(0, total - 100);
+        setMeters(form, meters);
+        bool testsLeft = false;
+        for (int s = 0; s < testRows(app); ++s)
+            testsLeft = testsLeft || !app.tests.tests.at(s).done;
+        commit(app, form, testsLeft);
+    }
+
 private:
+    // The probability of each disease given the results shown so far, from the base rates and
+    // the symptom chances.
+    static std::vector<double> posteriorOfResults(App& app) {
+        const auto& base = app.disease.currentBaseRates();
+        const int diseases = std::min<int>(base.count, app.disease.diseaseCount);
+        std::vector<double> p(std::max(diseases, 1), diseases > 0 ? 0 : 1);
+        double sum = 0;
+        for (int d = 0; d < diseases; ++d) {
+            p[d] = base.rates.at(d) / 100.0;
+            for (int s = 0; s < testRows(app); ++s) {
+                const TestState& test = app.tests.tests.at(s);
+                if (!test.done) continue;
+                const double q = app.disease.symptomRows.at(s).probabilities.at(d) / 100.0;
+                p[d] *= test.result == "Present" ? q : 1 - q;
+            }
+            sum += p[d];
+        }
+        if (sum > 0)
+            for (double& v : p) v /= sum;
+        return p;
+    }
+
     bool treated_ = false;
+    bool diagnosed_ = false;
 };
 
 // Fires the enabled timers of the main window in the order their intervals make them due.
@@ -271,6 +419,8 @@ SimulationResult simulate(db::Backend& backend, const db::AppFolder& folder,
                 app.newSubject().btnBegin.click();
             } else if (form.name() == "frmOptions") {
                 app.options().cmdStart.click();
+            } else if (form.name() == "frmDiagnosis") {
+                strategy->diagnose(app, static_cast<frmDiagnosis&>(form));
             } else {
                 form.hide();
             }
@@ -351,7 +501,10 @@ int simulateCommand(Console& c, const db::AppFolder& folder, const Arguments& ar
             folder.root / "data" /
             ("Simulated-" + plan.strategy + "-" + std::to_string(plan.seed) + "-" + text + ".db");
     }
-    if (!fs::exists(file)) {
+    // A file made here holds nothing but a copy of the scenario and rows its seed makes again,
+    // so its writes need not wait for the disk; a file --db names that exists may be the study's.
+    const bool created = !fs::exists(file);
+    if (created) {
         ScenarioContent content;
         withConnection(study.backend(), true, [&](db::Connection& connection) {
             connection.execute("BEGIN");
@@ -364,7 +517,7 @@ int simulateCommand(Console& c, const db::AppFolder& folder, const Arguments& ar
         withConnection(fresh, false,
                        [&](db::Connection& connection) { replaceScenario(connection, content); });
     }
-    Study target(folder, file);
+    Study target(folder, file, created ? db::Durability::disposable : db::Durability::durable);
     std::unique_ptr<db::AppFolderLock> oneCopy;
     if (target.isStudyFile()) oneCopy = std::make_unique<db::AppFolderLock>(folder);
     const SimulationResult result =

@@ -9,7 +9,7 @@ namespace orvex::lab {
 
 namespace fs = std::filesystem;
 
-Study::Study(db::AppFolder appFolder, fs::path databaseFile)
+Study::Study(db::AppFolder appFolder, fs::path databaseFile, db::Durability durability)
     : folder(std::move(appFolder)),
       file(databaseFile.empty() ? folder.databaseFile() : std::move(databaseFile)) {
     if (!fs::exists(folder.configFile()))
@@ -24,7 +24,7 @@ Study::Study(db::AppFolder appFolder, fs::path databaseFile)
     } catch (const std::exception& e) {
         throw LabError(e.what());
     }
-    backend_ = std::make_unique<db::SqlCipherBackend>(file, password_);
+    backend_ = std::make_unique<db::SqlCipherBackend>(file, password_, durability);
     try {
         db::bringUpToDate(*backend_, file);
     } catch (const std::exception& e) {

@@ -29,8 +29,10 @@ class Study {
 public:
     // The study's database, or `databaseFile` when given (a file the tool wrote, e.g. by
     // simulate), opened with the password of the folder's orvex.conf. Throws LabError when the
-    // folder holds no study; the folder is never set up afresh by the tool.
-    explicit Study(db::AppFolder folder, std::filesystem::path databaseFile = {});
+    // folder holds no study; the folder is never set up afresh by the tool. Only a file the
+    // tool has just created may be opened `disposable`.
+    explicit Study(db::AppFolder folder, std::filesystem::path databaseFile = {},
+                   db::Durability durability = db::Durability::durable);
 
     db::AppFolder folder;
     std::filesystem::path file;

@@ -1,5 +1,5 @@
-// Scripted participants on the real screens: a seed gives the same rows twice, and the endings
-// that the screens offer today are all reached.
+// Scripted participants on the real screens: a seed gives the same rows twice, and every ending
+// is reached.
 #include <gtest/gtest.h>
 
 #include "lab/simulate.h"
@@ -14,8 +14,9 @@ using testing::LabStudy;
 std::vector<testing::Row> recorded(LabStudy& s, const fs::path& file) {
     db::SqlCipherBackend backend(file, s.password);
     std::vector<testing::Row> all;
-    for (const char* table : {"dataTrial", "dataEvents", "dataGetTests", "dataTreatments",
-                              "dataGetSymptoms", "SubjectInfo", "SubjectSettings"}) {
+    for (const char* table :
+         {"dataTrial", "dataEvents", "dataGetTests", "dataTreatments", "dataGetSymptoms",
+          "dataHypotheses", "dataHypothesisState", "SubjectInfo", "SubjectSettings"}) {
         auto connection = backend.open(true);
         auto statement =
             connection->query("SELECT * FROM [" + std::string(table) + "] ORDER BY rowid", {});
@@ -56,18 +57,43 @@ TEST(Simulate, ASeedGivesTheSameRowsAndTheStudysFileIsLeftAlone) {
     EXPECT_EQ(run.exit, 2);
 }
 
-TEST(Simulate, ReachesEveryEndingTheScreensOfferToday) {
+// The ending counts of all the runs together.
+void addEndings(std::map<std::string, int>& all, const lab::SimulationResult& result) {
+    for (const auto& [ending, n] : result.endings) all[ending] += n;
+}
+
+TEST(Simulate, ReachesEveryEnding) {
     LabStudy s;
+    // The file is the test's own and made again by every run, so it need not wait for the disk.
+    db::SqlCipherBackend backend(s.backend->file(), s.password, db::Durability::disposable);
     // One treatment ends the episode; short episodes, so that health and time end some too.
     s.execute("UPDATE [tblAppDefault] SET [Time] = 1, [SimRate] = 2, [TreatmentProperty] = 1");
     // Patients near either edge of health, so that the drift ends some episodes too.
     s.execute("UPDATE [tblPatients] SET [Health] = CASE WHEN rowid % 2 THEN 2 ELSE 98 END");
-    lab::SimulationPlan plan{"Clinic", 10, 30, "random", 3};
-    const lab::SimulationResult result = lab::simulate(*s.backend, s.folder, plan, nullptr);
+    std::map<std::string, int> endings;
+    lab::SimulationResult result =
+        lab::simulate(backend, s.folder, {"Clinic", 10, 30, "random", 3}, nullptr);
     EXPECT_EQ(result.episodes, 300);
-    for (const char* ending : {"Dead", "Saved", "Correct Treatment", "Wrong Treatment", "Time End",
-                               "Aborted by Options"})
-        EXPECT_GT(result.endings.count(ending) ? result.endings.at(ending) : 0, 0) << ending;
+    addEndings(endings, result);
+    // Without treatments a diagnosis is judged and ends the episode; the scenario's own time and
+    // patients in middling health leave the ideal participant time for every test.
+    s.execute("UPDATE [tblAppDefault] SET [DoTreatments] = 0, [Time] = 5, [SimRate] = 4");
+    s.execute("UPDATE [tblPatients] SET [Health] = 50");
+    for (const char* strategy : {"random", "bayes"}) {
+        result = lab::simulate(backend, s.folder, {"Clinic", 2, 20, strategy, 4}, nullptr);
+        EXPECT_EQ(result.episodes, 40) << strategy;
+        addEndings(endings, result);
+    }
+    for (const char* ending :
+         {"Dead", "Saved", "Correct Treatment", "Wrong Treatment", "Diagnosed Right",
+          "Diagnosed Wrong", "Time End", "Aborted by Options"})
+        EXPECT_GT(endings[ending], 0) << ending;
+    EXPECT_EQ(endings.count("unfinished"), 0u);
+    // Every commit went through the screen's rules: at least one listed disease per state.
+    EXPECT_FALSE(s.rows("SELECT * FROM [dataHypothesisState]").empty());
+    EXPECT_TRUE(s.rows("SELECT * FROM [dataHypotheses] WHERE [Guess] NOT IN "
+                       "(SELECT [Term] FROM [tblVocabulary])")
+                    .empty());
 }
 
 }  // namespace
