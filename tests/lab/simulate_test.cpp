@@ -65,7 +65,7 @@ void addEndings(std::map<std::string, int>& all, const lab::SimulationResult& re
 TEST(Simulate, ReachesEveryEnding) {
     LabStudy s;
     // The file is the test's own and made again by every run, so it need not wait for the disk.
-    db::SqlCipherBackend backend(s.backend->file(), s.password, db::Durability::disposable);
+    db::SqlCipherBackend backend(s.folder.databaseFile(), s.password, db::Durability::disposable);
     // One treatment ends the episode; short episodes, so that health and time end some too.
     s.execute("UPDATE [tblAppDefault] SET [Time] = 1, [SimRate] = 2, [TreatmentProperty] = 1");
     // Patients near either edge of health, so that the drift ends some episodes too.
