@@ -45,8 +45,21 @@ bool locksUnsupported(int error) {
 }
 
 std::string readPassword(const std::filesystem::path& file) {
+    auto values = readDatabaseSection(file);
+    if (!values) throw std::runtime_error("Cannot read " + file.string() + ": " + systemError());
+    auto password = values->find("password");
+    if (password == values->end() || password->second.empty())
+        throw std::runtime_error("No password in section [database] of " + file.string());
+    return password->second;
+}
+
+}  // namespace
+
+std::optional<std::map<std::string, std::string>> readDatabaseSection(
+    const std::filesystem::path& file) {
     std::ifstream in(file);
-    if (!in) throw std::runtime_error("Cannot read " + file.string() + ": " + systemError());
+    if (!in) return std::nullopt;
+    std::map<std::string, std::string> values;
     std::string line, section;
     bool first = true;
     while (std::getline(in, line)) {
@@ -61,15 +74,16 @@ std::string readPassword(const std::filesystem::path& file) {
             continue;
         }
         auto equals = text.find('=');
-        if (section == "database" && equals != std::string::npos &&
-            lowerCase(trimmed(text.substr(0, equals))) == "password") {
-            std::string password = trimmed(text.substr(equals + 1));
-            if (!password.empty()) return password;
-        }
+        if (section != "database" || equals == std::string::npos) continue;
+        // The first value given to a key holds, as a later empty one does not clear it.
+        std::string& value = values[lowerCase(trimmed(text.substr(0, equals)))];
+        if (value.empty()) value = trimmed(text.substr(equals + 1));
     }
-    if (in.bad()) throw std::runtime_error("Cannot read " + file.string() + ": " + systemError());
-    throw std::runtime_error("No password in section [database] of " + file.string());
+    if (in.bad()) return std::nullopt;
+    return values;
 }
+
+namespace {
 
 // Written under a name of this process and moved into place only when complete; a program that
 // started at the same moment and got there first keeps its file.

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -55,6 +57,11 @@ std::string prepareAppFolder(const AppFolder& folder);
 
 // A random password of letters and digits from the system's entropy source.
 std::string freshPassword(std::size_t length = 10);
+
+// The settings of section [database] of an orvex.conf, keys in lower case; a leading byte-order
+// mark, blank lines and comments are skipped. Nothing when the file cannot be read.
+std::optional<std::map<std::string, std::string>> readDatabaseSection(
+    const std::filesystem::path& file);
 
 // The schema and the demo content, as SQL scripts.
 const std::string& schemaScript();

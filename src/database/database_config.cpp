@@ -5,40 +5,15 @@
 #include <stdexcept>
 
 #include "core/convert.h"
+#include "database/app_folder.h"
 #include "database/postgres_schema.h"
 #include "database/schema_upgrade.h"
 #include "database/sqlcipher_backend.h"
 
 namespace orvex::db {
-namespace {
-
-std::map<std::string, std::string> databaseSection(const std::filesystem::path& file) {
-    std::map<std::string, std::string> values;
-    std::ifstream in(file);
-    if (!in) return values;  // a first start: prepareAppFolder writes it
-    std::string line, section;
-    bool first = true;
-    while (std::getline(in, line)) {
-        if (first && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
-        first = false;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::string text = trimmed(line);
-        if (text.empty() || text[0] == '#' || text[0] == ';') continue;
-        if (text.front() == '[' && text.back() == ']') {
-            section = lowerCase(trimmed(text.substr(1, text.size() - 2)));
-            continue;
-        }
-        auto equals = text.find('=');
-        if (section != "database" || equals == std::string::npos) continue;
-        values[lowerCase(trimmed(text.substr(0, equals)))] = trimmed(text.substr(equals + 1));
-    }
-    return values;
-}
-
-}  // namespace
-
 DatabaseConfig readDatabaseConfig(const std::filesystem::path& file) {
-    auto values = databaseSection(file);
+    // A first start has no orvex.conf yet: prepareAppFolder writes one for the file.
+    auto values = readDatabaseSection(file).value_or(std::map<std::string, std::string>{});
     DatabaseConfig config;
     std::string backend = lowerCase(values["backend"]);
     if (backend.empty() || backend == "sqlcipher") return config;
