@@ -116,17 +116,27 @@ orvex::bench::Register eventWrite("event-write", [] {
     std::filesystem::remove_all(dir);
 });
 
+// A server of this machine, started in `dir`, with an empty study database on it.
+struct BenchServer {
+    explicit BenchServer(const char* dir)
+        : server(dir, true, true), backend(testing::serverSettings(dir, "orvex")) {
+        db::PostgresBackend(testing::serverSettings(dir, "postgres"))
+            .open(false)
+            ->execute("CREATE DATABASE orvex");
+        db::preparePostgresDatabase(backend, "SELECT 1;");
+    }
+    testing::PgServer server;
+    db::PostgresBackend backend;
+};
+
 // The same event on a PostgreSQL server of this machine, reached through its Unix socket: a
 // new connection per use, as the rule is, and a durable commit (the server syncs its log).
 orvex::bench::Register pgEventWrite("pg-event-write", [] {
     char name[] = "/tmp/orvex-pg-bench-XXXXXX";
     if (!::mkdtemp(name)) return;
     try {
-        testing::PgServer server(name, true, true);
-        db::PostgresBackend admin(testing::serverSettings(name, "postgres"));
-        admin.open(false)->execute("CREATE DATABASE orvex");
-        db::PostgresBackend backend(testing::serverSettings(name, "orvex"));
-        db::preparePostgresDatabase(backend, "SELECT 1;");
+        BenchServer bench(name);
+        db::PostgresBackend& backend = bench.backend;
         recordEvents(backend, 5);
         std::vector<std::chrono::nanoseconds> samples;
         for (int round = 0; round < 5; ++round)
@@ -147,11 +157,8 @@ orvex::bench::Register pgStations("pg-stations", [] {
     char name[] = "/tmp/orvex-pg-bench-XXXXXX";
     if (!::mkdtemp(name)) return;
     try {
-        testing::PgServer server(name, true, true);
-        db::PostgresBackend admin(testing::serverSettings(name, "postgres"));
-        admin.open(false)->execute("CREATE DATABASE orvex");
-        db::PostgresBackend backend(testing::serverSettings(name, "orvex"));
-        db::preparePostgresDatabase(backend, "SELECT 1;");
+        BenchServer bench(name);
+        db::PostgresBackend& backend = bench.backend;
         std::vector<pid_t> children;
         std::vector<int> reports;
         for (int s = 0; s < stations; ++s) {
