@@ -473,3 +473,29 @@ TEST_F(Diagnosis, AForcedDiagnosisCannotBeCancelled) {
 
 }  // namespace
 }  // namespace orvex
+
+namespace orvex {
+namespace {
+
+// "View Normalized Beliefs" shows the screen as the last commit left it, beside the main
+// window and only once.
+TEST_F(Diagnosis, ViewNormalizedBeliefsShowsTheCommittedScreenBesideTheMainWindow) {
+    start();
+    open([&](frmDiagnosis& form) {
+        pick(form, 0, names()[1]);
+        form.cmdTests.click();
+    });
+    endWith("Time End");
+    const auto shownBefore = t.host.modelessShown.size();
+    main().cmdViewNorm.click();
+    ASSERT_EQ(t.host.modelessShown.size(), shownBefore + 1);
+    EXPECT_EQ(t.host.modelessShown.back(), "frmDiagnosis");
+    frmDiagnosis& screen = app().diagnosisScreen();
+    EXPECT_TRUE(screen.visible());
+    EXPECT_EQ(screen.cboHypothesis[0].text(), names()[1]);
+    main().cmdViewNorm.click();
+    EXPECT_EQ(t.host.modelessShown.size(), shownBefore + 1);
+}
+
+}  // namespace
+}  // namespace orvex
