@@ -1,6 +1,8 @@
 // The desktop program: finds its application folder and database, then lets the main window's
 // load step run the experiment.
+#include <cstring>
 #include <exception>
+#include <iostream>
 #include <memory>
 
 #include <QApplication>
@@ -8,6 +10,7 @@
 #include <QTimer>
 
 #include "core/random.h"
+#include "core/version.h"
 #include "database/app_folder.h"
 #include "database/database.h"
 #include "database/database_config.h"
@@ -21,6 +24,11 @@
 using namespace orvex;
 
 int main(int argc, char** argv) {
+    // Answered before anything else, so it needs no display, folder or database.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::cout << "orvex " << programVersion() << "\n";
+        return 0;
+    }
     // Before Qt looks for it, so that no warning about it reaches the participant's terminal.
     desktop::provideRuntimeFolder();
     QApplication application(argc, argv);

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "core/version.h"
 #include "database/case_fold.h"
 #include "database/database_config.h"
 #include "database/postgres_schema.h"
@@ -41,6 +42,7 @@ const char* const toolHelp =
     "\n"
     "Every command takes --db FILE to work on another database file of the study's\n"
     "password (such as one written by simulate) and --help to explain itself.\n"
+    "orvex-lab --version prints the program's version.\n"
     "Exit status: 0 success, 1 a finding or bad input, 2 a usage error.\n";
 
 const char* const copyHelp =
@@ -348,6 +350,10 @@ int runLab(const std::vector<std::string>& args, const db::AppFolder& folder, Co
     if (args.empty()) return usage(console, "", "give a command");
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         console.out << toolHelp;
+        return exitSuccess;
+    }
+    if (args[0] == "--version") {
+        console.out << "orvex-lab " << programVersion() << "\n";
         return exitSuccess;
     }
     for (const Command& command : commands()) {

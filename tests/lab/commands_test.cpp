@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "core/version.h"
 #include "lab/table_description.h"
 #include "lab_study.h"
 #include "screens/frmOrvex.h"
@@ -71,6 +72,14 @@ TEST(LabCommands, UsageErrorsAndHelpHaveTheirExitCodes) {
             EXPECT_FALSE(run.err.empty()) << label;
         }
     }
+}
+
+TEST(LabCommands, VersionIsTheOneTheBuildWasStampedWith) {
+    LabStudy s;
+    auto run = s.lab({"--version"});
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_EQ(run.out, "orvex-lab " + std::string(programVersion()) + "\n");
+    EXPECT_NE(programVersion().find('.'), std::string_view::npos);
 }
 
 TEST(LabCommands, ExportReadsBackRowForRowAndTheCodebookCoversEveryField) {
