@@ -12,8 +12,8 @@ SANITIZE_ENV = \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	LSAN_OPTIONS=report_objects=1
 
-.PHONY: deps configure build build-run run test test-werror test-sanitize bench format check-format \
-	clean
+.PHONY: deps configure build build-run run test test-werror test-sanitize bench package format \
+	check-format clean
 
 deps:
 	@bash scripts/deps.sh
@@ -46,6 +46,12 @@ test-sanitize:
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target orvex_bench
 	@$(BUILD)/bench/orvex_bench
+
+# The Debian package, orvex_<version>_<arch>.deb in $(BUILD): the installed programs are a second
+# link of the ordinary build's objects (cmake/package.cmake).
+package: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_PACKAGE=ON $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target package
 
 # Lays out every tracked C++ file as .clang-format says; CI checks it with check-format.
 format: deps

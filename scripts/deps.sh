@@ -13,6 +13,8 @@ packages=(
   fonts-dejavu-core     # a fixed-pitch font for the scenario tables
   libpq-dev             # the PostgreSQL backend: a lab of stations on one server
   postgresql            # the server the tests start for that backend's test pass
+  dpkg-dev file         # make package: dpkg-shlibdeps and file give the package its dependencies
+  lintian               # CI checks the package as the distribution's own checker does
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #include "database/app_folder.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,13 +19,44 @@
 
 namespace orvex::db {
 
-AppFolder AppFolder::locate(const char* argv0) {
-    if (const char* home = std::getenv("ORVEX_HOME"); home && *home)
-        return {std::filesystem::absolute(home)};
+AppFolder AppFolder::locate(FolderRule rule, const FolderSources& sources) {
+    if (rule == FolderRule::programFolder) {
+        if (!sources.orvexHome.empty()) return {std::filesystem::absolute(sources.orvexHome), {}};
+        return {sources.executable.parent_path(), {}};
+    }
+    // A lab's shared folder named by ORVEX_HOME starts with the installation's patient files
+    // as well.
+    const auto installation = sources.executable.parent_path().parent_path();
+    const auto content = (installation / "share" / "orvex").lexically_normal();
+    if (!sources.orvexHome.empty()) return {std::filesystem::absolute(sources.orvexHome), content};
+    // The data folder convention takes only absolute paths; a relative one is ignored.
+    std::filesystem::path data = sources.xdgDataHome;
+    if (!data.is_absolute()) {
+        const std::filesystem::path home = sources.home;
+        if (!home.is_absolute())
+            throw std::runtime_error(
+                "Orvex finds no folder for its data: neither HOME nor XDG_DATA_HOME names one. "
+                "Set ORVEX_HOME to the folder it should use.");
+        data = home / ".local" / "share";
+    }
+    return {(data / "orvex").lexically_normal(), content};
+}
+
+AppFolder AppFolder::locate(const char* argv0, FolderRule rule) {
+    auto variable = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(value ? value : "");
+    };
+    FolderSources sources{variable("ORVEX_HOME"), variable("XDG_DATA_HOME"), variable("HOME"), {}};
+    if (!std::filesystem::path(sources.home).is_absolute()) {
+        // A session without HOME (a service, some sudo set-ups): the account's own entry.
+        if (const passwd* account = ::getpwuid(::getuid()); account && account->pw_dir)
+            sources.home = account->pw_dir;
+    }
     std::error_code error;
-    auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) self = std::filesystem::absolute(argv0 ? argv0 : ".");
-    return {self.parent_path()};
+    sources.executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) sources.executable = std::filesystem::absolute(argv0 ? argv0 : ".");
+    return locate(rule, sources);
 }
 
 std::string freshPassword(std::size_t length) {

@@ -1,4 +1,5 @@
-// The application folder: the folder of the executable, or the one named by ORVEX_HOME. It holds
+// The application folder: the folder named by ORVEX_HOME, or else the one the build chose (the
+// folder of the executable, or the account's data folder for an installed program). It holds
 // orvex.conf (the database password), data/OrvexData.db and Patients/.
 #pragma once
 
@@ -10,16 +11,44 @@
 
 namespace orvex::db {
 
+// Where a program keeps its application folder without ORVEX_HOME. Fixed when the program is
+// built, never guessed from whether a folder happens to be writable: root can write /usr/bin.
+enum class FolderRule {
+    // The folder of the executable: a build tree, or a copy carried to another place whole.
+    programFolder,
+    // An installed program, whose own folder is no place for data: $XDG_DATA_HOME/orvex, by
+    // default ~/.local/share/orvex, given the installation's patient files on its first start.
+    userDataFolder,
+};
+
+// The rule of the running executable; each program file is linked with the one its build chose.
+FolderRule builtFolderRule();
+
+// What the location depends on; AppFolder::locate(argv0, rule) reads it from the process.
+struct FolderSources {
+    std::string orvexHome;             // ORVEX_HOME
+    std::string xdgDataHome;           // XDG_DATA_HOME
+    std::string home;                  // HOME, else the account's home folder
+    std::filesystem::path executable;  // the running program file, links resolved
+};
+
 struct AppFolder {
     std::filesystem::path root;
+    // An installed program's read-only content (share/orvex beside the bin folder of the
+    // executable), where a new folder's patient files come from. Empty for programFolder.
+    std::filesystem::path installedContent{};
 
     std::filesystem::path databaseFile() const { return root / "data" / "OrvexData.db"; }
     std::filesystem::path configFile() const { return root / "orvex.conf"; }
     std::filesystem::path patientsFolder() const { return root / "Patients"; }
     std::filesystem::path lockFile() const { return root / "orvex.lock"; }
 
-    // ORVEX_HOME when set, otherwise the folder of the running executable.
-    static AppFolder locate(const char* argv0);
+    // ORVEX_HOME when set (a relative one taken from the working folder); otherwise the folder
+    // of the executable (programFolder), or $XDG_DATA_HOME/orvex when XDG_DATA_HOME is an
+    // absolute path and ~/.local/share/orvex when it is not (userDataFolder). Nothing is
+    // created. Throws std::runtime_error when userDataFolder finds no home folder at all.
+    static AppFolder locate(const char* argv0, FolderRule rule);
+    static AppFolder locate(FolderRule rule, const FolderSources& sources);
 };
 
 struct AlreadyRunning : std::runtime_error {

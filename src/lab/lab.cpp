@@ -10,6 +10,7 @@
 #include "core/version.h"
 #include "database/case_fold.h"
 #include "database/database_config.h"
+#include "database/folder_setup.h"
 #include "database/postgres_schema.h"
 #include "lab/arguments.h"
 #include "lab/copy.h"
@@ -28,8 +29,9 @@ namespace {
 const char* const toolHelp =
     "Usage: orvex-lab COMMAND [OPTIONS]\n"
     "\n"
-    "The researcher's tool for an Orvex study. It works on the application folder of orvex\n"
-    "(or the folder ORVEX_HOME names) and its database, with the password of its orvex.conf.\n"
+    "The researcher's tool for an Orvex study. It works on the application folder\n"
+    "orvex uses (the folder ORVEX_HOME names, or else the one orvex-lab --version\n"
+    "prints) and its database, with the password of its orvex.conf.\n"
     "\n"
     "Commands:\n"
     "  export            the recorded tables as CSV files, with codebook.csv\n"
@@ -42,7 +44,7 @@ const char* const toolHelp =
     "\n"
     "Every command takes --db FILE to work on another database file of the study's\n"
     "password (such as one written by simulate) and --help to explain itself.\n"
-    "orvex-lab --version prints the program's version.\n"
+    "orvex-lab --version prints the program's version and the application folder.\n"
     "Exit status: 0 success, 1 a finding or bad input, 2 a usage error.\n";
 
 const char* const copyHelp =
@@ -353,7 +355,7 @@ int runLab(const std::vector<std::string>& args, const db::AppFolder& folder, Co
         return exitSuccess;
     }
     if (args[0] == "--version") {
-        console.out << "orvex-lab " << programVersion() << "\n";
+        console.out << "orvex-lab " << programVersion() << "\n" << db::folderLine(folder) << "\n";
         return exitSuccess;
     }
     for (const Command& command : commands()) {

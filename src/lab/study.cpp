@@ -14,9 +14,9 @@ Study::Study(db::AppFolder appFolder, fs::path databaseFile, db::Durability dura
       file(databaseFile.empty() ? folder.databaseFile() : std::move(databaseFile)) {
     if (!fs::exists(folder.configFile()))
         throw LabError("There is no " + folder.configFile().string() +
-                       ": orvex-lab works on the application folder of a study (the folder of "
-                       "orvex, or the one ORVEX_HOME names), whose orvex.conf holds the "
-                       "database password.");
+                       ": orvex-lab works on the application folder of a study, whose "
+                       "orvex.conf holds the database password. The first start of orvex, or "
+                       "orvex --setup, makes that folder; orvex-lab --version names it.");
     if (!fs::exists(file)) throw LabError("There is no database file " + file.string() + ".");
     try {
         // With orvex.conf present this only reads the password; nothing is created.

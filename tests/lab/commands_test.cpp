@@ -74,11 +74,12 @@ TEST(LabCommands, UsageErrorsAndHelpHaveTheirExitCodes) {
     }
 }
 
-TEST(LabCommands, VersionIsTheOneTheBuildWasStampedWith) {
+TEST(LabCommands, VersionIsTheOneTheBuildWasStampedWithAndNamesTheFolder) {
     LabStudy s;
     auto run = s.lab({"--version"});
     EXPECT_EQ(run.exit, 0);
-    EXPECT_EQ(run.out, "orvex-lab " + std::string(programVersion()) + "\n");
+    EXPECT_EQ(run.out, "orvex-lab " + std::string(programVersion()) +
+                           "\nApplication folder: " + s.folder.root.string() + "\n");
     EXPECT_NE(programVersion().find('.'), std::string_view::npos);
 }
 
