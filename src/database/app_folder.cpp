@@ -18,6 +18,14 @@
 
 namespace orvex::db {
 
+std::filesystem::path patientFileIn(const std::filesystem::path& patientsFolder,
+                                    const std::string& name) {
+    const std::filesystem::path path(name);
+    const bool plain = !name.empty() && path == path.filename() && name != "." && name != ".." &&
+                       name.find('\\') == std::string::npos;
+    return plain ? patientsFolder / path : std::filesystem::path();
+}
+
 AppFolder AppFolder::locate(const char* argv0) {
     if (const char* home = std::getenv("ORVEX_HOME"); home && *home)
         return {std::filesystem::absolute(home)};

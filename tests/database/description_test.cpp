@@ -1,8 +1,11 @@
-// The one description of the tables against the schema the program creates: every field of
-// every recorded and scenario table is described, in the schema's order, and nothing more.
+// The one description of the tables against the schema the program creates, on either backend:
+// every table of the schema is described, every field of it in the schema's order, and nothing
+// more, so a table or column added to the schema alone fails here.
 #include <gtest/gtest.h>
 
-#include "lab/table_description.h"
+#include <algorithm>
+
+#include "database/table_description.h"
 #include "support/test_database.h"
 
 namespace orvex {
@@ -10,22 +13,27 @@ namespace {
 
 TEST(TableDescription, DescribesEveryTableOfTheSchemaFieldByField) {
     testing::TestDatabase t;
+    auto connection = t.connect(true);
     std::vector<std::string> described;
-    for (const auto* list : {&lab::recordedTables(), &lab::scenarioTables()})
-        for (const auto& table : *list) {
-            described.emplace_back(table.table);
-            std::vector<std::string> fields, schemaFields;
-            for (const auto& f : table.fields) {
-                fields.emplace_back(f.field);
-                EXPECT_FALSE(f.meaning.empty()) << table.table << "." << f.field;
-            }
-            for (auto& row : t.rows("PRAGMA table_info([" + std::string(table.table) + "])"))
-                schemaFields.push_back(row["name"].text());
-            EXPECT_EQ(fields, schemaFields) << table.table;
+    for (const db::TableDescription* table : db::allTables()) {
+        described.emplace_back(table->table);
+        std::vector<std::string> fields;
+        for (const auto& f : table->fields) {
+            fields.emplace_back(f.field);
+            EXPECT_FALSE(f.meaning.empty()) << table->table << "." << f.field;
         }
+        auto statement =
+            connection->query("SELECT * FROM [" + std::string(table->table) + "] WHERE 1 = 0", {});
+        EXPECT_EQ(fields, statement->columns()) << table->table;
+    }
     std::vector<std::string> schemaTables;
-    for (auto& row : t.rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))
-        schemaTables.push_back(row["name"].text());
+    const char* tables = t.server
+                             ? "SELECT table_name AS [name] FROM information_schema.tables WHERE "
+                               "table_schema = 'public' AND table_type = 'BASE TABLE' AND "
+                               "table_name <> 'orvexSchema'"
+                             : "SELECT name FROM sqlite_master WHERE type = 'table'";
+    for (auto& row : t.rows(tables)) schemaTables.push_back(row["name"].text());
+    std::sort(schemaTables.begin(), schemaTables.end());
     std::sort(described.begin(), described.end());
     EXPECT_EQ(described, schemaTables);
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "database/postgres_backend.h"
+#include "database/table_description.h"
 #include "lab/copy.h"
 #include "lab_study.h"
 #include "support/pg_server.h"
@@ -54,7 +55,9 @@ TEST(Copy, ARecordedStudyToTheServerAndBackIsTheSameInEveryTable) {
 
     auto there = s.lab({"copy", "--to", (serverFolder / "orvex.conf").string()});
     ASSERT_EQ(there.exit, 0) << there.err;
-    EXPECT_NE(there.out.find("16 tables copied"), std::string::npos) << there.out;
+    EXPECT_NE(there.out.find(std::to_string(db::allTables().size()) + " tables copied"),
+              std::string::npos)
+        << there.out;
 
     // Back from the server study into a fresh file of another password.
     const fs::path back = s.dir / "back";
@@ -66,7 +69,7 @@ TEST(Copy, ARecordedStudyToTheServerAndBackIsTheSameInEveryTable) {
     ASSERT_EQ(exit, 0) << err.str();
 
     db::SqlCipherBackend copied(back / "data" / "OrvexData.db", "Other-pass7");
-    for (const auto& table : lab::schemaTables()) {
+    for (const auto& table : lab::studyTables()) {
         EXPECT_EQ(everyRow(*s.backend, table), everyRow(copied, table)) << table;
         EXPECT_EQ(lab::describeTable(*s.backend, table).checksum,
                   lab::describeTable(copied, table).checksum)

@@ -2,7 +2,7 @@
 // rows alone; an import with faults reports every one of them and changes nothing.
 #include <gtest/gtest.h>
 
-#include "lab/table_description.h"
+#include "database/table_description.h"
 #include "lab_study.h"
 
 namespace orvex {
@@ -13,7 +13,7 @@ using testing::LabStudy;
 
 std::vector<testing::Row> scenarioRows(LabStudy& s) {
     std::vector<testing::Row> all;
-    for (const auto& table : lab::scenarioTables())
+    for (const auto& table : db::scenarioTables())
         for (auto& row : s.rows("SELECT '" + std::string(table.table) + "' AS [table], * FROM [" +
                                 std::string(table.table) + "] ORDER BY rowid"))
             all.push_back(row);
@@ -42,7 +42,7 @@ TEST(ScenarioFiles, ExportThenImportGivesBackTheSameContentAndKeepsTheRecords) {
     const fs::path dir = s.dir / "scenario";
     auto run = s.lab({"scenario", "export", dir.string()});
     ASSERT_EQ(run.exit, 0) << run.err;
-    for (const auto& table : lab::scenarioTables())
+    for (const auto& table : db::scenarioTables())
         EXPECT_TRUE(fs::exists(dir / (std::string(table.table) + ".csv"))) << table.table;
 
     s.execute("DELETE FROM [tblVocabulary]");
