@@ -138,25 +138,6 @@ TEST(ScoreEpisode, AnAbortedEpisodeCostsOnlyItsTests) {
     EXPECT_EQ(out.scoreChange, -50);
 }
 
-TEST(NormalizedBeliefs, RescaledOnlyOutsideTheToleratedTotals) {
-    struct {
-        std::vector<int> in, out;
-    } cases[] = {
-        {{30, 30}, {50, 50}},
-        {{60, 25}, {70, 29}},
-        {{60, 30}, {60, 30}},
-        {{80, 40}, {66, 33}},
-        {{89}, {100}},
-        {{51, 50}, {50, 49}},
-        {{90, 10}, {90, 10}},
-        {{0, 0}, {0, 0}},
-        {{}, {}},
-        {{100}, {100}},
-        {{40, 40, 20}, {40, 40, 20}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(normalizedBeliefs(c.in), c.out);
-}
-
 Hypothesis row(const std::string& disease, int belief, const std::string& text) {
     return {disease, belief, text};
 }
@@ -206,12 +187,13 @@ TEST(EpisodeBeliefs, NormalizedForTheScoreWhenTheCommitDidNotNormalize) {
         bool useNormalizeScore, normalize;
         std::string trueBelief, normalized, guessNormalized;
     } cases[] = {
-        {true, false, "0.40", "0.50", "0.50"},  // (40, 40) rescaled to (50, 50)
+        {true, false, "0.40", "0.50", "0.50"},  // (40, 40) as the screen rescaled it
         {false, false, "0.40", "0.40", "0.40"},
         {true, true, "0.40", "0.40", "0.40"},  // the commit has normalized what it meant to
     };
     for (const auto& c : cases) {
         BeliefInput in = beliefInput({row("A", 40, "0.40"), row("B", 40, "0.40")});
+        in.normalizedRows = {row("A", 50, "0.50"), row("B", 50, "0.50")};
         in.useNormalizeScore = c.useNormalizeScore;
         in.normalize = c.normalize;
         const EpisodeBeliefs out = episodeBeliefs(in);

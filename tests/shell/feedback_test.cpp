@@ -209,9 +209,10 @@ TEST_F(Feedback, AnEpisodeWithoutCommitOrPrescriptionShowsAndRecordsNoneOfAnEarl
     options().chkBestTreatment.setValue(0);
     patient().diagnosis = "Influenza 90%";
     endWith("Time End");
+    EXPECT_EQ(main().lblFinalDiagnosis.caption(), "None");
     for (const ui::Label* label :
-         {&main().lblFinalDiagnosis, &main().lblDiagnosisBelief, &main().lblDiagChance,
-          &main().lblYourTreatment, &main().lblYourHeal, &main().lblYourHurt})
+         {&main().lblDiagnosisBelief, &main().lblDiagChance, &main().lblYourTreatment,
+          &main().lblYourHeal, &main().lblYourHurt})
         EXPECT_EQ(label->caption(), "") << label->name();
     EXPECT_EQ(main().lblDiseaseBelief.caption(), "0");
     const auto& best = app().treatments.treatments.at(patient().bestTreatmentIndex);
@@ -222,8 +223,8 @@ TEST_F(Feedback, AnEpisodeWithoutCommitOrPrescriptionShowsAndRecordsNoneOfAnEarl
     EXPECT_EQ(main().lblActualHurt.caption(), percentAsProbability(best.hurt.at(d)));
 
     const auto row = trials().at(1);
-    for (const char* field :
-         {"Guess", "GuessBelief", "pGuess", "LastTreatment", "pLastHeal", "pLastHarm"})
+    EXPECT_EQ(row.at("Guess").text(), "None");
+    for (const char* field : {"GuessBelief", "pGuess", "LastTreatment", "pLastHeal", "pLastHarm"})
         EXPECT_EQ(row.at(field).text(), "") << field;
     EXPECT_EQ(row.at("DiseaseBelief").text(), "0");
     EXPECT_EQ(row.at("CorrectTreatment").text(), best.name);

@@ -51,7 +51,7 @@ TEST(LoadOptions, FillsEveryControlOfTheScreen) {
     t.execute("UPDATE [tblAppDefault] SET [Time] = 12, [SimRate] = 7");
     t.app->login().cboType.setText("Ward");  // the scenario chosen at login names the screen
     frmOptions& options = loadOptionsOf(t, "Ward");
-    EXPECT_EQ(t.app->appLoad.testLengthSetting, "lengths");
+    EXPECT_EQ(t.app->testLengthSetting, "lengths");
     EXPECT_EQ(options.caption(), "Options - Scenario: Ward");
     EXPECT_EQ(options.hsbLength.value(), 12);
     EXPECT_EQ(options.lblLength.caption(), "12");
