@@ -90,7 +90,8 @@ std::string tableFile(const TableRows& rows) {
 std::vector<ScenarioFile> scenarioFiles(const ScenarioContent& content,
                                         const std::filesystem::path& patientsFolder) {
     std::vector<ScenarioFile> files;
-    for (const auto& rows : content.tables) files.push_back({tableFileName(*rows.table), tableFile(rows)});
+    for (const auto& rows : content.tables)
+        files.push_back({tableFileName(*rows.table), tableFile(rows)});
     std::sort(files.begin(), files.end(),
               [](const ScenarioFile& a, const ScenarioFile& b) { return a.name < b.name; });
     const TableRows& patients = content.of("tblPatients");

@@ -41,7 +41,8 @@ void report(const Episodes& episodes, const std::map<std::string, int>& unknown,
             for (const auto& [subject, trial] : found->second)
                 text += " " + subject + " trial " + std::to_string(trial) + ",";
         if (rows > 0)
-            text += " " + std::to_string(rows) + " dataHypothesisState row(s) kept without their episode,";
+            text += " " + std::to_string(rows) +
+                    " dataHypothesisState row(s) kept without their episode,";
         text.back() = ';';
         text += " rows that join on the key alone are ambiguous.";
         findings.push_back({false, text});

@@ -56,19 +56,20 @@ void upgrade(TestDatabase& t) {
 }
 
 int version(TestDatabase& t) {
-    return t.server ? static_cast<int>(t.rows("SELECT [version] FROM [orvexSchema]")[0]
-                                           .at("version")
-                                           .integer())
-                    : static_cast<int>(t.rows("PRAGMA user_version")[0].at("user_version").integer());
+    return t.server
+               ? static_cast<int>(
+                     t.rows("SELECT [version] FROM [orvexSchema]")[0].at("version").integer())
+               : static_cast<int>(t.rows("PRAGMA user_version")[0].at("user_version").integer());
 }
 
 // The columns of each table, in order.
 std::map<std::string, std::vector<std::string>> columnsOf(TestDatabase& t,
-                                                         const std::vector<std::string>& tables) {
+                                                          const std::vector<std::string>& tables) {
     std::map<std::string, std::vector<std::string>> columns;
     auto connection = t.connect(true);
     for (const auto& table : tables)
-        columns[table] = connection->query("SELECT * FROM [" + table + "] WHERE 1 = 0", {})->columns();
+        columns[table] =
+            connection->query("SELECT * FROM [" + table + "] WHERE 1 = 0", {})->columns();
     return columns;
 }
 
@@ -118,8 +119,9 @@ TEST(SchemaUpgrade, VersionOneGetsSubjectAndTrialWhereTheKeyNamesOneEpisodeAndNo
     t.execute(
         "INSERT INTO [dataHypotheses] ([EventID], [Number], [Order], [Total], [Guess], [Belief]) "
         "VALUES ('jo01_002', 1, 1, 2, 'Flu', 70), ('jo01_002', 1, 2, 2, 'Cold', 30)");
-    t.execute("INSERT INTO [dataTreatments] ([EventID], [Number], [Treatment]) VALUES "
-              "('jo01_003', 1, 'Rest')");
+    t.execute(
+        "INSERT INTO [dataTreatments] ([EventID], [Number], [Treatment]) VALUES "
+        "('jo01_003', 1, 'Rest')");
     t.execute("INSERT INTO [dataGetSymptoms] ([EventID], [ListItem]) VALUES ('jo01_004', 'Fever')");
     t.execute(
         "INSERT INTO [dataHypothesisState] ([StateID], [H1], [H2]) VALUES ('P1105_01', 60, 40), "
@@ -142,8 +144,9 @@ TEST(SchemaUpgrade, VersionOneGetsSubjectAndTrialWhereTheKeyNamesOneEpisodeAndNo
         std::string out;
         for (auto& row : t.rows("SELECT * FROM [" + table + "] ORDER BY rowid"))
             out += row.at(key).text() + ":" +
-                   (row.at("Subject").isNull() ? std::string("-") : row.at("Subject").text()) + "/" +
-                   (row.at("Trial").isNull() ? std::string("-") : row.at("Trial").text()) + " ";
+                   (row.at("Subject").isNull() ? std::string("-") : row.at("Subject").text()) +
+                   "/" + (row.at("Trial").isNull() ? std::string("-") : row.at("Trial").text()) +
+                   " ";
         return out;
     };
     EXPECT_EQ(episodes("dataGetTests", "EventID"), "P1105_007:-/- P1105_007:-/- jo01_001:jo/1 ");
