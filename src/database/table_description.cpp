@@ -15,6 +15,8 @@ constexpr std::string_view probabilityOrEmpty =
     "probability, two decimals: 0.35; empty without a commit";
 constexpr std::string_view treatmentChance =
     "probability, two decimals: 0.35; empty without a prescription";
+constexpr std::string_view bestChance =
+    "probability, two decimals: 0.35; empty when the scenario has no treatments";
 constexpr std::string_view hexChecksum = "64 hex digits";
 constexpr std::string_view keySubject = "the participant's login name, as in dataEvents.Subject";
 constexpr std::string_view keyTrial =
@@ -121,9 +123,10 @@ std::vector<TableDescription> buildRecorded(const TableDescription& options) {
               probability},
              {"LastTreatment", T::Text,
               "feedback: the last treatment prescribed; empty without a prescription", ""},
-             {"CorrectTreatment", T::Text, "feedback: the best treatment", ""},
+             {"CorrectTreatment", T::Text,
+              "feedback: the best treatment; empty when the scenario has none", ""},
              {"pLastHeal", T::Text, "feedback: chance the last treatment heals", treatmentChance},
-             {"pCorrectHeal", T::Text, "feedback: chance the best treatment heals", probability},
+             {"pCorrectHeal", T::Text, "feedback: chance the best treatment heals", bestChance},
              {"pLastHarm", T::Text,
               "feedback: chance the last treatment harms; only with the risk factor",
               treatmentChance},

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "database/postgres_backend.h"
+#include "database/scenario_files.h"
 #include "database/table_description.h"
 #include "lab/copy.h"
 #include "lab_study.h"
@@ -40,6 +41,15 @@ TEST(Copy, ARecordedStudyToTheServerAndBackIsTheSameInEveryTable) {
     s.execute(
         "INSERT INTO [dataGetSymptoms] ([EventID], [ListItem], [Deleted]) "
         "VALUES ('Émile01_001', 'Fever', 1)");
+    // A seed no 32-bit column holds, and a file of bytes no text column takes.
+    s.execute(
+        "INSERT INTO [dataConditions] ([Subject], [Trial], [Seed], [HealAward]) "
+        "VALUES ('Émile', 1, '18446744073709551615', 327)");
+    s.execute("INSERT INTO [dataScenarioContent] VALUES ('abc', 'Patients/x.png', ?)",
+              {db::Value(db::Bytes{std::string("\x89PNG\0\r\n\xff\xfe", 10)})});
+    // The run's own content, as a start records it.
+    s.app->record.recordScenarioContent();
+    const std::string checksum = s.app->conditions.scenarioChecksum;
 
     char name[] = "/tmp/orvex-pg-copy-XXXXXX";
     ASSERT_NE(::mkdtemp(name), nullptr);
@@ -76,6 +86,13 @@ TEST(Copy, ARecordedStudyToTheServerAndBackIsTheSameInEveryTable) {
             << table;
     }
     EXPECT_EQ(everyRow(copied, "dataTrial").size(), 2u);
+    // The scenario reads the same on the server: the same content, the same checksum.
+    db::PostgresBackend onServer(testing::serverSettings(name, "study"));
+    EXPECT_EQ(db::scenarioChecksum(db::scenarioFiles(db::readScenario(*onServer.open(true)),
+                                                     s.folder.patientsFolder())),
+              checksum);
+    EXPECT_EQ(everyRow(onServer, "dataScenarioContent"),
+              everyRow(*s.backend, "dataScenarioContent"));
 
     // Into a target that already holds the study: refused, nothing added.
     auto again = s.lab({"copy", "--to", (serverFolder / "orvex.conf").string()});
