@@ -166,7 +166,8 @@ const std::map<std::string, Check>& formatChecks() {
          }},
         {"participant, random or bayes", oneOf({"participant", "random", "bayes"})},
         {"tblBaseRates.csv, Patients/jo.txt", pattern("tbl[A-Za-z]+\\.csv|Patients/[^/]+")},
-        {"base64 in the export", pattern("([A-Za-z0-9+/]{4})*([A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?")},
+        {"base64 in the export",
+         pattern("([A-Za-z0-9+/]{4})*([A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?")},
     };
     return checks;
 }
@@ -227,7 +228,8 @@ TEST(Codebook, EveryFormatItStatesHoldsForEveryRowOfARecordedStudy) {
         }
         const auto typeCheck = typeChecks().find(type);
         ASSERT_NE(typeCheck, typeChecks().end()) << type;
-        const auto formatCheck = format.empty() ? formatChecks().end() : formatChecks().find(format);
+        const auto formatCheck =
+            format.empty() ? formatChecks().end() : formatChecks().find(format);
         if (!format.empty() && formatCheck == formatChecks().end()) {
             ADD_FAILURE() << "no check for the format of " << table << "." << field << ": "
                           << format;
@@ -264,8 +266,7 @@ TEST(Codebook, EveryFormatItStatesHoldsForEveryRowOfARecordedStudy) {
         const std::string id = row.at("DiagnosisID").text;
         if (id.substr(id.size() - 3) != "_00") continue;
         const std::string episode = row.at("Subject").text + "/" + row.at("Trial").text;
-        EXPECT_EQ(states.count(episode + "/" + id), allDiseases.at(episode) == "1" ? 1u : 0u)
-            << id;
+        EXPECT_EQ(states.count(episode + "/" + id), allDiseases.at(episode) == "1" ? 1u : 0u) << id;
     }
     EXPECT_TRUE(std::any_of(allDiseases.begin(), allDiseases.end(),
                             [](const auto& e) { return e.second == "1"; }));

@@ -64,7 +64,8 @@ TEST(RecordKeys, TwoEpisodesOfOneKeyTextAreToldApartInEveryRow) {
     // The collision is real: the seven event keys of the two episodes are the same texts.
     EXPECT_EQ(count(s, "[dataEvents] WHERE [EventID] LIKE 'P1105!_%' ESCAPE '!'"), 14);
     EXPECT_EQ(count(s, "(SELECT DISTINCT [EventID] FROM [dataEvents]) AS k"), 7);
-    for (const char* table : {"dataGetTests", "dataGetSymptoms", "dataTreatments", "dataHypotheses"}) {
+    for (const char* table :
+         {"dataGetTests", "dataGetSymptoms", "dataTreatments", "dataHypotheses"}) {
         const std::string t = std::string("[") + table + "]";
         EXPECT_GT(count(s, t), 0) << table;
         EXPECT_EQ(count(s, t + " d WHERE (SELECT count(*) FROM [dataEvents] e WHERE e.[Subject] = "
@@ -79,9 +80,10 @@ TEST(RecordKeys, TwoEpisodesOfOneKeyTextAreToldApartInEveryRow) {
     }
     // Both episodes' first states share their key; each row names its own episode.
     EXPECT_EQ(count(s, "[dataHypothesisState] WHERE [StateID] = 'P1105_01'"), 2);
-    EXPECT_EQ(count(s, "[dataHypothesisState] h WHERE NOT EXISTS (SELECT 1 FROM [dataEvents] e "
-                       "WHERE e.[Subject] = h.[Subject] AND e.[Trial] = h.[Trial] AND "
-                       "e.[DiagnosisID] = h.[StateID])"),
+    EXPECT_EQ(count(s,
+                    "[dataHypothesisState] h WHERE NOT EXISTS (SELECT 1 FROM [dataEvents] e "
+                    "WHERE e.[Subject] = h.[Subject] AND e.[Trial] = h.[Trial] AND "
+                    "e.[DiagnosisID] = h.[StateID])"),
               0);
     // Each removal marked its own episode's note.
     auto deleted = s.rows(
@@ -94,9 +96,9 @@ TEST(RecordKeys, TwoEpisodesOfOneKeyTextAreToldApartInEveryRow) {
     // A one-participant export holds that participant's rows only, every one of them.
     auto run = s.lab({"export", "--out", (s.dir / "p1").string(), "--subject", "P1"});
     ASSERT_EQ(run.exit, 0) << run.err;
-    for (const char* table : {"dataTrial", "dataConditions", "dataEvents", "dataGetTests",
-                              "dataGetSymptoms", "dataTreatments", "dataHypotheses",
-                              "dataHypothesisState"}) {
+    for (const char* table :
+         {"dataTrial", "dataConditions", "dataEvents", "dataGetTests", "dataGetSymptoms",
+          "dataTreatments", "dataHypotheses", "dataHypothesisState"}) {
         auto records = readCsvFile(s.dir / "p1" / (std::string(table) + ".csv"));
         ASSERT_FALSE(records.empty()) << table;
         const auto& header = records[0].fields;
@@ -110,10 +112,11 @@ TEST(RecordKeys, TwoEpisodesOfOneKeyTextAreToldApartInEveryRow) {
             << table;
     }
     // And the scenario content P1's trial ran on, every file of it.
-    EXPECT_EQ(static_cast<std::int64_t>(
-                  readCsvFile(s.dir / "p1" / "dataScenarioContent.csv").size() - 1),
-              count(s, "[dataScenarioContent] WHERE [Checksum] IN (SELECT [ScenarioChecksum] FROM "
-                       "[dataConditions] WHERE [Subject] = 'P1')"));
+    EXPECT_EQ(
+        static_cast<std::int64_t>(readCsvFile(s.dir / "p1" / "dataScenarioContent.csv").size() - 1),
+        count(s,
+              "[dataScenarioContent] WHERE [Checksum] IN (SELECT [ScenarioChecksum] FROM "
+              "[dataConditions] WHERE [Subject] = 'P1')"));
 
     // The check names the key texts that name both episodes.
     run = s.lab({"check"});

@@ -2,9 +2,11 @@
 // the scenario, the program, the station, the seed and who played; and the UTC times.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <limits>
 
 #include "core/version.h"
+#include "database/scenario_files.h"
 #include "support/model_run.h"
 
 namespace orvex {
@@ -123,6 +125,41 @@ TEST_F(Conditions, EventsAndTrialEndsCarryTheirUtcTime) {
               "2026-12-18T09:31:01.257Z");
     EXPECT_EQ(t.rows("SELECT [EndUtc] FROM [dataTrial]").at(0).at("EndUtc").text(),
               "2027-01-01T09:31:01.257Z");
+}
+
+// Two stations starting at once on a content not stored yet: the second meets the first's store
+// in progress, waits for it, and then finds the content there. It is stored once.
+TEST(ScenarioContent, TwoStationsStartingOnANewContentStoreItOnce) {
+    TestModel t;
+    std::ofstream(t.folder.patientsFolder() / "jo.txt") << "A patient.";
+    t.execute("UPDATE [tblPatients] SET [Intro] = 'jo.txt' WHERE rowid = 1");
+    const auto files =
+        db::scenarioFiles(db::readScenario(*t.connect(true)), t.folder.patientsFolder());
+    const std::string checksum = db::scenarioChecksum(files);
+    ASSERT_EQ(files.back().name, "Patients/jo.txt");
+
+    // The first station's store, in progress.
+    auto first = t.connect(false);
+    first->beginWrite("dataScenarioContent");
+    for (const auto& file : files)
+        first->execute(
+            "INSERT INTO [dataScenarioContent] ([Checksum], [Name], [Content]) "
+            "VALUES (?, ?, ?)",
+            {checksum, file.name, db::Value(db::Bytes{file.bytes})});
+    bool committed = false;
+    t.host.pendingEvents = [&] {
+        if (!committed) first->execute("COMMIT");
+        committed = true;
+    };
+    t.model->record.recordScenarioContent();
+    EXPECT_TRUE(committed);
+    EXPECT_EQ(t.model->conditions.scenarioChecksum, checksum);
+    auto stored = t.rows("SELECT [Name], [Content] FROM [dataScenarioContent] ORDER BY rowid");
+    ASSERT_EQ(stored.size(), files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(stored[i].at("Name").text(), files[i].name);
+        EXPECT_EQ(stored[i].at("Content"), db::Value(db::Bytes{files[i].bytes}));
+    }
 }
 
 }  // namespace

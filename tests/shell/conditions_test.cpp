@@ -53,9 +53,9 @@ TEST(RunConditions, EveryTrialOfEveryRunHasItsConditionsAndEachContentItsChecksu
     // Each content once: seven table files per checksum (the test's folder has no patient
     // files), each name once under it.
     for (const std::string& checksum : {first, second}) {
-        auto files = t.rows(
-            "SELECT [Name] FROM [dataScenarioContent] WHERE [Checksum] = ? ORDER BY rowid",
-            {checksum});
+        auto files =
+            t.rows("SELECT [Name] FROM [dataScenarioContent] WHERE [Checksum] = ? ORDER BY rowid",
+                   {checksum});
         ASSERT_EQ(files.size(), 7u);
         EXPECT_EQ(files.front().at("Name").text(), "tblAppDefault.csv");
         EXPECT_EQ(files.back().at("Name").text(), "tblVocabulary.csv");
