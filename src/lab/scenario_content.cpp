@@ -246,6 +246,7 @@ db::Value cellValue(const db::CsvField& cell, const db::FieldDescription& field,
     const std::string& text = cell.text;
     switch (field.type) {
     case db::FieldType::Text: return db::Value(text);
+    case db::FieldType::Bytes: return db::Value(db::Bytes{text});
     case db::FieldType::Date:
         if (!isDate(text)) fault = "\"" + text + "\" is no date of the form YYYY-MM-DD";
         return db::Value(text);

@@ -242,11 +242,12 @@ TEST(Codebook, EveryFormatItStatesHoldsForEveryRowOfARecordedStudy) {
                     << table << "." << field << " is no " << type << ": " << cell.text;
             }
             if (formatCheck != formatChecks().end()) {
-                if (cell.isNull() && !mayBeEmpty)
+                if (cell.isNull() && !mayBeEmpty) {
                     ADD_FAILURE() << table << "." << field << " is empty";
-                else if (!cell.isNull() || format.find("empty") != std::string::npos)
+                } else if (!cell.isNull() || format.find("empty") != std::string::npos) {
                     EXPECT_TRUE(formatCheck->second(cell, row))
                         << table << "." << field << " \"" << cell.text << "\" is not " << format;
+                }
             }
             ++values;
         }

@@ -140,8 +140,8 @@ TEST(LoadOptions, ANumberOutsideItsRangeEndsTheProgramNamingTheRowTheFieldAndThe
          "to 32767."},
         {"TestCost", "-1",
          "tblAppDefault, setting Ward, Test Cost (TestCost): -1 is outside 0 to 32767."},
-        {"InitScore", "9999999999",
-         "tblAppDefault, setting Ward, Initial Score (InitScore): 9999999999 is outside "
+        {"InitScore", "2147480000",
+         "tblAppDefault, setting Ward, Initial Score (InitScore): 2147480000 is outside "
          "-1000000000 to 1000000000."},
     };
     for (const auto& c : cases) {
