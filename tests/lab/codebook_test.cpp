@@ -10,6 +10,7 @@
 #include <set>
 
 #include "database/sha256.h"
+#include "database/table_description.h"
 #include "lab_study.h"
 
 namespace orvex {
@@ -22,8 +23,12 @@ using testing::readCsvFile;
 using Cells = std::map<std::string, db::CsvField>;  // one exported row by field
 using Check = std::function<bool(const db::CsvField&, const Cells&)>;
 
-bool matches(const std::string& text, const char* pattern) {
-    return std::regex_match(text, std::regex(pattern));
+// Each pattern compiled once: the study holds thousands of values.
+bool matches(const std::string& text, const std::string& pattern) {
+    static std::map<std::string, std::regex> compiled;
+    auto found = compiled.find(pattern);
+    if (found == compiled.end()) found = compiled.emplace(pattern, std::regex(pattern)).first;
+    return std::regex_match(text, found->second);
 }
 
 Check pattern(const char* expression, bool emptyAllowed = false) {
@@ -56,8 +61,7 @@ Check keyOf(int digits) {
         if (trial.size() < 2) trial.insert(0, 2 - trial.size(), '0');
         const std::string prefix = subject + trial + "_";
         return cell.text.rfind(prefix, 0) == 0 &&
-               matches(cell.text.substr(prefix.size()),
-                       ("[0-9]{" + std::to_string(digits) + ",}").c_str());
+               matches(cell.text.substr(prefix.size()), "[0-9]{" + std::to_string(digits) + ",}");
     };
 }
 
@@ -184,6 +188,23 @@ const std::map<std::string, Check>& typeChecks() {
     return checks;
 }
 
+// The exported rows of every recorded table, by table.
+std::map<std::string, std::vector<Cells>> exportedRows(const fs::path& folder) {
+    std::map<std::string, std::vector<Cells>> tables;
+    for (const auto& table : db::recordedTables()) {
+        const std::string name(table.table);
+        auto records = readCsvFile(folder / (name + ".csv"));
+        if (records.empty()) ADD_FAILURE() << name << " was not exported";
+        for (std::size_t r = 1; r < records.size(); ++r) {
+            Cells cells;
+            for (std::size_t f = 0; f < records[0].fields.size(); ++f)
+                cells[records[0].fields[f].text] = records[r].fields.at(f);
+            tables[name].push_back(std::move(cells));
+        }
+    }
+    return tables;
+}
+
 TEST(Codebook, EveryFormatItStatesHoldsForEveryRowOfARecordedStudy) {
     LabStudy s;
     // The second scenario judges every disease from the base rates.
@@ -191,20 +212,34 @@ TEST(Codebook, EveryFormatItStatesHoldsForEveryRowOfARecordedStudy) {
         "UPDATE [tblAppDefault] SET [DiagnoseAllDiseases] = 1, [InitToBaseRates] = 1, "
         "[Time] = 1, [SimRate] = 2 WHERE [Setting] = 'Emergency'");
     s.execute("UPDATE [tblAppDefault] SET [Time] = 1, [SimRate] = 2 WHERE [Setting] = 'Clinic'");
-    const fs::path file = s.dir / "study.db";
-    for (const auto& [setting, strategy] :
-         {std::pair{"Clinic", "random"}, {"Clinic", "bayes"}, {"Emergency", "random"}}) {
-        auto run = s.lab({"simulate", "--setting", setting, "--participants", "2", "--episodes",
-                          "4", "--strategy", strategy, "--seed", "11", "--db", file.string()});
-        ASSERT_EQ(run.exit, 0) << run.err;
-    }
-    const fs::path out = s.dir / "export";
-    auto run = s.lab({"export", "--out", out.string(), "--db", file.string()});
-    ASSERT_EQ(run.exit, 0) << run.err;
-
-    auto codebook = readCsvFile(out / "codebook.csv");
-    ASSERT_GT(codebook.size(), 1u);
+    // Each study in a file of its own, made by simulate (which need not wait for the disk).
     std::map<std::string, std::vector<Cells>> tables;
+    std::vector<db::CsvRecord> codebook;
+    for (const auto& [setting, strategy] :
+         {std::pair{"Clinic", "random"}, {"Emergency", "bayes"}}) {
+        const std::string file = (s.dir / (std::string(setting) + ".db")).string();
+        const fs::path out = s.dir / setting;
+        auto run = s.lab({"simulate", "--setting", setting, "--participants", "2", "--episodes",
+                          "5", "--strategy", strategy, "--seed", "11", "--db", file});
+        ASSERT_EQ(run.exit, 0) << run.err;
+        run = s.lab({"export", "--out", out.string(), "--db", file});
+        ASSERT_EQ(run.exit, 0) << run.err;
+        auto exported = exportedRows(out);
+        // Every content a trial names is there, its files adding up to its checksum.
+        std::map<std::string, db::Sha256> digests;
+        for (const Cells& row : exported["dataScenarioContent"])
+            digests[row.at("Checksum").text].add(fromBase64(row.at("Content").text));
+        for (auto& [checksum, digest] : digests) EXPECT_EQ(digest.hex(), checksum);
+        for (const Cells& row : exported["dataConditions"])
+            EXPECT_EQ(digests.count(row.at("ScenarioChecksum").text), 1u);
+        for (auto& [table, rows] : exported)
+            tables[table].insert(tables[table].end(), rows.begin(), rows.end());
+        codebook = readCsvFile(out / "codebook.csv");
+    }
+    ASSERT_GT(codebook.size(), 1u);
+    for (const auto& [table, rows] : tables)
+        EXPECT_FALSE(rows.empty()) << table << " holds no row to check";
+
     std::size_t values = 0;
     for (std::size_t i = 1; i < codebook.size(); ++i) {
         const std::string table = codebook[i].fields.at(0).text;
@@ -215,17 +250,6 @@ TEST(Codebook, EveryFormatItStatesHoldsForEveryRowOfARecordedStudy) {
         // A field may be empty where its meaning or format says when.
         const bool mayBeEmpty = (meaning + format).find("empty") != std::string::npos ||
                                 meaning.find("only with") != std::string::npos;
-        if (!tables.count(table)) {
-            auto records = readCsvFile(out / (table + ".csv"));
-            ASSERT_FALSE(records.empty()) << table;
-            for (std::size_t r = 1; r < records.size(); ++r) {
-                Cells cells;
-                for (std::size_t f = 0; f < records[0].fields.size(); ++f)
-                    cells[records[0].fields[f].text] = records[r].fields.at(f);
-                tables[table].push_back(std::move(cells));
-            }
-            EXPECT_FALSE(tables[table].empty()) << table << " holds no row to check";
-        }
         const auto typeCheck = typeChecks().find(type);
         ASSERT_NE(typeCheck, typeChecks().end()) << type;
         const auto formatCheck =
@@ -271,15 +295,8 @@ TEST(Codebook, EveryFormatItStatesHoldsForEveryRowOfARecordedStudy) {
     }
     EXPECT_TRUE(std::any_of(allDiseases.begin(), allDiseases.end(),
                             [](const auto& e) { return e.second == "1"; }));
-    // Every trial has its conditions, and every content a trial names is there, its files
-    // adding up to its checksum.
+    // Every trial has its conditions.
     EXPECT_EQ(tables["dataConditions"].size(), tables["dataTrial"].size());
-    std::map<std::string, db::Sha256> digests;
-    for (const Cells& row : tables["dataScenarioContent"])
-        digests[row.at("Checksum").text].add(fromBase64(row.at("Content").text));
-    for (auto& [checksum, digest] : digests) EXPECT_EQ(digest.hex(), checksum);
-    for (const Cells& row : tables["dataConditions"])
-        EXPECT_EQ(digests.count(row.at("ScenarioChecksum").text), 1u);
 }
 
 }  // namespace
