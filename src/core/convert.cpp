@@ -110,4 +110,18 @@ std::string timeOfDayText(const DateTime& at) {
     return padded(at.hour, 2) + ":" + padded(at.minute, 2) + ":" + padded(at.second, 2);
 }
 
+std::string utcText(std::chrono::system_clock::time_point at) {
+    using namespace std::chrono;
+    const auto ms = floor<milliseconds>(at);
+    const auto days = floor<std::chrono::days>(ms);
+    const year_month_day date{days};
+    const hh_mm_ss time{ms - days};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", int(date.year()),
+                  unsigned(date.month()), unsigned(date.day()), int(time.hours().count()),
+                  int(time.minutes().count()), int(time.seconds().count()),
+                  int(time.subseconds().count()));
+    return text;
+}
+
 }  // namespace orvex

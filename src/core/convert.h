@@ -2,6 +2,7 @@
 // rounded and how they are written on screen and into the experiment record.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -55,5 +56,8 @@ std::string dateText(const DateTime& at);
 
 // Two-digit hours (0 to 23), minutes and seconds, separated by colons: "09:05:00".
 std::string timeOfDayText(const DateTime& at);
+
+// A moment in UTC as ISO 8601 with milliseconds: "2026-12-18T19:06:27.123Z".
+std::string utcText(std::chrono::system_clock::time_point at);
 
 }  // namespace orvex

@@ -2,13 +2,16 @@
 
 namespace orvex {
 
-Random::Random() {
+namespace {
+std::uint64_t drawnSeed() {
     std::random_device device;
-    std::seed_seq seeds{device(), device(), device(), device()};
-    engine_.seed(seeds);
+    return static_cast<std::uint64_t>(device()) << 32 | device();
 }
+}  // namespace
 
-Random::Random(std::uint64_t seed) : engine_(seed) {}
+Random::Random() : Random(drawnSeed()) {}
+
+Random::Random(std::uint64_t seed) : seed_(seed), engine_(seed) {}
 
 // The top 53 bits of one 64-bit draw, scaled: exactly uniform over [0, 1), never 1.
 double Random::uniform() { return static_cast<double>(engine_() >> 11) * 0x1.0p-53; }

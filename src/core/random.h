@@ -1,5 +1,6 @@
 // The one pseudo-random generator of a run. Every random choice of the system draws from it, so
-// draws are independent however close together in time they come; tests seed it to replay a run.
+// draws are independent however close together in time they come. It is seeded from one 64-bit
+// value, which every trial records, so that a run's draws can be replayed from its record.
 #pragma once
 
 #include <cstdint>
@@ -9,12 +10,18 @@ namespace orvex {
 
 class Random {
 public:
-    Random();  // seeded once from the system's entropy source
+    Random();  // seeded from one value drawn from the system's entropy source
     explicit Random(std::uint64_t seed);
-    void seed(std::uint64_t seed) { engine_.seed(seed); }
+    void seed(std::uint64_t seed) {
+        seed_ = seed;
+        engine_.seed(seed);
+    }
+    // The value the generator was last seeded with.
+    std::uint64_t seedValue() const { return seed_; }
     double uniform();  // uniform in [0, 1)
 
 private:
+    std::uint64_t seed_ = 0;
     std::mt19937_64 engine_;
 };
 

@@ -19,6 +19,14 @@
 
 namespace orvex::db {
 
+std::filesystem::path patientFileIn(const std::filesystem::path& patientsFolder,
+                                    const std::string& name) {
+    const std::filesystem::path path(name);
+    const bool plain = !name.empty() && path == path.filename() && name != "." && name != ".." &&
+                       name.find('\\') == std::string::npos;
+    return plain ? patientsFolder / path : std::filesystem::path();
+}
+
 AppFolder AppFolder::locate(FolderRule rule, const FolderSources& sources) {
     if (rule == FolderRule::programFolder) {
         if (!sources.orvexHome.empty()) return {std::filesystem::absolute(sources.orvexHome), {}};

@@ -51,6 +51,12 @@ struct AppFolder {
     static AppFolder locate(FolderRule rule, const FolderSources& sources);
 };
 
+// The file a patient's Picture or Intro names in `patientsFolder`; empty for anything but a plain
+// file name, so that the scenario cannot reach files elsewhere (orvex.conf, with the database
+// password, lies one folder up).
+std::filesystem::path patientFileIn(const std::filesystem::path& patientsFolder,
+                                    const std::string& name);
+
 struct AlreadyRunning : std::runtime_error {
     using std::runtime_error::runtime_error;
 };

@@ -231,6 +231,23 @@ void Recordset::update() {
     d.pendingOrder.clear();
 }
 
+void Recordset::addRowTo(const std::string& table,
+                         const std::vector<std::pair<std::string, Value>>& fields) {
+    Impl& d = *impl_;
+    if (!d.updatable) throw std::logic_error("addRowTo on a read-only recordset");
+    std::string names, marks;
+    std::vector<Value> values;
+    for (const auto& [name, value] : fields) {
+        names += (names.empty() ? "" : ", ") + bracketed(name);
+        marks += marks.empty() ? "?" : ", ?";
+        values.push_back(value);
+    }
+    const std::string sql =
+        "INSERT INTO " + bracketed(table) + " (" + names + ") VALUES (" + marks + ")";
+    d.store([&] { d.connection->execute(sql, values); });
+    d.stored.emplace_back(sql, values);
+}
+
 void Recordset::close() {
     if (impl_) {
         auto impl = std::move(impl_);

@@ -42,6 +42,11 @@ public:
     void addNew();
     void edit();
     void update();  // stores the row being added or edited
+    // Adds a row to another table in this use's transaction, so that it is stored together
+    // with this recordset's rows or not at all (and tried again with them). Updatable
+    // recordsets only.
+    void addRowTo(const std::string& table,
+                  const std::vector<std::pair<std::string, Value>>& fields);
     void close();
 
     struct Impl;

@@ -13,8 +13,25 @@ namespace orvex::db {
 namespace {
 
 // Type numbers of the server's built-in types (pg_type), fixed since its first releases.
-constexpr Oid boolOid = 16, int8Oid = 20, int2Oid = 21, int4Oid = 23, float4Oid = 700,
-              float8Oid = 701, numericOid = 1700;
+constexpr Oid boolOid = 16, byteaOid = 17, int8Oid = 20, int2Oid = 21, int4Oid = 23,
+              float4Oid = 700, float8Oid = 701, numericOid = 1700;
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// bytea in the server's text output: "\x" and two hex digits per byte.
+Bytes bytesOfHex(const char* text, std::size_t length) {
+    Bytes out;
+    if (length < 2 || text[0] != '\\' || text[1] != 'x') return out;
+    out.data.reserve((length - 2) / 2);
+    for (std::size_t i = 2; i + 1 < length; i += 2)
+        out.data += static_cast<char>(hexDigit(text[i]) * 16 + hexDigit(text[i + 1]));
+    return out;
+}
 
 ErrorClass classify(const std::string& state) {
     // lock_not_available (a NOWAIT lock or lock_timeout), serialization_failure,
@@ -57,6 +74,8 @@ Value readValue(const PGresult* result, int row, int column) {
     case float4Oid:
     case float8Oid:
     case numericOid: return Value(std::strtod(text, nullptr));
+    case byteaOid:
+        return Value(bytesOfHex(text, static_cast<std::size_t>(PQgetlength(result, row, column))));
     default:
         return Value(std::string(text, static_cast<std::size_t>(PQgetlength(result, row, column))));
     }
@@ -132,10 +151,15 @@ public:
     // ROW EXCLUSIVE is the lock every insert and update takes anyway: stations writing rows
     // of one table never keep each other out, while another program holding the table
     // (LOCK TABLE … EXCLUSIVE, a copy into it) is met here at once and retried.
+    //
+    // A scenario content is added only when its checksum is not stored yet, so its writers go
+    // one at a time (SHARE ROW EXCLUSIVE conflicts with itself): two stations starting on a new
+    // content at once store it once, the second finding it there when its retry comes.
     void beginWrite(const std::string& table) override {
+        const char* mode = table == "dataScenarioContent" ? "SHARE ROW EXCLUSIVE" : "ROW EXCLUSIVE";
         execute("BEGIN");
         try {
-            execute("LOCK TABLE [" + table + "] IN ROW EXCLUSIVE MODE NOWAIT");
+            execute("LOCK TABLE [" + table + "] IN " + mode + " MODE NOWAIT");
         } catch (...) {
             try {
                 execute("ROLLBACK");
@@ -163,17 +187,21 @@ private:
         std::vector<std::string> texts;
         texts.reserve(params.size());
         std::vector<const char*> values;
+        // Bytes go in the binary format, as they are; everything else as text.
+        std::vector<int> lengths, formats;
         for (const auto& value : params) {
             if (value.isNull()) {
                 texts.emplace_back();
                 values.push_back(nullptr);
             } else {
-                texts.push_back(parameterText(value));
-                values.push_back(texts.back().c_str());
+                texts.push_back(value.isBytes() ? value.text() : parameterText(value));
+                values.push_back(texts.back().data());
             }
+            lengths.push_back(static_cast<int>(texts.back().size()));
+            formats.push_back(value.isBytes() ? 1 : 0);
         }
         Result result(PQexecParams(conn_, text.c_str(), static_cast<int>(values.size()), nullptr,
-                                   values.data(), nullptr, nullptr, 0));
+                                   values.data(), lengths.data(), formats.data(), 0));
         check(result);
         return result;
     }
@@ -288,8 +316,8 @@ std::string PostgresBackend::describe() const {
 }
 
 std::unique_ptr<Connection> PostgresBackend::open(bool readOnly) {
-    std::string options =
-        "-c DateStyle=ISO,YMD -c lock_timeout=" + std::to_string(settings_.lockTimeoutMs) + "ms";
+    std::string options = "-c DateStyle=ISO,YMD -c bytea_output=hex -c lock_timeout=" +
+                          std::to_string(settings_.lockTimeoutMs) + "ms";
     // A read-only use gets read-only transactions: a slip in a reader cannot change a row.
     if (readOnly) options += " -c default_transaction_read_only=on";
     std::vector<const char*> keywords, values;

@@ -13,8 +13,11 @@ class PostgresBackend;
 
 // The schema script of the file (schema.sql) as the server takes it: 16- and 32-bit whole
 // numbers as integer, doubles as double precision, Booleans as boolean, dates as date, texts of
-// any length as text, each table with a row number standing for the file's rowid.
+// any length as text, bytes as bytea, each table with a row number standing for the file's
+// rowid. The second form converts another script of the file's schema (one of an earlier
+// version) and stamps it with that version.
 std::string postgresSchemaScript();
+std::string postgresSchemaScript(const std::string& fileScript, int version);
 
 // The schema version the server's database holds; 0 before the schema is there.
 int postgresSchemaVersion(Connection& connection);

@@ -54,7 +54,8 @@ CREATE TABLE [tblTests] ([Setting] TEXT, [Length] REAL);
 CREATE INDEX [tblTestsBySetting] ON [tblTests] ([Setting]);
 
 CREATE TABLE [dataGetTests] (
-    [EventID] TEXT, [Number] INTEGER, [Position] INTEGER, [Test] TEXT, [Result] TEXT
+    [EventID] TEXT, [Number] INTEGER, [Position] INTEGER, [Test] TEXT, [Result] TEXT,
+    [Subject] TEXT, [Trial] INTEGER
 );
 
 CREATE TABLE [tblTreatments] (
@@ -66,21 +67,24 @@ CREATE INDEX [tblTreatmentsBySetting] ON [tblTreatments] ([Setting]);
 
 CREATE TABLE [dataTreatments] (
     [EventID] TEXT, [Number] INTEGER, [Treatment] TEXT, [Help] INTEGER, [Heal] REAL,
-    [Hurt] INTEGER, [Harm] REAL
+    [Hurt] INTEGER, [Harm] REAL, [Subject] TEXT, [Trial] INTEGER
 );
 
 CREATE TABLE [dataGetSymptoms] (
-    [EventID] TEXT, [ListItem] TEXT, [FromIntro] BOOLEAN DEFAULT 0, [Deleted] BOOLEAN DEFAULT 0
+    [EventID] TEXT, [ListItem] TEXT, [FromIntro] BOOLEAN DEFAULT 0, [Deleted] BOOLEAN DEFAULT 0,
+    [Subject] TEXT, [Trial] INTEGER
 );
 CREATE INDEX [dataGetSymptomsByEvent] ON [dataGetSymptoms] ([EventID]);
+CREATE INDEX [dataGetSymptomsByTrial] ON [dataGetSymptoms] ([Subject], [Trial]);
 
 CREATE TABLE [dataHypotheses] (
     [EventID] TEXT, [Number] INTEGER, [Order] INTEGER, [Total] INTEGER, [Guess] TEXT,
-    [Belief] INTEGER
+    [Belief] INTEGER, [Subject] TEXT, [Trial] INTEGER
 );
 
 CREATE TABLE [dataHypothesisState] (
-    [StateID] TEXT, [H1] INTEGER, [H2] INTEGER, [H3] INTEGER, [H4] INTEGER
+    [StateID] TEXT, [H1] INTEGER, [H2] INTEGER, [H3] INTEGER, [H4] INTEGER,
+    [Subject] TEXT, [Trial] INTEGER
 );
 
 CREATE TABLE [dataTrial] (
@@ -90,7 +94,8 @@ CREATE TABLE [dataTrial] (
     [Tests] INTEGER, [Diagnoses] INTEGER, [Treatments] INTEGER,
     [Guess] TEXT, [GuessBelief] TEXT, [DiseaseBelief] TEXT, [pGuess] TEXT, [pDisease] TEXT,
     [LastTreatment] TEXT, [CorrectTreatment] TEXT, [pLastHeal] TEXT, [pCorrectHeal] TEXT,
-    [pLastHarm] TEXT, [pCorrectHarm] TEXT, [Penalty] REAL, [Result] TEXT, [Saved] INTEGER
+    [pLastHarm] TEXT, [pCorrectHarm] TEXT, [Penalty] REAL, [Result] TEXT, [Saved] INTEGER,
+    [StartUtc] TEXT, [EndUtc] TEXT
 );
 CREATE INDEX [dataTrialBySubject] ON [dataTrial] ([Subject], [Trial]);
 CREATE INDEX [dataTrialByFoldedSubject] ON [dataTrial] (casefold([Subject]), [Trial]);
@@ -98,7 +103,30 @@ CREATE INDEX [dataTrialByFoldedSubject] ON [dataTrial] (casefold([Subject]), [Tr
 CREATE TABLE [dataEvents] (
     [EventID] TEXT, [Subject] TEXT, [Trial] INTEGER, [Date] DATE, [Time] TEXT, [SimTime] TEXT,
     [Health] TEXT, [Action] TEXT, [ActionNum] INTEGER, [Input] TEXT, [Output] BOOLEAN,
-    [DiagnosisID] TEXT
+    [DiagnosisID] TEXT, [TimeUtc] TEXT
 );
 
-PRAGMA user_version = 1;
+-- What each trial ran under, one row per trial, stored with the trial's start row: the options
+-- as the episode applied them, the scenario's checksum and where and how the run was made.
+CREATE TABLE [dataConditions] (
+    [Subject] TEXT, [Trial] INTEGER, [Participant] TEXT,
+    [Setting] TEXT, [TestLengthSetting] TEXT,
+    [Time] INTEGER, [SimRate] INTEGER, [StartHour] INTEGER, [StartMin] INTEGER,
+    [InitScore] REAL, [TestBuffer] REAL, [BeliefBuffer] REAL, [TestCost] REAL,
+    [MaxBeliefCost] REAL, [HealAward] REAL,
+    [CyclePatients] BOOLEAN, [ShowOptions] BOOLEAN, [DiagnoseAfterTests] BOOLEAN,
+    [TimeStopDiagnosis] BOOLEAN, [DiagnoseAllDiseases] BOOLEAN, [YokeBeliefMeters] BOOLEAN,
+    [Normalize] BOOLEAN, [InitToBaseRates] BOOLEAN, [ViewBaseRates] BOOLEAN,
+    [ViewSymptomDisease] BOOLEAN, [ViewTreatmentDisease] BOOLEAN, [DoTreatments] BOOLEAN,
+    [TreatmentProperty] INTEGER,
+    [FeedbackSymptomsP] BOOLEAN, [FeedbackTestsResults] BOOLEAN, [FeedbackDiseaseP] BOOLEAN,
+    [UseNormalizeScore] BOOLEAN, [ShowNormalize] BOOLEAN, [BestTreatment] BOOLEAN,
+    [ScenarioChecksum] TEXT, [ProgramVersion] TEXT, [Station] TEXT, [Seed] TEXT, [Source] TEXT
+);
+CREATE INDEX [dataConditionsByTrial] ON [dataConditions] ([Subject], [Trial]);
+
+-- Every scenario content a trial ran on, once per checksum: one row per file of it.
+CREATE TABLE [dataScenarioContent] ([Checksum] TEXT, [Name] TEXT, [Content] BLOB);
+CREATE UNIQUE INDEX [dataScenarioContentByName] ON [dataScenarioContent] ([Checksum], [Name]);
+
+PRAGMA user_version = 2;

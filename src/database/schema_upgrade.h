@@ -1,11 +1,12 @@
 // The schema version of a database file (PRAGMA user_version) and the steps that bring a file
-// made by an earlier version of the program up to date. Steps add or replace indexes and never
-// change a recorded row.
+// made by an earlier version of the program up to date. Steps add indexes, tables and columns and
+// fill new columns; they never change a recorded value.
 #pragma once
 
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace orvex::db {
 
@@ -13,13 +14,17 @@ class Backend;
 class Connection;
 
 // The version the schema script creates. Version 0 is a file from before versions were kept.
-inline constexpr int currentSchemaVersion = 1;
+inline constexpr int currentSchemaVersion = 2;
 
 struct NewerDatabaseFile : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
 int schemaVersion(Connection& connection);
+
+// Step k brings a database from version k to k + 1, one statement per entry, in the file's SQL.
+// A server takes the steps from version 1 on, each statement in its own types.
+const std::vector<std::vector<std::string>>& upgradeSteps();
 
 // Applies every missing step in one transaction on a read-write connection, or none. Throws
 // NewerDatabaseFile for a file made by a newer program, EngineError when the file cannot be

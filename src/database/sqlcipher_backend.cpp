@@ -50,6 +50,12 @@ public:
                 break;
             case SQLITE_FLOAT: row[i] = Value(sqlite3_column_double(stmt_, i)); break;
             case SQLITE_NULL: row[i] = Value(); break;
+            case SQLITE_BLOB: {
+                auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
+                row[i] = Value(Bytes{std::string(
+                    bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)))});
+                break;
+            }
             default: {
                 auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
                 row[i] = Value(std::string(text ? text : "", sqlite3_column_bytes(stmt_, i)));
@@ -75,7 +81,10 @@ void bind(sqlite3* db, sqlite3_stmt* stmt, const std::vector<Value>& params) {
             rc = sqlite3_bind_int64(stmt, i + 1, v.integer());
         else if (v.isDouble())
             rc = sqlite3_bind_double(stmt, i + 1, v.number());
-        else {
+        else if (v.isBytes()) {
+            const std::string& bytes = std::get<Bytes>(v.storage()).data;
+            rc = sqlite3_bind_blob64(stmt, i + 1, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+        } else {
             std::string text = v.text();
             rc = sqlite3_bind_text(stmt, i + 1, text.c_str(), static_cast<int>(text.size()),
                                    SQLITE_TRANSIENT);

@@ -11,6 +11,7 @@ std::string Value::text() const {
         std::string operator()(double v) const { return plainNumber(v); }
         std::string operator()(const std::string& v) const { return v; }
         std::string operator()(bool v) const { return v ? "True" : "False"; }
+        std::string operator()(const Bytes& v) const { return v.data; }
     } visitor;
     return std::visit(visitor, data_);
 }

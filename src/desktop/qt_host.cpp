@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "core/station.h"
 #include "desktop/binders.h"
 
 namespace orvex::desktop {
@@ -78,6 +79,10 @@ DateTime QtHost::now() {
     const QTime time = at.time();
     return {date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second()};
 }
+
+std::chrono::system_clock::time_point QtHost::utcNow() { return std::chrono::system_clock::now(); }
+
+std::string QtHost::stationName() { return systemHostName(); }
 
 void QtHost::attachView(ui::Form& form, QWidget* view) { views_[&form] = view; }
 

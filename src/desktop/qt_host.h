@@ -25,6 +25,8 @@ public:
     [[noreturn]] void endProgram() override;
     std::uint32_t tickCount() override;
     DateTime now() override;
+    std::chrono::system_clock::time_point utcNow() override;
+    std::string stationName() override;
 
     // The view of each loaded screen, built and bound by the caller.
     void attachView(ui::Form& form, QWidget* view);

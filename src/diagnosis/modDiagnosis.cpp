@@ -120,7 +120,7 @@ void modDiagnosis::recordHypothesisState() {
     EpisodeState& episode = run_.episode;
     ++episode.diagnosisCount;
     episode.diagnosisStateId =
-        run_.currentSubject + padded(run_.trialNumber, 2) + "_" + padded(episode.diagnosisCount, 2);
+        diagnosisStateKey(run_.currentSubject, run_.trialNumber, episode.diagnosisCount);
     const std::string eventKey = record_.recordEvent(
         "Diagnose", episode.diagnosisCount, "HypothesisPosition" + padded(guessRow + 1, 2), false);
     recordHypotheses(eventKey);
@@ -129,6 +129,8 @@ void modDiagnosis::recordHypothesisState() {
     for (int i = 0; i < form.hypothesisCount; ++i)
         rs->setField("H" + std::to_string(i + 1), form.hsbBelief[i].value());
     rs->setField("StateID", episode.diagnosisStateId);
+    rs->setField("Subject", run_.currentSubject);
+    rs->setField("Trial", run_.trialNumber);
     rs->update();
 }
 
@@ -138,6 +140,8 @@ void modDiagnosis::recordHypotheses(const std::string& eventKey) {
     for (int i = 0; i < form.hypothesisCount; ++i) {
         rs->addNew();
         rs->setField("EventID", eventKey);
+        rs->setField("Subject", run_.currentSubject);
+        rs->setField("Trial", run_.trialNumber);
         rs->setField("Number", run_.episode.diagnosisCount);
         rs->setField("Order", i + 1);
         rs->setField("Total", form.hypothesisCount);
@@ -148,14 +152,16 @@ void modDiagnosis::recordHypotheses(const std::string& eventKey) {
 }
 
 void modDiagnosis::recordInitialHypothesisState() {
-    frmOrvex& main = screens_.main();
     db::TableUse rs(run_.database, "dataHypothesisState", false,
                     "Saving initial diagnosis state id");
     rs->addNew();
     rs->setField("StateID", run_.episode.diagnosisStateId);
-    const int diseases = std::min<int>(disease_.diseaseCount, main.hsbBelief.size());
-    for (int i = 0; i < diseases; ++i)
-        rs->setField("H" + std::to_string(i + 1), main.hsbBelief[i].value());
+    rs->setField("Subject", run_.currentSubject);
+    rs->setField("Trial", run_.trialNumber);
+    const std::vector<int> meters =
+        disease_.initialMeters(screens_.options().chkInitToBaseRates.checked());
+    for (std::size_t i = 0; i < meters.size() && i < 4; ++i)
+        rs->setField("H" + std::to_string(i + 1), meters[i]);
     rs->update();
 }
 

@@ -43,8 +43,8 @@ public:
 
     void recordHypothesisState();
     void recordHypotheses(const std::string& eventKey);
-    // State _00 of an episode that judges every disease: the meters as the screen reset left
-    // them.
+    // State _00 of an episode that judges every disease: the meters as an episode starts them
+    // (the base rates, or 0).
     void recordInitialHypothesisState();
 
 private:

@@ -1,12 +1,12 @@
 #include "lab/copy.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <charconv>
 
 #include "database/app_folder.h"
 #include "database/postgres_schema.h"
+#include "database/sha256.h"
+#include "database/table_description.h"
 #include "lab/study.h"
 
 namespace orvex::lab {
@@ -23,36 +23,14 @@ std::string canonical(const db::Value& value) {
         return "D" + std::string(buffer, end);
     }
     std::string text = value.text();
-    return "T" + std::to_string(text.size()) + ":" + text;
-}
-
-std::string sha256(const std::vector<std::string>& parts) {
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(context, EVP_sha256(), nullptr);
-    for (const auto& part : parts) EVP_DigestUpdate(context, part.data(), part.size());
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(context, digest, &length);
-    EVP_MD_CTX_free(context);
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += digits[digest[i] >> 4];
-        out += digits[digest[i] & 15];
-    }
-    return out;
+    return (value.isBytes() ? "B" : "T") + std::to_string(text.size()) + ":" + text;
 }
 
 }  // namespace
 
-std::vector<std::string> schemaTables() {
+std::vector<std::string> studyTables() {
     std::vector<std::string> tables;
-    const std::string& script = db::schemaScript();
-    static const std::string create = "CREATE TABLE [";
-    for (auto at = script.find(create); at != std::string::npos; at = script.find(create, at + 1)) {
-        auto start = at + create.size();
-        tables.push_back(script.substr(start, script.find(']', start) - start));
-    }
+    for (const db::TableDescription* table : db::allTables()) tables.emplace_back(table->table);
     return tables;
 }
 
@@ -75,13 +53,15 @@ TableCopy describeTable(db::Backend& backend, const std::string& table) {
         }
         std::sort(rows.begin(), rows.end());
         description.rows = rows.size();
-        description.checksum = sha256(rows);
+        db::Sha256 digest;
+        for (const auto& text : rows) digest.add(text);
+        description.checksum = digest.hex();
     });
     return description;
 }
 
 std::vector<TableCopy> copyStudy(db::Backend& from, db::Backend& to) {
-    const auto tables = schemaTables();
+    const auto tables = studyTables();
     for (const auto& table : tables) {
         auto target = describeTable(to, table);
         if (target.rows > 0)

@@ -16,8 +16,8 @@ struct TableCopy {
     std::string checksum;  // SHA-256 over the table's rows, in any order, as the program reads them
 };
 
-// Every table of the schema, in the schema's order.
-std::vector<std::string> schemaTables();
+// Every table of the study, as the table description lists them.
+std::vector<std::string> studyTables();
 
 // The row count and checksum of a table as `backend` serves it.
 TableCopy describeTable(db::Backend& backend, const std::string& table);

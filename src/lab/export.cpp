@@ -2,10 +2,10 @@
 
 #include <fstream>
 
-#include "lab/csv.h"
+#include "database/csv.h"
+#include "database/table_description.h"
 #include "lab/output_folder.h"
 #include "lab/study.h"
-#include "lab/table_description.h"
 
 namespace orvex::lab {
 
@@ -54,24 +54,10 @@ Condition conditionFor(std::string_view table, const ExportChoice& choice) {
     Condition c;
     if (choice.subjects.empty() && choice.settings.empty()) return c;
     const Condition trials = trialCondition(choice);
-    // Trial numbers continue across a participant's scenarios, so Subject and Trial name one
-    // episode, and an event belongs to the chosen ones through its trial.
-    const std::string eventOfTrial =
-        "SELECT e.[EventID] FROM [dataEvents] e JOIN [dataTrial] t ON t.[Subject] = e.[Subject] "
-        "AND t.[Trial] = e.[Trial] WHERE " +
-        trials.sql;
+    const std::string name = "[" + std::string(table) + "]";
     if (table == "dataTrial") {
         addSubjects(c, "[Subject]", choice);
         addSettings(c, "[Setting]", choice);
-    } else if (table == "dataEvents") {
-        c.sql = "[EventID] IN (" + eventOfTrial + ")";
-        c.params = trials.params;
-    } else if (table == "dataHypothesisState") {
-        // A state's key begins with its episode's subject, trial "00" and "_".
-        c.sql = "EXISTS (SELECT 1 FROM [dataTrial] t WHERE " + trials.sql +
-                " AND substr([StateID], 1, length(t.[Subject] || printf('%02d', t.[Trial])) + 1) "
-                "= t.[Subject] || printf('%02d', t.[Trial]) || '_')";
-        c.params = trials.params;
     } else if (table == "SubjectInfo") {
         addSubjects(c, "[Subject]", choice);
         if (!choice.settings.empty()) {
@@ -86,8 +72,19 @@ Condition conditionFor(std::string_view table, const ExportChoice& choice) {
     } else if (table == "SubjectSettings") {
         addSubjects(c, "[Subject]", choice);
         addSettings(c, "[Setting]", choice);
+    } else if (table == "dataScenarioContent") {
+        // The contents the chosen trials ran on.
+        c.sql =
+            "[Checksum] IN (SELECT k.[ScenarioChecksum] FROM [dataConditions] k JOIN "
+            "[dataTrial] t ON t.[Subject] = k.[Subject] AND t.[Trial] = k.[Trial] WHERE " +
+            trials.sql + ")";
+        c.params = trials.params;
     } else {
-        c.sql = "[EventID] IN (" + eventOfTrial + ")";
+        // Every other row names its episode by Subject and Trial (trial numbers continue across
+        // a participant's scenarios, so the two name one episode); a key text alone may name
+        // two, and a row whose episode is not known is no row of a chosen participant.
+        c.sql = "EXISTS (SELECT 1 FROM [dataTrial] t WHERE t.[Subject] = " + name +
+                ".[Subject] AND t.[Trial] = " + name + ".[Trial] AND " + trials.sql + ")";
         c.params = trials.params;
     }
     return c;
@@ -96,13 +93,13 @@ Condition conditionFor(std::string_view table, const ExportChoice& choice) {
 }  // namespace
 
 void writeCodebook(std::ostream& out) {
-    CsvWriter csv(out);
+    db::CsvWriter csv(out);
     csv.row(std::vector<std::string>{"table", "field", "type", "meaning", "unit or format"});
-    for (const auto& table : recordedTables())
+    for (const auto& table : db::recordedTables())
         for (const auto& f : table.fields)
             csv.row(std::vector<std::string>{std::string(table.table), std::string(f.field),
-                                             std::string(typeName(f.type)), std::string(f.meaning),
-                                             std::string(f.format)});
+                                             std::string(db::typeName(f.type)),
+                                             std::string(f.meaning), std::string(f.format)});
 }
 
 std::vector<ExportCount> exportRecorded(db::Backend& backend, const fs::path& target,
@@ -114,12 +111,12 @@ std::vector<ExportCount> exportRecorded(db::Backend& backend, const fs::path& ta
             // One read transaction: every file shows the database at one moment, even while
             // the program goes on recording.
             connection.execute("BEGIN");
-            for (const auto& table : recordedTables()) {
+            for (const auto& table : db::recordedTables()) {
                 const fs::path path = folder / (std::string(table.table) + ".csv");
                 std::ofstream out(path, std::ios::binary);
                 std::vector<char> buffer(1 << 20);
                 out.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-                CsvWriter csv(out);
+                db::CsvWriter csv(out);
                 std::vector<std::string> header;
                 std::string fields;
                 for (const auto& f : table.fields) {

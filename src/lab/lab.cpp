@@ -16,6 +16,7 @@
 #include "lab/copy.h"
 #include "lab/export.h"
 #include "lab/output_folder.h"
+#include "lab/record_check.h"
 #include "lab/scenario_content.h"
 #include "lab/simulate.h"
 #include "lab/study.h"
@@ -63,15 +64,17 @@ const char* const copyHelp =
 const char* const exportHelp =
     "Usage: orvex-lab export [--out DIR] [--subject NAME]... [--setting NAME]... [--db FILE]\n"
     "\n"
-    "Writes one CSV file per recorded table (dataTrial, dataEvents, dataGetTests,\n"
-    "dataGetSymptoms, dataTreatments, dataHypotheses, dataHypothesisState, SubjectInfo,\n"
-    "SubjectSettings) and codebook.csv, which describes every field. UTF-8, a header row,\n"
-    "RFC 4180 quoting, an empty field for a missing value (\"\" for an empty text), rows in\n"
-    "the order they were recorded. All files show the database at one moment. The folder\n"
-    "appears only when complete.\n"
+    "Writes one CSV file per recorded table (dataTrial, dataConditions, dataEvents,\n"
+    "dataGetTests, dataGetSymptoms, dataTreatments, dataHypotheses, dataHypothesisState,\n"
+    "SubjectInfo, SubjectSettings, dataScenarioContent) and codebook.csv, which describes\n"
+    "every field. UTF-8, a header row, RFC 4180 quoting, an empty field for a missing value\n"
+    "(\"\" for an empty text), rows in the order they were recorded, file contents in\n"
+    "base64. Rows join on Subject, Trial and the key (EventID, StateID). All files show the\n"
+    "database at one moment. The folder appears only when complete.\n"
     "\n"
     "  --out DIR        the folder to create (default: orvex-export-DATE-TIME here)\n"
-    "  --subject NAME   only this participant's rows (letter case ignored); repeatable\n"
+    "  --subject NAME   only this participant's rows (letter case ignored); repeatable;\n"
+    "                   rows recorded without their episode are left out\n"
     "  --setting NAME   only rows of this scenario; repeatable\n"
     "  --db FILE        another database file (default: data/OrvexData.db)\n";
 
@@ -92,8 +95,11 @@ const char* const checkHelp =
     "Usage: orvex-lab check [--db FILE]\n"
     "\n"
     "Runs the scenario check the program runs at start-up for every scenario, and checks\n"
-    "the participants' stored term orders and the patient files. Lists every error and\n"
-    "warning; the exit status is 1 when there is an error.\n";
+    "the participants' stored term orders and the patient files. Warns of every key text\n"
+    "(EventID, StateID) that names more than one episode, such as P1 in trial 105 and P11\n"
+    "in trial 5: rows recorded before Subject and Trial were kept beside the keys cannot be\n"
+    "told apart by the key. Lists every error and warning; the exit status is 1 when there\n"
+    "is an error.\n";
 
 const char* const summaryHelp =
     "Usage: orvex-lab summary [--db FILE]\n"
@@ -196,13 +202,16 @@ int checkCommand(Console& c, const db::AppFolder& folder, const Arguments& args)
     Study study(folder, databaseOption(args));
     ScenarioContent content;
     std::vector<StoredOrders> orders;
+    std::vector<Finding> keys;
     withConnection(study.backend(), true, [&](db::Connection& connection) {
         connection.execute("BEGIN");
         content = readScenario(connection);
         orders = readStoredOrders(connection);
+        keys = checkRecordKeys(connection);
         connection.execute("COMMIT");
     });
-    const auto findings = checkScenario(content, folder.patientsFolder(), orders);
+    auto findings = checkScenario(content, folder.patientsFolder(), orders);
+    findings.insert(findings.end(), keys.begin(), keys.end());
     printFindings(c, findings);
     const auto errors =
         std::count_if(findings.begin(), findings.end(), [](const Finding& f) { return f.error; });

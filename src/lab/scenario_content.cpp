@@ -6,9 +6,11 @@
 #include <map>
 #include <set>
 
-#include "lab/csv.h"
+#include "database/app_folder.h"
+#include "database/csv.h"
 #include "lab/study.h"
 #include "scenario/modDisease.h"
+#include "scenario/option_limits.h"
 #include "scenario/scenario_check.h"
 
 namespace orvex::lab {
@@ -19,13 +21,11 @@ namespace {
 
 std::string bracketed(std::string_view name) { return "[" + std::string(name) + "]"; }
 
-std::string fieldList(const TableDescription& table) {
+std::string fieldList(const db::TableDescription& table) {
     std::string list;
     for (const auto& f : table.fields) list += (list.empty() ? "" : ", ") + bracketed(f.field);
     return list;
 }
-
-std::string fileName(const TableDescription& table) { return std::string(table.table) + ".csv"; }
 
 // Count as the loaders narrow it: far out of range reads as none.
 std::int16_t countOf(const db::Value& stored) {
@@ -59,51 +59,10 @@ std::vector<std::string> splitOrder(const std::string& text) {
     return names;
 }
 
-bool plainFileName(const std::string& name) {
-    const fs::path path(name);
-    return !name.empty() && path == path.filename() && name != "." && name != ".." &&
-           name.find('\\') == std::string::npos;
-}
-
 }  // namespace
-
-std::string TableRows::source() const {
-    return lines.empty() ? std::string(table->table) : fileName(*table);
-}
-
-std::string TableRows::rowText(std::size_t i) const {
-    return lines.empty() ? source() + ", row " + std::to_string(i + 1)
-                         : source() + ", line " + std::to_string(lines.at(i));
-}
-
-db::Value TableRows::cell(std::size_t row, std::string_view field) const {
-    for (std::size_t f = 0; f < table->fields.size(); ++f)
-        if (table->fields[f].field == field) return rows.at(row).at(f);
-    return {};
-}
-
-const TableRows& ScenarioContent::of(std::string_view table) const {
-    for (const auto& t : tables)
-        if (t.table->table == table) return t;
-    throw std::out_of_range("no scenario table " + std::string(table));
-}
 
 bool hasErrors(const std::vector<Finding>& findings) {
     return std::any_of(findings.begin(), findings.end(), [](const Finding& f) { return f.error; });
-}
-
-ScenarioContent readScenario(db::Connection& connection) {
-    ScenarioContent content;
-    for (const auto& table : scenarioTables()) {
-        TableRows rows{&table, {}, {}};
-        auto statement = connection.query(
-            "SELECT " + fieldList(table) + " FROM " + bracketed(table.table) + " ORDER BY rowid",
-            {});
-        std::vector<db::Value> row;
-        while (statement->step(row)) rows.rows.push_back(row);
-        content.tables.push_back(std::move(rows));
-    }
-    return content;
 }
 
 std::vector<StoredOrders> readStoredOrders(db::Connection& connection) {
@@ -247,7 +206,7 @@ std::vector<Finding> checkPatientFiles(const ScenarioContent& content,
                                       patients.cell(i, "Name").text() + "\"), field " + field;
             if (name.empty()) {
                 warning(where + " is empty: the patient is shown without it.");
-            } else if (!plainFileName(name)) {
+            } else if (db::patientFileIn(patientsFolder, name).empty()) {
                 error(where + " holds \"" + name +
                       "\", which is not a plain file name; patient files lie in Patients/.");
             } else if (!fs::is_regular_file(patientsFolder / name)) {
@@ -281,15 +240,17 @@ bool isDate(const std::string& text) {
 }
 
 // The value a cell of the file stands for, or the reason it stands for none.
-db::Value cellValue(const CsvField& cell, const FieldDescription& field, std::string& fault) {
+db::Value cellValue(const db::CsvField& cell, const db::FieldDescription& field,
+                    std::string& fault) {
     if (cell.isNull()) return {};
     const std::string& text = cell.text;
     switch (field.type) {
-    case FieldType::Text: return db::Value(text);
-    case FieldType::Date:
+    case db::FieldType::Text: return db::Value(text);
+    case db::FieldType::Bytes: return db::Value(db::Bytes{text});
+    case db::FieldType::Date:
         if (!isDate(text)) fault = "\"" + text + "\" is no date of the form YYYY-MM-DD";
         return db::Value(text);
-    case FieldType::YesNo: {
+    case db::FieldType::YesNo: {
         static const std::map<std::string, bool> words{
             {"1", true},    {"0", false},     {"True", true}, {"False", false},
             {"TRUE", true}, {"FALSE", false}, {"Yes", true},  {"No", false},
@@ -301,7 +262,7 @@ db::Value cellValue(const CsvField& cell, const FieldDescription& field, std::st
         }
         return db::Value(static_cast<std::int64_t>(found->second ? 1 : 0));
     }
-    case FieldType::Integer: {
+    case db::FieldType::Integer: {
         std::int64_t value = 0;
         if (!parseWhole(text, value)) {
             fault = "\"" + text + "\" is not a whole number";
@@ -312,7 +273,7 @@ db::Value cellValue(const CsvField& cell, const FieldDescription& field, std::st
                     std::to_string(field.range->max);
         return db::Value(value);
     }
-    case FieldType::Number: {
+    case db::FieldType::Number: {
         double value = 0;
         if (!parseNumber(text, value)) {
             fault = "\"" + text + "\" is not a number";
@@ -329,10 +290,10 @@ db::Value cellValue(const CsvField& cell, const FieldDescription& field, std::st
 std::vector<Finding> readScenarioFiles(const fs::path& folder, ScenarioContent& content) {
     std::vector<Finding> findings;
     content.tables.clear();
-    for (const auto& table : scenarioTables()) {
+    for (const auto& table : db::scenarioTables()) {
         TableRows rows{&table, {}, {}};
-        const fs::path path = folder / fileName(table);
-        const std::string file = fileName(table);
+        const fs::path path = folder / db::tableFileName(table);
+        const std::string file = db::tableFileName(table);
         auto fault = [&](int line, int column, const std::string& text) {
             findings.push_back({true, file + ", line " + std::to_string(line) +
                                           (column ? ", column " + std::to_string(column) : "") +
@@ -344,8 +305,8 @@ std::vector<Finding> readScenarioFiles(const fs::path& folder, ScenarioContent& 
             content.tables.push_back(std::move(rows));
             continue;
         }
-        CsvError csvError;
-        auto records = readCsv(in, csvError);
+        db::CsvError csvError;
+        auto records = db::readCsv(in, csvError);
         if (!records) {
             fault(csvError.line, csvError.column, csvError.text);
             content.tables.push_back(std::move(rows));
@@ -358,13 +319,13 @@ std::vector<Finding> readScenarioFiles(const fs::path& folder, ScenarioContent& 
         }
         // Columns are matched by their header, so a spreadsheet may reorder them; every field
         // of the table must be there and nothing else.
-        const CsvRecord& header = records->front();
+        const db::CsvRecord& header = records->front();
         std::vector<int> fieldOfColumn(header.fields.size(), -1);
         std::set<std::string> seen;
         bool headerSound = true;
         for (std::size_t c = 0; c < header.fields.size(); ++c) {
             const std::string& name = header.fields[c].text;
-            const FieldDescription* field = table.find(name);
+            const db::FieldDescription* field = table.find(name);
             if (!field) {
                 fault(header.line, static_cast<int>(c + 1),
                       "\"" + name + "\" is no field of " + std::string(table.table));
@@ -386,7 +347,7 @@ std::vector<Finding> readScenarioFiles(const fs::path& folder, ScenarioContent& 
             continue;
         }
         for (std::size_t r = 1; r < records->size(); ++r) {
-            const CsvRecord& record = (*records)[r];
+            const db::CsvRecord& record = (*records)[r];
             if (record.fields.size() != header.fields.size()) {
                 fault(record.line, 0,
                       "the row has " + std::to_string(record.fields.size()) +
@@ -395,12 +356,20 @@ std::vector<Finding> readScenarioFiles(const fs::path& folder, ScenarioContent& 
             }
             std::vector<db::Value> row(table.fields.size());
             for (std::size_t c = 0; c < record.fields.size(); ++c) {
-                const FieldDescription& field = table.fields[fieldOfColumn[c]];
+                const db::FieldDescription& field = table.fields[fieldOfColumn[c]];
                 std::string problem;
                 row[fieldOfColumn[c]] = cellValue(record.fields[c], field, problem);
-                if (!problem.empty())
+                if (!problem.empty()) {
                     fault(record.line, static_cast<int>(c + 1),
                           std::string(field.field) + ": " + problem);
+                } else if (table.table == "tblAppDefault" && !row[fieldOfColumn[c]].isNull()) {
+                    // The options the score's arithmetic takes only within their ranges.
+                    const std::string refused =
+                        optionRangeFault(file + ", line " + std::to_string(record.line) +
+                                             ", column " + std::to_string(c + 1),
+                                         field.field, row[fieldOfColumn[c]].number());
+                    if (!refused.empty()) findings.push_back({true, refused});
+                }
             }
             rows.rows.push_back(std::move(row));
             rows.lines.push_back(record.line);
@@ -432,13 +401,9 @@ std::vector<Finding> readScenarioFiles(const fs::path& folder, ScenarioContent& 
 
 void writeScenarioFiles(const ScenarioContent& content, const fs::path& folder) {
     for (const auto& rows : content.tables) {
-        const fs::path path = folder / fileName(*rows.table);
+        const fs::path path = folder / db::tableFileName(*rows.table);
         std::ofstream out(path, std::ios::binary);
-        CsvWriter csv(out);
-        std::vector<std::string> header;
-        for (const auto& f : rows.table->fields) header.emplace_back(f.field);
-        csv.row(header);
-        for (const auto& row : rows.rows) csv.row(row);
+        out << db::tableFile(rows);
         out.close();
         if (!out) throw LabError("Cannot write " + path.string() + ".");
     }
@@ -448,7 +413,7 @@ void replaceScenario(db::Connection& connection, const ScenarioContent& content)
     connection.execute("BEGIN IMMEDIATE");
     try {
         for (const auto& rows : content.tables) {
-            const TableDescription& table = *rows.table;
+            const db::TableDescription& table = *rows.table;
             connection.execute("DELETE FROM " + bracketed(table.table));
             std::string marks;
             for (std::size_t i = 0; i < table.fields.size(); ++i) marks += i ? ", ?" : "?";

@@ -8,32 +8,18 @@
 #include <vector>
 
 #include "database/backend.h"
-#include "lab/table_description.h"
+#include "database/scenario_files.h"
+#include "database/table_description.h"
 
 namespace orvex::lab {
 
-struct TableRows {
-    const TableDescription* table = nullptr;
-    std::vector<std::vector<db::Value>> rows;  // fields in the description's order
-    std::vector<int> lines;                    // the file line of each row; empty from the database
-    std::string source() const;                // the table's name, or its file's
-    // Where row i is, for a message: its file line, or its position in the table.
-    std::string rowText(std::size_t i) const;
-    db::Value cell(std::size_t row, std::string_view field) const;
-};
-
-struct ScenarioContent {
-    std::vector<TableRows> tables;  // in the order of scenarioTables()
-    const TableRows& of(std::string_view table) const;
-};
+using db::ScenarioContent;
+using db::TableRows;
 
 struct Finding {
     bool error = true;
     std::string text;
 };
-
-// Every scenario table, rows in stored order.
-ScenarioContent readScenario(db::Connection& connection);
 
 // The stored term orders of the participants, judged as each participant's next login would.
 struct StoredOrders {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "core/station.h"
 #include "diagnosis/frmDiagnosis.h"
 #include "lab/scenario_content.h"
 #include "lab/study.h"
@@ -77,6 +78,12 @@ public:
                 static_cast<int>(seconds / 60 % 60),
                 static_cast<int>(seconds % 60)};
     }
+    // The same calendar in UTC, to the millisecond of the run's own ticks.
+    std::chrono::system_clock::time_point utcNow() override {
+        using namespace std::chrono;
+        return sys_days{year{2026} / January / 1} + hours{9} + milliseconds{ticks};
+    }
+    std::string stationName() override { return systemHostName(); }
 
 private:
     std::string last_;
@@ -398,6 +405,9 @@ SimulationResult simulate(db::Backend& backend, const db::AppFolder& folder,
     Random random(plan.seed);
     db::Database database(backend, host, random);
     long long scoreChange = 0;
+    // Each participant's trial before this run, so that the summary counts this run's only
+    // when the file holds earlier runs of the same names.
+    std::vector<std::pair<std::string, int>> firstTrials;
     for (int p = 0; p < plan.participants; ++p) {
         random.seed(plan.seed * 1000003 + p);
         std::unique_ptr<Strategy> strategy;
@@ -408,6 +418,9 @@ SimulationResult simulate(db::Backend& backend, const db::AppFolder& folder,
         const std::string name =
             "sim-" + plan.strategy + "-" + std::to_string(plan.seed) + "-" + std::to_string(p + 1);
         App app(host, database, random, folder);
+        // Every trial records the run's seed and who played it.
+        app.conditions.seed = plan.seed;
+        app.conditions.source = plan.strategy;
         host.onModal = [&](ui::Form& form) {
             if (form.name() == "frmLogin") {
                 app.login().txtName.setText(name);
@@ -427,6 +440,7 @@ SimulationResult simulate(db::Backend& backend, const db::AppFolder& folder,
         };
         app.startup.load();
         const int firstTrial = app.trialNumber - 1;
+        firstTrials.emplace_back(name, firstTrial);
         const int wanted = firstTrial + plan.episodes;
         TimerRun timers(host);
         int trial = app.trialNumber;
@@ -451,13 +465,16 @@ SimulationResult simulate(db::Backend& backend, const db::AppFolder& folder,
     // The endings as recorded, so that what the summary says is what the file holds.
     withConnection(backend, true, [&](db::Connection& connection) {
         result.endings.clear();
-        auto statement = connection.query(
-            "SELECT [Result], count(*) FROM [dataTrial] WHERE [Subject] LIKE ? GROUP BY [Result]",
-            {db::Value("sim-" + plan.strategy + "-" + std::to_string(plan.seed) + "-%")});
-        std::vector<db::Value> row;
-        while (statement->step(row))
-            result.endings[row[0].isNull() ? "unfinished" : row[0].text()] =
-                static_cast<int>(row[1].integer());
+        for (const auto& [subject, before] : firstTrials) {
+            auto statement = connection.query(
+                "SELECT [Result], count(*) FROM [dataTrial] WHERE [Subject] = ? AND [Trial] > ? "
+                "GROUP BY [Result]",
+                {db::Value(subject), db::Value(before)});
+            std::vector<db::Value> row;
+            while (statement->step(row))
+                result.endings[row[0].isNull() ? "unfinished" : row[0].text()] +=
+                    static_cast<int>(row[1].integer());
+        }
     });
     result.meanScoreChange = result.episodes ? double(scoreChange) / result.episodes : 0;
     return result;

@@ -1,6 +1,8 @@
 #include "recording/modAppRecord.h"
 
 #include "core/convert.h"
+#include "core/version.h"
+#include "database/scenario_files.h"
 #include "database/table_use.h"
 #include "screens/frmOptions.h"
 #include "screens/frmOrvex.h"
@@ -28,9 +30,28 @@ std::string modAppRecord::recordEvent(const std::string& action, std::int16_t ac
     rs->setField("Input", input);
     rs->setField("Output", output);
     rs->setField("DiagnosisID", run_.episode.diagnosisStateId);
+    rs->setField("TimeUtc", utcText(run_.host.utcNow()));
     std::string eventId = rs->field("EventID").text();
     rs->update();
     return eventId;
+}
+
+void modAppRecord::recordScenarioContent() {
+    const db::ScenarioContent content = db::readScenario(run_.database, "Reading scenario content");
+    const std::vector<db::ScenarioFile> files =
+        db::scenarioFiles(content, run_.folder.patientsFolder());
+    const std::string checksum = db::scenarioChecksum(files);
+    run_.conditions.scenarioChecksum = checksum;
+    db::TableUse rs(run_.database, "SELECT * FROM [dataScenarioContent] WHERE [Checksum] = ?",
+                    false, "Recording scenario content", {checksum});
+    if (!rs->eof()) return;
+    for (const db::ScenarioFile& file : files) {
+        rs->addNew();
+        rs->setField("Checksum", checksum);
+        rs->setField("Name", file.name);
+        rs->setField("Content", db::Bytes{file.bytes});
+        rs->update();
+    }
 }
 
 void modAppRecord::recordTrialStart() {
@@ -47,7 +68,41 @@ void modAppRecord::recordTrialStart() {
     rs->setField("TestResults", patients.symptomPatternText());
     rs->setField("Disease", patients.current().disease);
     rs->setField("Score", run_.currentScore);
+    rs->setField("StartUtc", utcText(run_.host.utcNow()));
     rs->update();
+    // In the start row's transaction: no trial is stored without its conditions.
+    rs->addRowTo("dataConditions", trialConditions());
+}
+
+std::vector<std::pair<std::string, db::Value>> modAppRecord::trialConditions() {
+    const frmOptions& options = screens_.options();
+    const RunConditions& run = run_.conditions;
+    std::vector<std::pair<std::string, db::Value>> fields{
+        {"Subject", run_.currentSubject},
+        {"Trial", run_.trialNumber},
+        {"Participant", run.participant.empty() ? run_.currentSubject : run.participant},
+        {"Setting", run_.currentSetting},
+        {"TestLengthSetting", run_.testLengthSetting},
+        {"Time", options.hsbLength.value()},
+        {"SimRate", options.hsbRate.value()},
+        // The clock starts at the whole hour and minute nearest to what the boxes read.
+        {"StartHour", roundHalfEven(leadingNumber(options.txtTime[0].text()))},
+        {"StartMin", roundHalfEven(leadingNumber(options.txtTime[1].text()))},
+    };
+    for (const auto& number : frmOptions::numberBoxes())
+        fields.emplace_back(std::string(number.column),
+                            leadingNumber((options.*number.box).text()));
+    for (const auto& yesNo : frmOptions::yesNoBoxes())
+        fields.emplace_back(std::string(yesNo.column),
+                            yesNo.box ? db::Value((options.*yesNo.box).checked())
+                                      : db::Value(options.treatmentProperty()));
+    fields.emplace_back("ScenarioChecksum", run.scenarioChecksum);
+    fields.emplace_back("ProgramVersion", std::string(programVersion()));
+    fields.emplace_back("Station", run.station);
+    // As decimal text: a server's whole-number columns hold 32 bits only.
+    fields.emplace_back("Seed", std::to_string(run.seed));
+    fields.emplace_back("Source", run.source);
+    return fields;
 }
 
 void modAppRecord::recordTrialEnd() {
@@ -88,6 +143,7 @@ void modAppRecord::recordTrialEnd() {
     rs->setField("Score", run_.currentScore);
     rs->setField("Result", patient_.current().status);
     if (episode.patientSaved) rs->setField("Saved", 1);
+    rs->setField("EndUtc", utcText(run_.host.utcNow()));
     rs->update();
 }
 

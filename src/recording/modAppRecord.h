@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "run/run.h"
 #include "run/shell_access.h"
@@ -23,11 +25,18 @@ public:
     std::string recordEvent(const std::string& action, std::int16_t actionNum,
                             const std::string& input, bool output);
 
+    // The scenario content the run loaded: its checksum, which every trial records, and its
+    // files in dataScenarioContent unless a trial on the same content stored them already.
+    void recordScenarioContent();
+
     // The dataTrial row of the current episode: added when it starts, completed when it ends.
     void recordTrialStart();
     void recordTrialEnd();
 
 private:
+    // The dataConditions row of the trial starting: the options as the screen holds them now.
+    std::vector<std::pair<std::string, db::Value>> trialConditions();
+
     Run& run_;
     Screens& screens_;
     const modPatient& patient_;

@@ -4,7 +4,15 @@
 #include <cstdint>
 #include <string>
 
+#include "core/convert.h"
+
 namespace orvex {
+
+// The key of diagnosis state `state` of trial `trial` of `subject`: subject, trial "00", "_",
+// state "00" ("jo03_00", "jo123_02"). State 00 is the one before the first commit.
+inline std::string diagnosisStateKey(const std::string& subject, int trial, int state) {
+    return subject + padded(trial, 2) + "_" + padded(state, 2);
+}
 
 struct EpisodeState {
     std::int16_t eventCounter = 0;        // events recorded in the episode

@@ -182,6 +182,13 @@ const BaseRateRow& modDisease::currentBaseRates() const {
     return baseRateRows.at(run_.settingIndex);
 }
 
+std::vector<int> modDisease::initialMeters(bool initToBaseRates) const {
+    std::vector<int> meters;
+    for (int i = 0; i < diseaseCount; ++i)
+        meters.push_back(initToBaseRates ? currentBaseRates().rates.at(i) : 0);
+    return meters;
+}
+
 // ---- Scenario checks ----
 
 void modDisease::stopForScenario(const std::string& problem) {

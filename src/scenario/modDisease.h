@@ -47,6 +47,9 @@ public:
     void loadDiseaseSymptomTable();
     // The base-rate row of the current setting: the row at settingIndex.
     const BaseRateRow& currentBaseRates() const;
+    // The belief meters of the diseases as an episode starts them: each disease's base rate
+    // with "Init to Base Rates", otherwise 0.
+    std::vector<int> initialMeters(bool initToBaseRates) const;
 
     // Stops the program with one message naming the table, the setting and the fault when the
     // loaded base rates or disease-symptom table cannot drive the screen and the draws; warns

@@ -51,7 +51,7 @@ void modPatient::loadPatients() {
     if (!rs->eof()) {
         run_.trialNumber = static_cast<std::int16_t>(rs->field("Trial").integer());
         // The first episode's options then start the score where the last episode left it.
-        screens_.options().txtInitScore.setText(rs->field("Score").text());
+        screens_.options().carryScore(rs->field("Score").text());
     } else {
         run_.trialNumber = 0;
         run_.currentScore = 0;
@@ -207,12 +207,7 @@ std::string modPatient::readPatientText(const std::string& fileName) const {
 }
 
 std::filesystem::path modPatient::patientFile(const std::string& fileName) const {
-    // Only plain names: the table must not be able to show files from elsewhere (orvex.conf,
-    // with the database password, lies one folder up).
-    std::filesystem::path name(fileName);
-    bool plain = !fileName.empty() && name == name.filename() && fileName != "." &&
-                 fileName != ".." && fileName.find('\\') == std::string::npos;
-    return plain ? run_.folder.patientsFolder() / name : std::filesystem::path();
+    return db::patientFileIn(run_.folder.patientsFolder(), fileName);
 }
 
 void modPatient::setOutcome(std::string_view status) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/convert.h"
+#include "diagnosis/beliefs.h"
+#include "diagnosis/frmDiagnosis.h"
 #include "run/outcomes.h"
 #include "screens/frmOptions.h"
 #include "screens/frmOrvex.h"
@@ -56,10 +58,9 @@ void modAppDisplay::preparePatientScreen() {
 
     disease_.showScenarioTables();
 
-    const int diseases = std::min<int>(disease_.diseaseCount, main.hsbBelief.size());
-    for (int i = 0; i < diseases; ++i) {
-        const int belief =
-            options.chkInitToBaseRates.checked() ? disease_.currentBaseRates().rates.at(i) : 0;
+    const std::vector<int> meters = disease_.initialMeters(options.chkInitToBaseRates.checked());
+    for (std::size_t i = 0; i < meters.size() && i < main.hsbBelief.size(); ++i) {
+        const int belief = meters[i];
         main.hsbBelief[i].setValue(belief);
         main.lblBelief[i].setCaption(padded(belief, 2) + "%");
         main.lblHypothesis[i].setCaption("");
@@ -95,6 +96,34 @@ std::vector<Hypothesis> modAppDisplay::committedHypotheses() {
     return rows;
 }
 
+std::vector<Hypothesis> modAppDisplay::judgedHypotheses() {
+    std::vector<Hypothesis> rows = committedHypotheses();
+    if (!rows.empty() || !screens_.options().chkDiagnoseAll.checked()) return rows;
+    // Every disease is judged from the start: without a commit, the meters as the episode's
+    // start set them (the base rates, or 0) are the participant's beliefs.
+    frmOrvex& main = screens_.main();
+    const int diseases = std::min<int>(disease_.diseaseCount, main.hsbBelief.size());
+    for (int i = 0; i < diseases; ++i) {
+        const int value = main.hsbBelief[i].value();
+        rows.push_back({disease_.diseaseNames.at(i), value, beliefText(value)});
+    }
+    return rows;
+}
+
+std::vector<Hypothesis> modAppDisplay::normalizeOnScreen(const std::vector<Hypothesis>& rows) {
+    // The screen goes back to the rows judged (whatever was moved on it since), then is
+    // normalized as a commit would, so that "View Normalized Beliefs" shows what was scored.
+    frmDiagnosis& screen = diagnosis_.diagnosisScreen();
+    screen.restoreHypotheses();
+    screen.normalizeBeliefs();
+    std::vector<Hypothesis> normalized;
+    for (std::size_t i = 0; i < rows.size() && i < screen.hsbBelief.size(); ++i) {
+        const int value = screen.hsbBelief[i].value();
+        normalized.push_back({rows[i].disease, value, beliefText(value)});
+    }
+    return normalized;
+}
+
 void modAppDisplay::showTrialFeedback() {
     frmOrvex& main = screens_.main();
     frmOptions& options = screens_.options();
@@ -106,16 +135,18 @@ void modAppDisplay::showTrialFeedback() {
     BeliefInput in;
     in.diseaseNames = disease_.diseaseNames;
     in.currentDisease = patients.currentDisease;
-    in.rows = committedHypotheses();
-    in.guess = guessOf(in.rows, in.diseaseNames);
+    in.rows = judgedHypotheses();
+    if (run_.episode.diagnosisCount > 0) in.guess = guessOf(in.rows, in.diseaseNames);
     in.useNormalizeScore = options.chkUseNormalize.checked();
     in.normalize = options.chkNormalize.checked();
+    if (in.useNormalizeScore && !in.normalize && !in.rows.empty())
+        in.normalizedRows = normalizeOnScreen(in.rows);
     const PosteriorTable& table = likely_.posteriorTable;
     const auto pattern = static_cast<std::size_t>(patients.symptomPattern);
     for (int d = 0; pattern < table.size() && d < table.diseaseCount(); ++d)
         in.posteriors.push_back(table.posterior(pattern, d));
 
-    main.lblFinalDiagnosis.setCaption(in.guess ? patient.diagnosis : "");
+    main.lblFinalDiagnosis.setCaption(in.guess ? patient.diagnosis : "None");
     main.lblAnswer.setCaption(disease_.diseaseNames.at(patients.currentDisease));
     main.lblDiagnosisBelief.setCaption(in.guess ? percentAsProbability(in.guess->belief) : "");
 
@@ -164,7 +195,7 @@ void modAppDisplay::showTrialFeedback() {
     scoring.healthTenths = health_.healthTenths;
     scoring.testCount = run_.episode.testCount;
     score = scoreEpisode(scoring);
-    run_.currentScore = score.score;
+    run_.currentScore = storedScore(score.score);
     run_.lastPenalty = score.penalty;
 
     if (!scoring.aborted) {

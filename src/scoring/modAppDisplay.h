@@ -39,8 +39,13 @@ public:
     // The hypotheses committed in this episode, as the main screen's panel mirrors them; none
     // when nothing was committed (the panel then holds the reset of the episode's start).
     std::vector<Hypothesis> committedHypotheses();
+    // What the episode is scored on: the committed hypotheses, or in the all-diseases mode
+    // without a commit every disease at the meter the episode's start gave it.
+    std::vector<Hypothesis> judgedHypotheses();
 
 private:
+    // The rows normalized on the diagnosis screen itself, as the score then reads them.
+    std::vector<Hypothesis> normalizeOnScreen(const std::vector<Hypothesis>& rows);
     void showTreatments();
 
     Run& run_;

@@ -1,6 +1,8 @@
 #include "scoring/scoring.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/convert.h"
 
@@ -28,15 +30,6 @@ std::optional<Guess> guessOf(const std::vector<Hypothesis>& rows,
     return guess;
 }
 
-std::vector<int> normalizedBeliefs(const std::vector<int>& beliefs) {
-    int total = 0;
-    for (int value : beliefs) total += value;
-    if (total == 0 || (total >= 90 && total <= 100)) return beliefs;
-    std::vector<int> result;
-    for (int value : beliefs) result.push_back(value * 100 / total);
-    return result;
-}
-
 EpisodeBeliefs episodeBeliefs(const BeliefInput& in) {
     EpisodeBeliefs out;
     out.rows = in.rows;
@@ -50,16 +43,8 @@ EpisodeBeliefs episodeBeliefs(const BeliefInput& in) {
         }
 
     // With normalization on, the commit has normalized the meters already.
-    if (in.useNormalizeScore && !in.normalize) {
-        std::vector<int> values;
-        for (const Hypothesis& row : out.rows) values.push_back(row.belief);
-        const std::vector<int> normalized = normalizedBeliefs(values);
-        for (std::size_t i = 0; i < out.rows.size(); ++i)
-            if (normalized[i] != out.rows[i].belief) {
-                out.rows[i].belief = normalized[i];
-                out.rows[i].beliefText = percentAsProbability(normalized[i]);
-            }
-    }
+    if (in.useNormalizeScore && !in.normalize && in.normalizedRows.size() == in.rows.size())
+        out.rows = in.normalizedRows;
 
     out.normalizedBeliefText = k ? out.rows[*k].beliefText : "0";
     if (in.guess && in.guess->row < static_cast<int>(out.rows.size())) {
@@ -82,9 +67,8 @@ EpisodeScore scoreEpisode(const ScoreInput& in) {
         out.penalty = c - c * (1 - diff) * (1 - diff);
         score = static_cast<double>(roundHalfEven(score - out.penalty));
         if (in.patientSaved) {
-            out.healthScore = static_cast<std::int16_t>(
-                roundHalfEven(in.healthTenths * leadingNumber(in.healAward) / 10));
-            score += *out.healthScore;
+            out.healthScore = roundHalfEven(in.healthTenths * leadingNumber(in.healAward) / 10);
+            score += static_cast<double>(*out.healthScore);
         }
     }
     const double t = leadingNumber(in.testCost);
@@ -95,9 +79,14 @@ EpisodeScore scoreEpisode(const ScoreInput& in) {
     out.shownPenalty = roundHalfAway(out.penalty);
     std::int64_t change = roundHalfEven(out.testScore.value_or(0) - out.shownPenalty);
     if (out.healthScore) change += *out.healthScore;
-    out.scoreChange = static_cast<std::int16_t>(change);
-    out.score = static_cast<std::int32_t>(score);
+    out.scoreChange = change;
+    out.score = static_cast<std::int64_t>(score);
     return out;
+}
+
+std::int32_t storedScore(std::int64_t score) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        score, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace orvex

@@ -29,17 +29,18 @@ struct Guess {
 std::optional<Guess> guessOf(const std::vector<Hypothesis>& rows,
                              const std::vector<std::string>& diseaseNames);
 
-// The meters rescaled to sum to 100 when their total is off by more than the tolerated margin
-// (below 90 or above 100); each value is the whole part of value x 100 / total.
-std::vector<int> normalizedBeliefs(const std::vector<int>& beliefs);
-
 struct BeliefInput {
     std::vector<std::string> diseaseNames;
     int currentDisease = 0;
-    std::vector<Hypothesis> rows;  // the committed hypotheses; empty without a commit
-    std::optional<Guess> guess;    // none when nothing was committed in the episode
+    // The hypotheses the episode is judged on: the committed ones, or in the all-diseases mode
+    // without a commit the meters as they started; empty otherwise.
+    std::vector<Hypothesis> rows;
+    std::optional<Guess> guess;  // none when nothing was committed in the episode
     bool useNormalizeScore = false;
     bool normalize = false;
+    // The same rows as the diagnosis screen's normalizeBeliefs leaves them; read when the score
+    // takes normalized beliefs that the commit did not normalize.
+    std::vector<Hypothesis> normalizedRows;
     std::vector<double> posteriors;  // probability of each disease given the patient's pattern
 };
 
@@ -49,14 +50,14 @@ struct EpisodeBeliefs {
     std::string guessNormalizedText;  // empty without a guess
     std::string truePosteriorText;
     std::string guessPosteriorText;  // empty without a guess
-    // The rows as the score reads them: normalized here when the commit did not normalize.
+    // The rows as the score reads them.
     std::vector<Hypothesis> rows;
 };
 
 EpisodeBeliefs episodeBeliefs(const BeliefInput& in);
 
 struct ScoreInput {
-    std::int32_t score = 0;  // before the episode
+    std::int64_t score = 0;  // before the episode
     bool aborted = false;
     std::string beliefText;     // the belief the penalty uses
     std::string posteriorText;  // the probability of the actual disease
@@ -67,16 +68,22 @@ struct ScoreInput {
     int testCount = 0;
 };
 
+// Every whole number in 64 bits: within the options' ranges the health award fits 16 bits and
+// the score 32, but no value past them may wrap into a wrong sign.
 struct EpisodeScore {
     std::optional<double> beliefDiff;         // not computed for an aborted episode
     double penalty = 0;                       // exact, as stored with the trial
     std::int64_t shownPenalty = 0;            // the penalty as the panel shows it
-    std::optional<std::int16_t> healthScore;  // only for a saved patient
+    std::optional<std::int64_t> healthScore;  // only for a saved patient
     std::optional<double> testScore;          // only when a test cost applies
-    std::int16_t scoreChange = 0;
-    std::int32_t score = 0;  // after the episode
+    std::int64_t scoreChange = 0;             // as the panel states it
+    std::int64_t score = 0;                   // after the episode
 };
 
 EpisodeScore scoreEpisode(const ScoreInput& in);
+
+// The running score as the run and the record keep it, in 32 bits: held at the nearer limit
+// rather than wrapped.
+std::int32_t storedScore(std::int64_t score);
 
 }  // namespace orvex

@@ -44,6 +44,50 @@ frmOptions::frmOptions(const std::string& scenario) : ui::Form("frmOptions", "Op
     setCaption(caption() + " - Scenario: " + scenario);
 }
 
+const std::vector<frmOptions::NumberBox>& frmOptions::numberBoxes() {
+    static const std::vector<NumberBox> boxes{
+        {"InitScore", &frmOptions::txtInitScore},       {"TestBuffer", &frmOptions::txtTestBuffer},
+        {"BeliefBuffer", &frmOptions::txtBeliefBuffer}, {"TestCost", &frmOptions::txtTestCost},
+        {"MaxBeliefCost", &frmOptions::txtBeliefCost},  {"HealAward", &frmOptions::txtHealAward},
+    };
+    return boxes;
+}
+
+const std::vector<frmOptions::YesNoBox>& frmOptions::yesNoBoxes() {
+    static const std::vector<YesNoBox> boxes{
+        {"CyclePatients", &frmOptions::chkCycle},
+        {"ShowOptions", &frmOptions::chkOptionsFrequency},
+        {"DiagnoseAfterTests", &frmOptions::chkForce},
+        {"TimeStopDiagnosis", &frmOptions::chkStopTime},
+        {"DiagnoseAllDiseases", &frmOptions::chkDiagnoseAll},
+        {"YokeBeliefMeters", &frmOptions::chkYoke},
+        {"Normalize", &frmOptions::chkNormalize},
+        {"InitToBaseRates", &frmOptions::chkInitToBaseRates},
+        {"ViewBaseRates", &frmOptions::chkBaseRates},
+        {"ViewSymptomDisease", &frmOptions::chkSVD},
+        {"ViewTreatmentDisease", &frmOptions::chkTreatmentTable},
+        {"DoTreatments", &frmOptions::chkTreatments},
+        {"TreatmentProperty", nullptr},
+        {"FeedbackSymptomsP", &frmOptions::chkFeedbackSymptom},
+        {"FeedbackTestsResults", &frmOptions::chkFeedbackTests},
+        {"FeedbackDiseaseP", &frmOptions::chkDiseaseProbability},
+        {"UseNormalizeScore", &frmOptions::chkUseNormalize},
+        {"ShowNormalize", &frmOptions::chkShowNormalize},
+        {"BestTreatment", &frmOptions::chkBestTreatment},
+    };
+    return boxes;
+}
+
+int frmOptions::treatmentProperty() const {
+    if (chkOneTreatment.checked()) return 1;
+    return chkRisk.checked() ? -1 : 0;
+}
+
+void frmOptions::carryScore(const std::string& score) {
+    txtInitScore.setText(score);
+    carriedScore_ = txtInitScore.text();
+}
+
 void frmOptions::timeKeyPress(TextBox& box, int& code) {
     if (code == ui::keyEnter) {
         code = 0;

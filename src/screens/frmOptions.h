@@ -3,7 +3,10 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "ui/controls.h"
 #include "ui/form.h"
@@ -86,8 +89,31 @@ public:
     Label tagTimeColon{*this, "tagTimeColon", ":"};
     ui::Button cmdStart{*this, "cmdStart", "Start"};
 
+    // The boxes by the column of tblAppDefault each stands for, in the table's order, so that
+    // the options load into them and are recorded from them by one list.
+    struct NumberBox {
+        std::string_view column;
+        TextBox frmOptions::*box;
+    };
+    static const std::vector<NumberBox>& numberBoxes();
+    // TreatmentProperty, the one column two boxes stand for (chkOneTreatment, chkRisk), comes
+    // between them with no box of its own.
+    struct YesNoBox {
+        std::string_view column;
+        CheckBox frmOptions::*box;  // null for TreatmentProperty
+    };
+    static const std::vector<YesNoBox>& yesNoBoxes();
+    // TreatmentProperty as the two boxes stand: 1 only one treatment, -1 the risk factor, else 0.
+    int treatmentProperty() const;
+
+    // The running score carried into the initial-score box (at login, after each episode), which
+    // is the score itself, not a value the moderator typed.
+    void carryScore(const std::string& score);
+    bool initScoreCarried() const { return txtInitScore.text() == carriedScore_; }
+
 private:
     void timeKeyPress(TextBox& box, int& code);
+    std::string carriedScore_;
 };
 
 }  // namespace orvex

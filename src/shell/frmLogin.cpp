@@ -38,7 +38,10 @@ bool frmLogin::checkNewUser() {
     db::TableUse rs(app_.database,
                     "SELECT * FROM [SubjectInfo] WHERE casefold([Subject]) = casefold(?)", true,
                     "New User Check", {app_.currentSubject});
-    return rs->eof();
+    if (rs->eof()) return true;
+    // Every trial records the name as registered beside the one typed at this login.
+    app_.conditions.participant = rs->field("Subject").text();
+    return false;
 }
 
 void frmLogin::cmdQuit_Click() {

@@ -82,6 +82,7 @@ void frmNewSubject::recordSubject() {
     rs->setField("Time", timeOfDayText(now));
     rs->setField("History", utf8Prefix(txtHistory.text(), historyLimit));
     rs->update();
+    app_.conditions.participant = app_.currentSubject;
 }
 
 }  // namespace orvex

@@ -4,6 +4,7 @@
 
 #include "core/convert.h"
 #include "database/table_use.h"
+#include "scenario/option_limits.h"
 #include "screens/frmOptions.h"
 #include "shell/app.h"
 #include "shell/frmLogin.h"
@@ -38,36 +39,32 @@ void modAppLoad::loadOptions() {
                           "Weird option load error");
         app_.host.endProgram();
     }
-    testLengthSetting = rs->field("TestLengthSetting").text();
+    app_.testLengthSetting = rs->field("TestLengthSetting").text();
     options.hsbLength.setValue(static_cast<std::int16_t>(rs->field("Time").integer()));
     options.hsbRate.setValue(static_cast<std::int16_t>(rs->field("SimRate").integer()));
     options.txtTime[0].setText(twoDigits(rs->field("StartHour").integer()));
     options.txtTime[1].setText(twoDigits(rs->field("StartMin").integer()));
-    options.txtInitScore.setText(rs->field("InitScore").text());
-    options.txtTestBuffer.setText(rs->field("TestBuffer").text());
-    options.txtBeliefBuffer.setText(rs->field("BeliefBuffer").text());
-    options.txtTestCost.setText(rs->field("TestCost").text());
-    options.txtBeliefCost.setText(rs->field("MaxBeliefCost").text());
-    options.txtHealAward.setText(rs->field("HealAward").text());
+    for (const auto& number : frmOptions::numberBoxes()) {
+        const std::string column(number.column);
+        const db::Value stored = rs->field(column);
+        // A value the score's arithmetic cannot hold is refused here, before any episode.
+        const std::string fault = optionRangeFault("tblAppDefault, setting " + app_.currentSetting,
+                                                   column, stored.number());
+        if (!fault.empty()) {
+            rs.close();
+            app_.host.message(fault);
+            app_.host.endProgram();
+        }
+        (options.*number.box).setText(stored.text());
+    }
 
-    auto setWhenYes = [&](const char* field, ui::CheckBox& box) {
-        if (rs->field(field).boolean()) box.setValue(1);
-    };
-    setWhenYes("CyclePatients", options.chkCycle);
-    setWhenYes("ShowOptions", options.chkOptionsFrequency);
-    setWhenYes("DiagnoseAfterTests", options.chkForce);
-    setWhenYes("TimeStopDiagnosis", options.chkStopTime);
-    setWhenYes("DiagnoseAllDiseases", options.chkDiagnoseAll);
-    setWhenYes("YokeBeliefMeters", options.chkYoke);
-    setWhenYes("Normalize", options.chkNormalize);
-    setWhenYes("InitToBaseRates", options.chkInitToBaseRates);
-    setWhenYes("ViewBaseRates", options.chkBaseRates);
-    setWhenYes("ViewSymptomDisease", options.chkSVD);
-    setWhenYes("ViewTreatmentDisease", options.chkTreatmentTable);
-    setWhenYes("DoTreatments", options.chkTreatments);
-
-    db::Value property = rs->field("TreatmentProperty");
-    if (!property.isNull()) {
+    for (const auto& yesNo : frmOptions::yesNoBoxes()) {
+        if (yesNo.box) {
+            if (rs->field(std::string(yesNo.column)).boolean()) (options.*yesNo.box).setValue(1);
+            continue;
+        }
+        db::Value property = rs->field("TreatmentProperty");
+        if (property.isNull()) continue;
         double value = property.number();
         bool whole = value == std::floor(value) && (property.isInteger() || property.isDouble());
         if (whole && value == 1) {
@@ -86,13 +83,6 @@ void modAppLoad::loadOptions() {
             app_.host.endProgram();
         }
     }
-
-    setWhenYes("FeedbackSymptomsP", options.chkFeedbackSymptom);
-    setWhenYes("FeedbackTestsResults", options.chkFeedbackTests);
-    setWhenYes("FeedbackDiseaseP", options.chkDiseaseProbability);
-    setWhenYes("UseNormalizeScore", options.chkUseNormalize);
-    setWhenYes("ShowNormalize", options.chkShowNormalize);
-    setWhenYes("BestTreatment", options.chkBestTreatment);
 }
 
 }  // namespace orvex

@@ -15,9 +15,6 @@ public:
     void loadSettingsList();
     void loadOptions();
 
-    // Name of the test-duration profile; selects the rows of tblTests.
-    std::string testLengthSetting;
-
 private:
     App& app_;
 };

@@ -6,6 +6,7 @@
 #include "shell/options_start.h"
 
 #include "core/convert.h"
+#include "scenario/option_limits.h"
 #include "screens/frmOptions.h"
 #include "screens/frmOrvex.h"
 #include "shell/app.h"
@@ -32,6 +33,18 @@ void OptionsStart::cmdStart_Click() {
                   std::to_string(rate * length) + " simulated hours; the clock allows at most " +
                   std::to_string(modClock::maxTotalHours) + ". Lower one of the two.";
         culprit = &options.hsbLength;
+    } else {
+        // The score's arithmetic holds within these ranges; the running score carried into
+        // the initial-score box is the score itself and always taken.
+        for (const auto& number : frmOptions::numberBoxes()) {
+            ui::TextBox& box = options.*number.box;
+            if (&box == &options.txtInitScore && options.initScoreCarried()) continue;
+            refusal = optionRangeFault("Options screen", number.column, leadingNumber(box.text()));
+            if (!refusal.empty()) {
+                culprit = &box;
+                break;
+            }
+        }
     }
     if (culprit) {
         app_.host.message(refusal);

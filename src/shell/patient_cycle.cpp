@@ -43,7 +43,7 @@ void PatientCycle::startNextPatient() {
 
     app_.episode = EpisodeState{};
     app_.clock.resetElapsed();
-    app_.episode.diagnosisStateId = app_.currentSubject + padded(app_.trialNumber, 2) + "_00";
+    app_.episode.diagnosisStateId = diagnosisStateKey(app_.currentSubject, app_.trialNumber, 0);
     app_.episode.running = true;
     recordTrialStart();
 }
@@ -86,7 +86,7 @@ void PatientCycle::endPatient() {
         padded(app_.clock.elapsedHours(), 2) + ":" + padded(app_.clock.elapsedMinutes % 60, 2);
 
     // Applying the options at the next patient then keeps the score.
-    app_.options().txtInitScore.setText(std::to_string(app_.currentScore));
+    app_.options().carryScore(std::to_string(app_.currentScore));
     app_.record.recordTrialEnd();
     main.cmdNextPatient.setVisible(true);
     main.cmdNextPatient.setFocus();
@@ -100,16 +100,18 @@ void PatientCycle::cmdRemove_KeyPress(int& code) {
     endPatient();
     frmOptions& options = app_.options();
     options.chkOptionsFrequency.setValue(1);
-    options.txtInitScore.setText(std::to_string(app_.currentScore));
+    options.carryScore(std::to_string(app_.currentScore));
     app_.main().optionsOneShot = true;
     startNextPatient();
 }
 
 // Between episodes: one extra trial, started and completed at once for the patient just
-// finished, then the options before the next patient.
+// finished, then the options before the next patient. The extra trial has a state 00 of its
+// own, so that no state key names the finished episode's state and this one's.
 void PatientCycle::cmdNextPatient_KeyPress(int& code) {
     if (code != moderatorKey) return;
     ++app_.trialNumber;
+    app_.episode.diagnosisStateId = diagnosisStateKey(app_.currentSubject, app_.trialNumber, 0);
     recordTrialStart();
     app_.patient.setOutcome(outcome::abortedByOptions);
     app_.record.recordTrialEnd();

@@ -52,9 +52,10 @@ void Startup::loadScenario() {
         app_.disease.loadVocabulary();
     else
         app_.disease.restoreTermOrders();
-    app_.tests.loadTestTimes(app_.appLoad.testLengthSetting);
+    app_.tests.loadTestTimes(app_.testLengthSetting);
     app_.treatments.loadTreatments();
     app_.treatments.buildTreatmentList();
+    app_.record.recordScenarioContent();
     app_.database.closeDatabase();
 }
 

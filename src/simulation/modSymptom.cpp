@@ -69,6 +69,8 @@ void modSymptom::recordAddSymptom(const std::string& text, bool fromIntro) {
     db::TableUse rs(run_.database, "dataGetSymptoms", false, "Recording Add Symptom " + text);
     rs->addNew();
     rs->setField("EventID", eventId);
+    rs->setField("Subject", run_.currentSubject);
+    rs->setField("Trial", run_.trialNumber);
     rs->setField("ListItem", text);
     if (fromIntro) rs->setField("FromIntro", true);
     rs->update();
@@ -100,15 +102,17 @@ void modSymptom::cmdRemove_Click() {
 
 void modSymptom::removeSymptomNote(int index) {
     const std::string text = noteOfItem(screens_.main().lstSymptoms.items().at(index));
-    const std::string prefix = episodeEventPrefix(run_.currentSubject, run_.trialNumber);
     {
         db::TableUse rs(run_.database,
-                        "SELECT * FROM [dataGetSymptoms] WHERE [ListItem] = ? ORDER BY rowid",
-                        false, "Removing symptom from tables", {text});
+                        "SELECT * FROM [dataGetSymptoms] WHERE [Subject] = ? AND [Trial] = ? AND "
+                        "[ListItem] = ? ORDER BY rowid",
+                        false, "Removing symptom from tables",
+                        {run_.currentSubject, run_.trialNumber, text});
         for (; !rs->eof(); rs->moveNext()) {
             StoredNote row{rs->field("EventID").text(), rs->field("ListItem").text(),
-                           rs->field("Deleted").boolean()};
-            if (!removalMarks(row, prefix, text)) continue;
+                           rs->field("Deleted").boolean(), rs->field("Subject").text(),
+                           static_cast<int>(rs->field("Trial").integer())};
+            if (!removalMarks(row, run_.currentSubject, run_.trialNumber, text)) continue;
             rs->edit();
             rs->setField("Deleted", true);
             rs->update();

@@ -89,6 +89,8 @@ void modTests::recordIssuedTest(const std::string& eventId, int row) {
                         " at position " + std::to_string(row));
     rs->addNew();
     rs->setField("EventID", eventId);
+    rs->setField("Subject", run_.currentSubject);
+    rs->setField("Trial", run_.trialNumber);
     rs->setField("Number", episode.testCount);
     rs->setField("Position", row + 1);
     rs->setField("Test", screens_.main().optTest[row].caption());

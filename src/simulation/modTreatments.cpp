@@ -117,6 +117,8 @@ void modTreatments::recordTreatment(const std::string& eventId, std::int16_t hel
         db::TableUse rs(run_.database, "dataTreatments", false, "Recording Treatments");
         rs->addNew();
         rs->setField("EventID", eventId);
+        rs->setField("Subject", run_.currentSubject);
+        rs->setField("Trial", run_.trialNumber);
         rs->setField("Number", run_.episode.treatmentCount);
         rs->setField("Treatment", screens_.main().cboTreatment.text());
         rs->setField("Help", help);

@@ -18,8 +18,10 @@ std::string episodeEventPrefix(std::string_view subject, int trial) {
     return std::string(subject) + padded(trial, 2) + "_";
 }
 
-bool removalMarks(const StoredNote& row, std::string_view prefix, std::string_view text) {
-    return !row.deleted && std::string_view(row.eventId).starts_with(prefix) &&
+bool removalMarks(const StoredNote& row, std::string_view subject, int trial,
+                  std::string_view text) {
+    return !row.deleted && row.subject == subject && row.trial == trial &&
+           std::string_view(row.eventId).starts_with(episodeEventPrefix(subject, trial)) &&
            row.listItem == text;
 }
 

@@ -28,11 +28,16 @@ struct StoredNote {
     std::string eventId;
     std::string listItem;
     bool deleted = false;
+    std::string subject;
+    int trial = 0;
 };
 
-// Whether removing `text` in the episode of `prefix` marks this row: not yet marked, taken in
-// that episode, the same text. Compared character for character, so quotes and the characters a
-// query language takes as wildcards match only themselves.
-bool removalMarks(const StoredNote& row, std::string_view prefix, std::string_view text);
+// Whether removing `text` in trial `trial` of `subject` marks this row: not yet marked, taken in
+// that episode (its Subject and Trial, and its key beginning with the episode's prefix), the
+// same text. Compared character for character, so quotes and the characters a query language
+// takes as wildcards match only themselves, and a key alone never decides: "jo" in trial 1 and
+// "jo01_x" share the prefix "jo01_".
+bool removalMarks(const StoredNote& row, std::string_view subject, int trial,
+                  std::string_view text);
 
 }  // namespace orvex

@@ -1,5 +1,6 @@
 // Everything the core needs from the world outside it: message boxes, showing screens, letting
-// pending events run, pausing, ending the program, the tick counter and the date and time.
+// pending events run, pausing, ending the program, the tick counter, the date and time, the time
+// in UTC and the name of the station.
 #pragma once
 
 #include <chrono>
@@ -39,6 +40,10 @@ public:
     // Milliseconds since an arbitrary start; wraps around like a 32-bit counter.
     virtual std::uint32_t tickCount() = 0;
     virtual DateTime now() = 0;
+    // The system clock in UTC, to the millisecond, for the record's UTC time stamps.
+    virtual std::chrono::system_clock::time_point utcNow() = 0;
+    // The computer's host name, recorded with every trial.
+    virtual std::string stationName() = 0;
 
     // An OK box titled with the application title unless a title is given.
     void message(const std::string& prompt, const std::string& title = applicationTitle) {

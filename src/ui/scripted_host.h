@@ -1,6 +1,6 @@
 // A Host for tests: message boxes are answered from a queue and remembered, a modal screen runs
-// the next scripted action for it, ending the program throws ProgramEnded, and the clock and the
-// tick counter are whatever the test sets.
+// the next scripted action for it, ending the program throws ProgramEnded, and the clocks, the
+// tick counter and the station's name are whatever the test sets.
 #pragma once
 
 #include <deque>
@@ -53,6 +53,9 @@ public:
 
     std::uint32_t ticks = 0;
     DateTime clock{2026, 12, 18, 9, 30, 0};
+    // 2026-12-18T09:30:00.250Z
+    std::chrono::system_clock::time_point utc{std::chrono::milliseconds(1797586200250)};
+    std::string station = "test-station";
     bool ended = false;
 
     Answer messageBox(const std::string& prompt, Buttons buttons, Icon icon,
@@ -65,6 +68,8 @@ public:
     [[noreturn]] void endProgram() override;
     std::uint32_t tickCount() override { return ticks; }
     DateTime now() override { return clock; }
+    std::chrono::system_clock::time_point utcNow() override { return utc; }
+    std::string stationName() override { return station; }
 
     // Prompts of all boxes shown so far.
     std::vector<std::string> prompts() const;

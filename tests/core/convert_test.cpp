@@ -77,5 +77,35 @@ TEST(Random, DrawsStayInTheHalfOpenUnitIntervalAndReplayFromASeed) {
     }
 }
 
+TEST(Random, TheSeedItRecordsReplaysItsDraws) {
+    Random drawn;  // from the system's entropy source
+    Random replay(drawn.seedValue());
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(drawn.uniform(), replay.uniform()) << i;
+    for (std::uint64_t seed : {std::uint64_t(0), ~std::uint64_t(0)}) {
+        Random a(seed), b(12);
+        b.seed(seed);
+        EXPECT_EQ(a.seedValue(), seed);
+        EXPECT_EQ(b.seedValue(), seed);
+        EXPECT_EQ(a.uniform(), b.uniform());
+    }
+    EXPECT_NE(Random().seedValue(), Random().seedValue());  // two runs, two seeds
+}
+
+TEST(UtcText, Iso8601WithMilliseconds) {
+    using namespace std::chrono;
+    struct {
+        sys_time<milliseconds> at;
+        const char* text;
+    } cases[] = {
+        {sys_days{2026y / December / 18} + 19h + 6min + 27s + 123ms, "2026-12-18T19:06:27.123Z"},
+        {sys_days{2028y / February / 29} + 23h + 59min + 59s + 999ms, "2028-02-29T23:59:59.999Z"},
+        {sys_days{1970y / January / 1} + 0ms, "1970-01-01T00:00:00.000Z"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(utcText(c.at), c.text);
+    // Below the millisecond is cut, not rounded.
+    EXPECT_EQ(utcText(system_clock::time_point(sys_days{2026y / June / 1}) + 999us),
+              "2026-06-01T00:00:00.000Z");
+}
+
 }  // namespace
 }  // namespace orvex

@@ -85,16 +85,28 @@ TEST(AppFolder, MissingDatabaseBesideItsConfigIsNotReplacedButReportedWithItsPat
     EXPECT_FALSE(std::filesystem::exists(t.folder.databaseFile()));
 }
 
-// Every row of every table, as text, in stored order.
-std::string dump(TestDatabase& t) {
+// The columns of every table, as the engine describes them.
+std::map<std::string, std::string> columnsOf(TestDatabase& t) {
+    std::map<std::string, std::string> columns;
+    for (auto& table : t.rows("SELECT [name] FROM sqlite_master WHERE [type] = 'table'")) {
+        const std::string name = table["name"].text();
+        for (auto& column : t.rows("PRAGMA table_info([" + name + "])"))
+            columns[name] += ";" + column["name"].text() + " " + column["type"].text() + " " +
+                             column["dflt_value"].text();
+    }
+    return columns;
+}
+
+// Every row of the tables a file held before its upgrade, of the columns it held then, as text
+// in stored order.
+std::string dump(TestDatabase& t, const std::map<std::string, std::string>& heldBefore) {
     std::ostringstream out;
-    for (auto& table :
-         t.rows("SELECT [name] FROM sqlite_master WHERE [type] = 'table' ORDER BY [name]")) {
-        std::string name = table["name"].text();
+    for (const auto& [name, columns] : heldBefore) {
         out << "== " << name << "\n";
         for (auto& row : t.rows("SELECT * FROM [" + name + "] ORDER BY rowid")) {
             for (auto& [field, value] : row)
-                out << field << "=" << (value.isNull() ? "<null>" : value.text()) << ";";
+                if (columns.find(";" + field + " ") != std::string::npos)
+                    out << field << "=" << (value.isNull() ? "<null>" : value.text()) << ";";
             out << "\n";
         }
     }
@@ -133,14 +145,16 @@ TEST(SchemaUpgrade, FileFromBeforeVersionsIsBroughtUpToDateKeepingEveryRow) {
         "INSERT INTO [dataEvents] ([EventID], [Subject], [Trial]) VALUES ('Émile02_001', 'Émile', "
         "2)");
     ASSERT_EQ(t.rows("PRAGMA user_version")[0]["user_version"].integer(), 0);
-    const std::string before = dump(t);
+    const auto heldBefore = columnsOf(t);
+    const std::string before = dump(t, heldBefore);
 
     writeConfig(t.folder, "[database]\npassword = " + t.password + "\n");
     EXPECT_EQ(db::prepareAppFolder(t.folder), t.password);
     db::bringUpToDate(*t.backend, t.folder.databaseFile());
 
     EXPECT_EQ(t.rows("PRAGMA user_version")[0]["user_version"].integer(), db::currentSchemaVersion);
-    EXPECT_EQ(dump(t), before);
+    EXPECT_EQ(dump(t, heldBefore), before);
+    EXPECT_EQ(columnsOf(t), columnsOf(current));
     EXPECT_EQ(indexes(t), indexes(current));
     EXPECT_EQ(t.rows("PRAGMA integrity_check")[0]["integrity_check"].text(), "ok");
     EXPECT_EQ(t.rows("SELECT * FROM [dataTrial] WHERE casefold([Subject]) = casefold(?)", {"émile"})

@@ -88,6 +88,30 @@ TEST(FieldValues, EveryKindOfValueReadsBackAsTheFileGivesIt) {
         rs.close();
         t.database->closeDatabase();
     }
+    // Bytes as they lie in a file: NUL, bytes that are no UTF-8, and none at all.
+    const std::string picture("\x89PNG\r\n\x1a\n\0\0\xff\xc0", 12);
+    {
+        auto rs = t.database->openTable("dataScenarioContent", false, "Recording scenario content");
+        for (const std::string& bytes : {picture, std::string()}) {
+            rs.addNew();
+            rs.setField("Name", bytes.empty() ? "empty" : "picture");
+            rs.setField("Content", db::Bytes{bytes});
+            rs.update();
+        }
+        rs.close();
+        t.database->closeDatabase();
+    }
+    auto content = t.rows("SELECT [Name], [Content] FROM [dataScenarioContent] ORDER BY rowid");
+    ASSERT_EQ(content.size(), 2u);
+    EXPECT_EQ(content[0]["Content"], db::Value(db::Bytes{picture}));
+    EXPECT_EQ(content[1]["Content"], db::Value(db::Bytes{}));
+    EXPECT_EQ(t.rows("SELECT [Name] FROM [dataScenarioContent] WHERE [Content] = ?",
+                     {db::Value(db::Bytes{picture})})
+                  .at(0)
+                  .at("Name")
+                  .text(),
+              "picture");
+
     auto trial = t.rows("SELECT * FROM [dataTrial]");
     ASSERT_EQ(trial.size(), 1u);
     EXPECT_EQ(trial[0]["Subject"], db::Value("Émile"));

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "database/table_description.h"
 #include "support/test_database.h"
 
 namespace orvex {
@@ -46,13 +47,13 @@ TEST(Storage, FirstStartWritesAPrivateConfigAndAnEncryptedDatabaseWithAllTables)
 
     // Plain SQLite cannot read it.
     EXPECT_THROW(db::SqlCipherBackend::openPlain(folder.databaseFile(), false), db::EngineError);
-    // The engine opens it with the configured password, and it holds the sixteen tables.
+    // The engine opens it with the configured password, and it holds every table described.
     db::SqlCipherBackend backend(folder.databaseFile(), password);
     auto statement =
         backend.open(true)->query("SELECT count(*) FROM sqlite_master WHERE type = 'table'", {});
     std::vector<db::Value> row;
     ASSERT_TRUE(statement->step(row));
-    EXPECT_EQ(row[0].integer(), 16);
+    EXPECT_EQ(row[0].integer(), static_cast<std::int64_t>(db::allTables().size()));
     std::filesystem::remove_all(folder.root);
 }
 

@@ -219,9 +219,17 @@ TEST(Normalization, RescalesTotalsBelow90AndAbove100Only) {
         {{51, 50}, {50, 49}},  // 101
         {{0, 0}, {0, 0}},      // 0
         {{10, 20, 30, 20}, {12, 25, 37, 25}},
+        {{90, 10}, {90, 10}},
+        {{40, 40, 20}, {40, 40, 20}},
+        {{89}, {100}},
+        {{100}, {100}},
+        {{}, {}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(normalized(c.before, 0), c.after) << c.before[0] << "," << c.before[1];
+    for (const Case& c : cases) {
+        std::string label;
+        for (int v : c.before) label += std::to_string(v) + " ";
+        EXPECT_EQ(normalized(c.before, 0), c.after) << label;
+    }
 }
 
 // A meter at 1 among a total far above 100 would be scaled to 0, below its minimum.

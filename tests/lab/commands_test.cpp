@@ -5,7 +5,7 @@
 #include <set>
 
 #include "core/version.h"
-#include "lab/table_description.h"
+#include "database/table_description.h"
 #include "lab_study.h"
 #include "screens/frmOrvex.h"
 
@@ -91,7 +91,7 @@ TEST(LabCommands, ExportReadsBackRowForRowAndTheCodebookCoversEveryField) {
     ASSERT_EQ(run.exit, 0) << run.err;
 
     std::set<std::pair<std::string, std::string>> exported, described;
-    for (const auto& table : lab::recordedTables()) {
+    for (const auto& table : db::recordedTables()) {
         const std::string name(table.table);
         auto records = readCsvFile(out / (name + ".csv"));
         ASSERT_FALSE(records.empty()) << name;
@@ -119,7 +119,7 @@ TEST(LabCommands, ExportReadsBackRowForRowAndTheCodebookCoversEveryField) {
     EXPECT_EQ(exported, described);
     // Nothing but the files and the codebook, and no temporary folder beside them.
     EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()),
-              static_cast<long>(lab::recordedTables().size() + 1));
+              static_cast<long>(db::recordedTables().size() + 1));
     for (const auto& entry : fs::directory_iterator(s.dir))
         EXPECT_EQ(entry.path().filename().string().find(".export.partial"), std::string::npos);
 }

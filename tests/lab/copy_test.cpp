@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "database/postgres_backend.h"
+#include "database/scenario_files.h"
+#include "database/table_description.h"
 #include "lab/copy.h"
 #include "lab_study.h"
 #include "support/pg_server.h"
@@ -39,6 +41,15 @@ TEST(Copy, ARecordedStudyToTheServerAndBackIsTheSameInEveryTable) {
     s.execute(
         "INSERT INTO [dataGetSymptoms] ([EventID], [ListItem], [Deleted]) "
         "VALUES ('Émile01_001', 'Fever', 1)");
+    // A seed no 32-bit column holds, and a file of bytes no text column takes.
+    s.execute(
+        "INSERT INTO [dataConditions] ([Subject], [Trial], [Seed], [HealAward]) "
+        "VALUES ('Émile', 1, '18446744073709551615', 327)");
+    s.execute("INSERT INTO [dataScenarioContent] VALUES ('abc', 'Patients/x.png', ?)",
+              {db::Value(db::Bytes{std::string("\x89PNG\0\r\n\xff\xfe", 10)})});
+    // The run's own content, as a start records it.
+    s.app->record.recordScenarioContent();
+    const std::string checksum = s.app->conditions.scenarioChecksum;
 
     char name[] = "/tmp/orvex-pg-copy-XXXXXX";
     ASSERT_NE(::mkdtemp(name), nullptr);
@@ -54,7 +65,9 @@ TEST(Copy, ARecordedStudyToTheServerAndBackIsTheSameInEveryTable) {
 
     auto there = s.lab({"copy", "--to", (serverFolder / "orvex.conf").string()});
     ASSERT_EQ(there.exit, 0) << there.err;
-    EXPECT_NE(there.out.find("16 tables copied"), std::string::npos) << there.out;
+    EXPECT_NE(there.out.find(std::to_string(db::allTables().size()) + " tables copied"),
+              std::string::npos)
+        << there.out;
 
     // Back from the server study into a fresh file of another password.
     const fs::path back = s.dir / "back";
@@ -66,13 +79,20 @@ TEST(Copy, ARecordedStudyToTheServerAndBackIsTheSameInEveryTable) {
     ASSERT_EQ(exit, 0) << err.str();
 
     db::SqlCipherBackend copied(back / "data" / "OrvexData.db", "Other-pass7");
-    for (const auto& table : lab::schemaTables()) {
+    for (const auto& table : lab::studyTables()) {
         EXPECT_EQ(everyRow(*s.backend, table), everyRow(copied, table)) << table;
         EXPECT_EQ(lab::describeTable(*s.backend, table).checksum,
                   lab::describeTable(copied, table).checksum)
             << table;
     }
     EXPECT_EQ(everyRow(copied, "dataTrial").size(), 2u);
+    // The scenario reads the same on the server: the same content, the same checksum.
+    db::PostgresBackend onServer(testing::serverSettings(name, "study"));
+    EXPECT_EQ(db::scenarioChecksum(db::scenarioFiles(db::readScenario(*onServer.open(true)),
+                                                     s.folder.patientsFolder())),
+              checksum);
+    EXPECT_EQ(everyRow(onServer, "dataScenarioContent"),
+              everyRow(*s.backend, "dataScenarioContent"));
 
     // Into a target that already holds the study: refused, nothing added.
     auto again = s.lab({"copy", "--to", (serverFolder / "orvex.conf").string()});

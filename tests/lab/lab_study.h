@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "lab/csv.h"
+#include "database/csv.h"
 #include "lab/lab.h"
 #include "support/test_app.h"
 
@@ -40,28 +40,28 @@ struct LabStudy : TestApp {
     }
 
     // Every row of a table in stored order, each field as the export writes it.
-    std::vector<std::vector<lab::CsvField>> storedRows(const std::string& table) {
-        std::vector<std::vector<lab::CsvField>> out;
+    std::vector<std::vector<db::CsvField>> storedRows(const std::string& table) {
+        std::vector<std::vector<db::CsvField>> out;
         auto connection = backend->open(true);
         auto statement = connection->query("SELECT * FROM [" + table + "] ORDER BY rowid", {});
         std::vector<db::Value> values;
         while (statement->step(values)) {
-            std::vector<lab::CsvField> row;
+            std::vector<db::CsvField> row;
             for (const auto& v : values)
-                row.push_back({v.isNull() ? "" : lab::valueText(v),
-                               !v.isNull() && lab::valueText(v).empty()});
+                row.push_back(
+                    {v.isNull() ? "" : db::valueText(v), !v.isNull() && db::valueText(v).empty()});
             out.push_back(std::move(row));
         }
         return out;
     }
 };
 
-inline std::vector<lab::CsvRecord> readCsvFile(const std::filesystem::path& path) {
+inline std::vector<db::CsvRecord> readCsvFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    lab::CsvError error;
-    auto records = lab::readCsv(in, error);
+    db::CsvError error;
+    auto records = db::readCsv(in, error);
     if (!records) ADD_FAILURE() << path << ": " << error.line << ": " << error.text;
-    return records ? *records : std::vector<lab::CsvRecord>{};
+    return records ? *records : std::vector<db::CsvRecord>{};
 }
 
 }  // namespace orvex::testing

@@ -2,7 +2,7 @@
 // rows alone; an import with faults reports every one of them and changes nothing.
 #include <gtest/gtest.h>
 
-#include "lab/table_description.h"
+#include "database/table_description.h"
 #include "lab_study.h"
 
 namespace orvex {
@@ -13,7 +13,7 @@ using testing::LabStudy;
 
 std::vector<testing::Row> scenarioRows(LabStudy& s) {
     std::vector<testing::Row> all;
-    for (const auto& table : lab::scenarioTables())
+    for (const auto& table : db::scenarioTables())
         for (auto& row : s.rows("SELECT '" + std::string(table.table) + "' AS [table], * FROM [" +
                                 std::string(table.table) + "] ORDER BY rowid"))
             all.push_back(row);
@@ -42,7 +42,7 @@ TEST(ScenarioFiles, ExportThenImportGivesBackTheSameContentAndKeepsTheRecords) {
     const fs::path dir = s.dir / "scenario";
     auto run = s.lab({"scenario", "export", dir.string()});
     ASSERT_EQ(run.exit, 0) << run.err;
-    for (const auto& table : lab::scenarioTables())
+    for (const auto& table : db::scenarioTables())
         EXPECT_TRUE(fs::exists(dir / (std::string(table.table) + ".csv"))) << table.table;
 
     s.execute("DELETE FROM [tblVocabulary]");
@@ -86,6 +86,58 @@ TEST(ScenarioFiles, AnImportWithThreeFaultsReportsAllThreeAndChangesNothing) {
     EXPECT_NE(run.err.find("gone.txt"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("Nothing was written"), std::string::npos) << run.err;
     EXPECT_EQ(scenarioRows(s), before);
+}
+
+// The options file of an import holds the numbers the score's arithmetic takes only within their
+// ranges: nothing is cut or narrowed, the file is refused naming line, column, field and range.
+TEST(ScenarioFiles, OptionsOutsideTheirRangesAreRefusedNotCut) {
+    LabStudy s;
+    const fs::path dir = s.dir / "scenario";
+    ASSERT_EQ(s.lab({"scenario", "export", dir.string()}).exit, 0);
+    const auto before = scenarioRows(s);
+    auto options = testing::readCsvFile(dir / "tblAppDefault.csv");
+    ASSERT_GE(options.size(), 3u);
+    const auto& header = options[0].fields;
+    auto column = [&](const std::string& name) {
+        std::size_t c = 0;
+        while (header.at(c).text != name) ++c;
+        return c;
+    };
+    auto withValues = [&](std::size_t line, std::map<std::size_t, std::string> values) {
+        std::string row;
+        for (std::size_t f = 0; f < options[line].fields.size(); ++f) {
+            std::string text = values.count(f) ? values[f] : options[line].fields[f].text;
+            if (text.find(',') != std::string::npos) text = "\"" + text + "\"";
+            row += (f ? "," : "") + text;
+        }
+        editLine(dir / "tblAppDefault.csv", static_cast<int>(line) + 1, row);
+    };
+    const std::size_t heal = column("HealAward"), cost = column("MaxBeliefCost"),
+                      score = column("InitScore");
+    withValues(1, {{heal, "400"}, {cost, "100000"}});
+    withValues(2, {{score, "9999999999"}});
+
+    auto run = s.lab({"scenario", "import", dir.string()});
+    EXPECT_EQ(run.exit, 1);
+    for (const std::string& finding :
+         {"error: tblAppDefault.csv, line 2, column " + std::to_string(heal + 1) +
+              ", Heal Award (HealAward): 400 is outside 0 to 327.",
+          "error: tblAppDefault.csv, line 2, column " + std::to_string(cost + 1) +
+              ", Maximum Belief Cost (MaxBeliefCost): 100000 is outside 0 to 32767.",
+          "error: tblAppDefault.csv, line 3, column " + std::to_string(score + 1) +
+              ", Initial Score (InitScore): 9999999999 is outside -1000000000 to 1000000000."})
+        EXPECT_NE(run.err.find(finding), std::string::npos) << finding << "\n" << run.err;
+    EXPECT_EQ(scenarioRows(s), before);
+
+    // At the limits the file is taken as it stands.
+    withValues(1, {{heal, "327"}, {cost, "32767"}});
+    withValues(2, {{score, "-1000000000"}});
+    run = s.lab({"scenario", "import", dir.string()});
+    EXPECT_EQ(run.exit, 0) << run.err;
+    EXPECT_EQ(s.rows("SELECT [InitScore] FROM [tblAppDefault] ORDER BY rowid")[1]
+                  .at("InitScore")
+                  .number(),
+              -1e9);
 }
 
 TEST(ScenarioFiles, FilesOfTheWrongShapeAreNamedAndTheScenarioCheckRunsOnSoundFiles) {

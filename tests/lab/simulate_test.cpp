@@ -2,6 +2,7 @@
 // is reached.
 #include <gtest/gtest.h>
 
+#include "database/table_description.h"
 #include "lab/simulate.h"
 #include "lab_study.h"
 
@@ -14,12 +15,10 @@ using testing::LabStudy;
 std::vector<testing::Row> recorded(LabStudy& s, const fs::path& file) {
     db::SqlCipherBackend backend(file, s.password);
     std::vector<testing::Row> all;
-    for (const char* table :
-         {"dataTrial", "dataEvents", "dataGetTests", "dataTreatments", "dataGetSymptoms",
-          "dataHypotheses", "dataHypothesisState", "SubjectInfo", "SubjectSettings"}) {
+    for (const auto& description : db::recordedTables()) {
+        const std::string table(description.table);
         auto connection = backend.open(true);
-        auto statement =
-            connection->query("SELECT * FROM [" + std::string(table) + "] ORDER BY rowid", {});
+        auto statement = connection->query("SELECT * FROM [" + table + "] ORDER BY rowid", {});
         std::vector<db::Value> values;
         while (statement->step(values)) {
             testing::Row row{{"table", db::Value(table)}};
@@ -94,6 +93,40 @@ TEST(Simulate, ReachesEveryEnding) {
     EXPECT_TRUE(s.rows("SELECT * FROM [dataHypotheses] WHERE [Guess] NOT IN "
                        "(SELECT [Term] FROM [tblVocabulary])")
                     .empty());
+}
+
+// A second run into the same file counts its own episodes only, and every trial records the run's
+// seed and strategy.
+TEST(Simulate, TheSummaryCountsItsOwnRunAndEveryTrialRecordsTheSeedAndTheStrategy) {
+    LabStudy s;
+    s.execute("UPDATE [tblAppDefault] SET [Time] = 1, [SimRate] = 2");
+    const std::string file = (s.dir / "twice.db").string();
+    for (int run = 0; run < 2; ++run) {
+        auto result = s.lab({"simulate", "--setting", "Clinic", "--participants", "2", "--episodes",
+                             "3", "--seed", "9", "--db", file});
+        ASSERT_EQ(result.exit, 0) << result.err;
+        const std::string& out = result.out;
+        ASSERT_EQ(out.rfind("random: 6 episodes; endings: ", 0), 0u) << out;
+        // The endings add up to this run's six.
+        int total = 0;
+        const std::string endings = out.substr(29, out.find(';', 29) - 29);
+        for (std::size_t at = 0; at < endings.size();) {
+            auto comma = endings.find(", ", at);
+            const std::string part = endings.substr(at, comma - at);
+            total += std::stoi(part.substr(part.rfind(' ') + 1));
+            at = comma == std::string::npos ? endings.size() : comma + 2;
+        }
+        EXPECT_EQ(total, 6) << out;
+    }
+    db::SqlCipherBackend backend(file, s.password);
+    auto statement = backend.open(true)->query(
+        "SELECT count(*), min([Seed]), max([Seed]), min([Source]), max([Source]), "
+        "(SELECT count(*) FROM [dataTrial]) FROM [dataConditions]",
+        {});
+    std::vector<db::Value> row;
+    ASSERT_TRUE(statement->step(row));
+    EXPECT_EQ(row[0], row[5]);  // every trial has its conditions
+    EXPECT_EQ(row[1].text() + row[2].text() + row[3].text() + row[4].text(), "99randomrandom");
 }
 
 }  // namespace

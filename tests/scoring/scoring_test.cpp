@@ -7,7 +7,7 @@
 namespace orvex {
 namespace {
 
-ScoreInput scoreInput(std::int32_t score, const std::string& belief, const std::string& posterior) {
+ScoreInput scoreInput(std::int64_t score, const std::string& belief, const std::string& posterior) {
     ScoreInput in;
     in.score = score;
     in.beliefText = belief;
@@ -138,23 +138,37 @@ TEST(ScoreEpisode, AnAbortedEpisodeCostsOnlyItsTests) {
     EXPECT_EQ(out.scoreChange, -50);
 }
 
-TEST(NormalizedBeliefs, RescaledOnlyOutsideTheToleratedTotals) {
+// Past 16 and 32 bits nothing wraps: the award, the change and the score are the arithmetic's,
+// and only the score the run keeps in 32 bits is held at its limit.
+TEST(ScoreEpisode, NoValueWrapsPastTheBitsOfItsField) {
     struct {
-        std::vector<int> in, out;
+        std::int64_t score;
+        std::string award, testCost;
+        int tests;
+        std::int64_t healthScore, change, after;
+        std::int32_t stored;
     } cases[] = {
-        {{30, 30}, {50, 50}},
-        {{60, 25}, {70, 29}},
-        {{60, 30}, {60, 30}},
-        {{80, 40}, {66, 33}},
-        {{89}, {100}},
-        {{51, 50}, {50, 49}},
-        {{90, 10}, {90, 10}},
-        {{0, 0}, {0, 0}},
-        {{}, {}},
-        {{100}, {100}},
-        {{40, 40, 20}, {40, 40, 20}},
+        {1550, "400", "0", 0, 40000, 40000, 41550, 41550},  // beyond 16 bits at health 100
+        {1550, "327", "0", 0, 32700, 32700, 34250, 34250},  // the largest award the options take
+        {999'999'000, "327", "25", 2, 32700, 32650, 1'000'031'650, 1'000'031'650},
+        {2'147'480'000, "327", "0", 0, 32700, 32700, 2'147'512'700, 2'147'483'647},
+        {1000, "0", "32767", 6, 0, -196'602, -195'602, -195'602},  // change beyond 16 bits
+        {-2'147'480'000, "0", "32767", 6, 0, -196'602, -2'147'676'602, -2'147'483'647 - 1},
     };
-    for (const auto& c : cases) EXPECT_EQ(normalizedBeliefs(c.in), c.out);
+    for (const auto& c : cases) {
+        ScoreInput in = scoreInput(c.score, "0.50", "0.50");
+        in.patientSaved = true;
+        in.healthTenths = 1000;
+        in.healAward = c.award;
+        in.testCost = c.testCost;
+        in.testCount = c.tests;
+        const EpisodeScore out = scoreEpisode(in);
+        const std::string label = std::to_string(c.score) + " x " + c.award;
+        EXPECT_EQ(*out.healthScore, c.healthScore) << label;
+        EXPECT_EQ(out.scoreChange, c.change) << label;
+        EXPECT_EQ(out.score, c.after) << label;
+        EXPECT_EQ(storedScore(out.score), c.stored) << label;
+    }
 }
 
 Hypothesis row(const std::string& disease, int belief, const std::string& text) {
@@ -206,12 +220,13 @@ TEST(EpisodeBeliefs, NormalizedForTheScoreWhenTheCommitDidNotNormalize) {
         bool useNormalizeScore, normalize;
         std::string trueBelief, normalized, guessNormalized;
     } cases[] = {
-        {true, false, "0.40", "0.50", "0.50"},  // (40, 40) rescaled to (50, 50)
+        {true, false, "0.40", "0.50", "0.50"},  // (40, 40) as the screen rescaled it
         {false, false, "0.40", "0.40", "0.40"},
         {true, true, "0.40", "0.40", "0.40"},  // the commit has normalized what it meant to
     };
     for (const auto& c : cases) {
         BeliefInput in = beliefInput({row("A", 40, "0.40"), row("B", 40, "0.40")});
+        in.normalizedRows = {row("A", 50, "0.50"), row("B", 50, "0.50")};
         in.useNormalizeScore = c.useNormalizeScore;
         in.normalize = c.normalize;
         const EpisodeBeliefs out = episodeBeliefs(in);

@@ -497,5 +497,45 @@ TEST_F(Diagnosis, ViewNormalizedBeliefsShowsTheCommittedScreenBesideTheMainWindo
     EXPECT_EQ(t.host.modelessShown.size(), shownBefore + 1);
 }
 
+// With the score on normalized beliefs the commit did not normalize, "View Normalized Beliefs"
+// shows the committed meters normalized, as the score took them, even when the episode ended
+// while a meter had been moved and not committed. Without it, the recorded belief is the same.
+TEST_F(Diagnosis, ViewNormalizedBeliefsShowsTheMetersTheScoreNormalized) {
+    for (bool useNormalize : {true, false}) {
+        EpisodeRun r;
+        r.setOptions("[UseNormalizeScore] = " + std::to_string(useNormalize) +
+                     ", [Normalize] = 0, [ShowNormalize] = 1");
+        r.start();
+        const std::string actual = r.app().disease.diseaseNames.at(r.app().patient.currentDisease);
+        const std::string other =
+            r.app().disease.diseaseNames.at((r.app().patient.currentDisease + 1) % 4);
+        r.t.host.onModal("frmDiagnosis", [&](ui::Form& form) {
+            auto& f = static_cast<frmDiagnosis&>(form);
+            pick(f, 0, actual);
+            f.hsbBelief[0].setValue(30);
+            f.cmdAdd[0].click();
+            pick(f, 1, other);
+            f.hsbBelief[1].setValue(30);
+            f.cmdTests.click();
+        });
+        r.main().cmdDiagnosis.click();
+        r.t.host.onModal("frmDiagnosis", [&](ui::Form& form) {
+            static_cast<frmDiagnosis&>(form).hsbBelief[0].setValue(90);
+            r.endWith("Time End");
+        });
+        r.main().cmdChange.click();
+        r.main().cmdViewNorm.click();
+        frmDiagnosis& screen = r.app().diagnosisScreen();
+        ASSERT_TRUE(screen.visible()) << useNormalize;
+        EXPECT_EQ(r.trials().at(0).at("DiseaseBelief").text(), "0.30") << useNormalize;
+        if (!useNormalize) continue;
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(screen.hsbBelief[i].value(), 50) << i;
+            EXPECT_EQ(screen.lblBelief[i].caption(), "0.50") << i;
+        }
+        EXPECT_EQ(r.main().lblDiseaseNormalized.caption(), "0.50");
+    }
+}
+
 }  // namespace
 }  // namespace orvex

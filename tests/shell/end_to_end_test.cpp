@@ -444,7 +444,7 @@ TEST_F(EndToEnd, TwentyOneEpisodesOverBothScenariosLeaveEveryTrialRowAsComputedF
         const int actualIndex = s.diseaseIndex(e.disease);
         ASSERT_GE(actualIndex, 0);
         const std::string pDisease = twoDecimals(posterior[actualIndex]);
-        std::string diseaseBelief = "0", guess, guessBelief, pGuess;
+        std::string diseaseBelief = "0", guess = "None", guessBelief, pGuess;
         if (!commits.empty()) {
             const std::string eventId = commits.back().at("EventID").text();
             const auto hypotheses = t.rows(

@@ -91,7 +91,7 @@ TEST_F(EpisodeStart, WithoutPatientsEveryEpisodeRunsWithTestsOnlyAndIsRecorded) 
         EXPECT_FALSE(row.at("Disease").text().empty());
         EXPECT_EQ(row.at("Result").text(), results[i]);
         EXPECT_EQ(row.at("EndHealth").number(), 100.0);
-        EXPECT_EQ(row.at("Guess").text(), "");  // nothing was committed
+        EXPECT_EQ(row.at("Guess").text(), "None");  // nothing was committed
     }
 }
 

@@ -10,6 +10,7 @@ namespace {
 
 using testing::commitHypotheses;
 using testing::EpisodeRun;
+using testing::Row;
 
 struct Feedback : ::testing::Test, EpisodeRun {
     std::string actualName() { return app().disease.diseaseNames.at(app().patient.currentDisease); }
@@ -209,9 +210,10 @@ TEST_F(Feedback, AnEpisodeWithoutCommitOrPrescriptionShowsAndRecordsNoneOfAnEarl
     options().chkBestTreatment.setValue(0);
     patient().diagnosis = "Influenza 90%";
     endWith("Time End");
+    EXPECT_EQ(main().lblFinalDiagnosis.caption(), "None");
     for (const ui::Label* label :
-         {&main().lblFinalDiagnosis, &main().lblDiagnosisBelief, &main().lblDiagChance,
-          &main().lblYourTreatment, &main().lblYourHeal, &main().lblYourHurt})
+         {&main().lblDiagnosisBelief, &main().lblDiagChance, &main().lblYourTreatment,
+          &main().lblYourHeal, &main().lblYourHurt})
         EXPECT_EQ(label->caption(), "") << label->name();
     EXPECT_EQ(main().lblDiseaseBelief.caption(), "0");
     const auto& best = app().treatments.treatments.at(patient().bestTreatmentIndex);
@@ -222,8 +224,8 @@ TEST_F(Feedback, AnEpisodeWithoutCommitOrPrescriptionShowsAndRecordsNoneOfAnEarl
     EXPECT_EQ(main().lblActualHurt.caption(), percentAsProbability(best.hurt.at(d)));
 
     const auto row = trials().at(1);
-    for (const char* field :
-         {"Guess", "GuessBelief", "pGuess", "LastTreatment", "pLastHeal", "pLastHarm"})
+    EXPECT_EQ(row.at("Guess").text(), "None");
+    for (const char* field : {"GuessBelief", "pGuess", "LastTreatment", "pLastHeal", "pLastHarm"})
         EXPECT_EQ(row.at(field).text(), "") << field;
     EXPECT_EQ(row.at("DiseaseBelief").text(), "0");
     EXPECT_EQ(row.at("CorrectTreatment").text(), best.name);
@@ -266,6 +268,64 @@ TEST_F(Feedback, AnAbortedEpisodeCostsItsTestsAndLeavesNoPenaltyToTheNext) {
     EXPECT_EQ(main().lblPenaltyCalc.caption(), "0");
     EXPECT_EQ(main().lblDiff.caption(), "");
     EXPECT_EQ(main().lblDiffScore.caption(), "");
+}
+
+// At the limits the options take, a saved patient at health 100 and a score near a billion: the
+// stored score and every label of the panel follow the one arithmetic, nothing wrapped.
+TEST_F(Feedback, AtTheLimitsOfTheOptionsTheScoreAndThePanelKeepTheArithmetic) {
+    setOptions("[HealAward] = 327, [InitScore] = 999999000, [MaxBeliefCost] = 50, [TestCost] = 25");
+    start();
+    app().episode.testCount = 2;
+    app().health.healthTenths = 1000;
+    main().lblHealth.setCaption("100.0 ");
+    endWith("Saved");
+
+    const double p = leadingNumber(posteriorText(app().patient.currentDisease));
+    const double penalty = 50 - 50 * (1 - p) * (1 - p);  // no hypothesis names the disease
+    const std::int64_t score = roundHalfEven(999'999'000 - penalty) + 32'700 - 50;
+    const std::int64_t change = -50 - roundHalfAway(penalty) + 32'700;
+    EXPECT_EQ(main().lblPrevious.caption(), "999999000");
+    EXPECT_EQ(main().lblHealthScore.caption(), "32700");
+    EXPECT_EQ(main().lblTestScore.caption(), "-50");
+    EXPECT_EQ(main().lblScoreChange.caption(), std::to_string(change));
+    EXPECT_EQ(main().lblNewScore.caption(), std::to_string(score));
+    EXPECT_EQ(trials().at(0).at("Score").integer(), score);
+    EXPECT_DOUBLE_EQ(trials().at(0).at("Penalty").number(), penalty);
+    // The next episode starts from it, past the range a moderator may type.
+    main().cmdNextPatient.click();
+    EXPECT_EQ(app().currentScore, score);
+    EXPECT_EQ(prompts(), std::vector<std::string>{});
+}
+
+// Every disease judged from the start with the meters at the base rates: an episode ended before
+// any commit is scored on the base rates the meters show, and has no guess.
+TEST_F(Feedback, AllDiseasesAtTheBaseRatesWithoutACommitScoresTheBaseRates) {
+    setOptions("[DiagnoseAllDiseases] = 1, [InitToBaseRates] = 1, [TestCost] = 0");
+    start();
+    app().currentScore = 2000;
+    endWith("Time End");
+    const int actual = app().patient.currentDisease;
+    const int rate = app().disease.currentBaseRates().rates.at(actual);
+    const double diff = std::abs(rate / 100.0 - leadingNumber(posteriorText(actual)));
+    const double penalty = 50 - 50 * (1 - diff) * (1 - diff);
+    EXPECT_EQ(main().lblDiseaseBelief.caption(), percentAsProbability(rate));
+    EXPECT_EQ(main().lblDiff.caption(), plainNumber(diff));
+    EXPECT_EQ(main().lblPenalty.caption(), std::to_string(roundHalfAway(penalty)));
+    EXPECT_EQ(main().lblFinalDiagnosis.caption(), "None");
+    EXPECT_EQ(main().lblDiagnosisBelief.caption(), "");
+    const Row row = trials().at(0);
+    EXPECT_DOUBLE_EQ(row.at("Penalty").number(), penalty);
+    EXPECT_EQ(row.at("Score").integer(), roundHalfEven(2000 - penalty));
+    EXPECT_EQ(row.at("DiseaseBelief").text(), percentAsProbability(rate));
+    EXPECT_EQ(row.at("Guess").text(), "None");
+    EXPECT_EQ(row.at("GuessBelief").text(), "");
+    EXPECT_EQ(row.at("pGuess").text(), "");
+    // Without the base rates the meters start at 0, and so does the belief.
+    EpisodeRun zero;
+    zero.setOptions("[DiagnoseAllDiseases] = 1, [InitToBaseRates] = 0");
+    zero.start();
+    zero.endWith("Time End");
+    EXPECT_EQ(zero.main().lblDiseaseBelief.caption(), "0.00");
 }
 
 }  // namespace

@@ -143,6 +143,66 @@ TEST_F(OptionsStart, EpisodesLongerThanTheClockCanCountAreRefused) {
     }
 }
 
+// The numbers the score's arithmetic holds only within their ranges are refused at Start with
+// the field and its range named, and nothing of the options applies.
+TEST_F(OptionsStart, NumbersOutsideTheirRangesAreRefusedNamingTheFieldAndTheRange) {
+    struct {
+        ui::TextBox frmOptions::*box;
+        const char* text;
+        const char* prompt;  // empty: accepted
+    } cases[] = {
+        {&frmOptions::txtHealAward, "400",
+         "Options screen, Heal Award (HealAward): 400 is outside 0 to 327."},
+        {&frmOptions::txtHealAward, "-1",
+         "Options screen, Heal Award (HealAward): -1 is outside 0 to 327."},
+        {&frmOptions::txtHealAward, "327", ""},
+        {&frmOptions::txtBeliefCost, "100000",
+         "Options screen, Maximum Belief Cost (MaxBeliefCost): 100000 is outside 0 to 32767."},
+        {&frmOptions::txtTestCost, "32768",
+         "Options screen, Test Cost (TestCost): 32768 is outside 0 to 32767."},
+        {&frmOptions::txtTestCost, "32767", ""},
+        {&frmOptions::txtInitScore, "2147480000",
+         "Options screen, Initial Score (InitScore): 2147480000 is outside -1000000000 to "
+         "1000000000."},
+        {&frmOptions::txtInitScore, "999999000", ""},
+        {&frmOptions::txtInitScore, "-1000000000", ""},
+    };
+    for (const auto& c : cases) {
+        TestApp fresh;
+        frmOptions& o = fresh.app->options();
+        o.show();
+        ui::TextBox& box = o.*c.box;
+        box.setText(c.text);
+        fresh.app->currentScore = -1;
+        o.cmdStart.click();
+        const std::string label = box.name() + " " + c.text;
+        if (*c.prompt == '\0') {
+            EXPECT_TRUE(fresh.host.shown.empty()) << label;
+            EXPECT_FALSE(o.visible()) << label;
+            continue;
+        }
+        ASSERT_EQ(fresh.host.prompts(), std::vector<std::string>{c.prompt}) << label;
+        EXPECT_TRUE(box.hasFocus()) << label;
+        EXPECT_EQ(box.selectedText(), box.text()) << label;
+        EXPECT_TRUE(o.visible()) << label;
+        EXPECT_FALSE(fresh.app->main().tmrClock.enabled()) << label;
+        EXPECT_EQ(fresh.app->currentScore, -1) << label;
+    }
+}
+
+// The running score carried into the box is the score itself: taken past the range the
+// moderator may type, and kept in 32 bits.
+TEST_F(OptionsStart, TheCarriedRunningScoreIsTakenWhateverItsSize) {
+    options().carryScore("1000031700");
+    options().cmdStart.click();
+    EXPECT_TRUE(t.host.shown.empty());
+    EXPECT_EQ(t.app->currentScore, 1'000'031'700);
+    options().txtInitScore.setText("1000031700 ");  // typed, not carried
+    options().show();
+    options().cmdStart.click();
+    EXPECT_EQ(t.host.shown.size(), 1u);
+}
+
 // Applied while the screen is hidden (the patient cycle's silent Start), a refusal brings the
 // screen up so that the moderator can correct it; the options then take effect.
 TEST_F(OptionsStart, RefusedWhileHiddenShowsTheScreenUntilTheOptionsApply) {

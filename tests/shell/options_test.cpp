@@ -51,7 +51,7 @@ TEST(LoadOptions, FillsEveryControlOfTheScreen) {
     t.execute("UPDATE [tblAppDefault] SET [Time] = 12, [SimRate] = 7");
     t.app->login().cboType.setText("Ward");  // the scenario chosen at login names the screen
     frmOptions& options = loadOptionsOf(t, "Ward");
-    EXPECT_EQ(t.app->appLoad.testLengthSetting, "lengths");
+    EXPECT_EQ(t.app->testLengthSetting, "lengths");
     EXPECT_EQ(options.caption(), "Options - Scenario: Ward");
     EXPECT_EQ(options.hsbLength.value(), 12);
     EXPECT_EQ(options.lblLength.caption(), "12");
@@ -125,6 +125,37 @@ TEST(LoadOptions, AnyOtherTreatmentPropertyEndsTheProgramAfterItsMessage) {
         EXPECT_EQ(t.host.shown[0].title, "Orvex");
         EXPECT_FALSE(t.database->isOpen());
     }
+}
+
+TEST(LoadOptions, ANumberOutsideItsRangeEndsTheProgramNamingTheRowTheFieldAndTheRange) {
+    struct {
+        const char* field;
+        const char* value;
+        const char* prompt;
+    } cases[] = {
+        {"HealAward", "400",
+         "tblAppDefault, setting Ward, Heal Award (HealAward): 400 is outside 0 to 327."},
+        {"MaxBeliefCost", "100000",
+         "tblAppDefault, setting Ward, Maximum Belief Cost (MaxBeliefCost): 100000 is outside 0 "
+         "to 32767."},
+        {"TestCost", "-1",
+         "tblAppDefault, setting Ward, Test Cost (TestCost): -1 is outside 0 to 32767."},
+        {"InitScore", "2147480000",
+         "tblAppDefault, setting Ward, Initial Score (InitScore): 2147480000 is outside "
+         "-1000000000 to 1000000000."},
+    };
+    for (const auto& c : cases) {
+        TestApp t(optionsRow("Ward").c_str());
+        t.execute(std::string("UPDATE [tblAppDefault] SET [") + c.field + "] = " + c.value);
+        EXPECT_THROW(loadOptionsOf(t, "Ward"), ui::ProgramEnded) << c.field;
+        EXPECT_EQ(t.host.prompts(), std::vector<std::string>{c.prompt});
+        EXPECT_FALSE(t.database->isOpen());
+    }
+    // At the limits the row loads.
+    TestApp t(optionsRow("Ward").c_str());
+    t.execute("UPDATE [tblAppDefault] SET [HealAward] = 327, [InitScore] = -1000000000");
+    EXPECT_EQ(loadOptionsOf(t, "Ward").txtHealAward.text(), "327");
+    EXPECT_TRUE(t.host.shown.empty());
 }
 
 TEST(LoadOptions, MissingScenarioRowEndsTheProgram) {

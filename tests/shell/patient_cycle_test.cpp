@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "diagnosis/frmDiagnosis.h"
 #include "shell/episode_run.h"
 
 namespace orvex {
@@ -257,6 +258,39 @@ TEST_F(ModeratorKeys, OnNextPatientRecordsAnAbortedTrialOfThePatientJustFinished
     EXPECT_EQ(rows[2]["Trial"].integer(), 3);
     EXPECT_TRUE(rows[2]["Result"].isNull());
     EXPECT_EQ(app().trialNumber, 3);
+}
+
+// Every disease judged from the base rates (Clinic's 40, 30, 20, 10): the extra trial of the key
+// gets its own state 00 with the base rates, not a second row of the finished trial's last
+// state with its committed beliefs.
+TEST(ModeratorKey, TheExtraTrialOnNextPatientHasAStateOfItsOwn) {
+    EpisodeRun r;
+    r.setOptions("[DiagnoseAllDiseases] = 1, [InitToBaseRates] = 1");
+    r.start();
+    r.t.host.onModal("frmDiagnosis", [](ui::Form& form) {
+        auto& screen = static_cast<frmDiagnosis&>(form);
+        screen.hsbBelief[0].setValue(50);
+        screen.cmdTests.click();
+    });
+    r.main().cmdDiagnosis.click();
+    r.endWith("Time End");
+    r.t.host.onModal("frmOptions", [&](ui::Form&) { r.options().cmdStart.click(); });
+    r.main().cmdNextPatient.keyPress('o');
+
+    std::vector<std::string> states;
+    for (auto& row : r.t.rows("SELECT * FROM [dataHypothesisState] ORDER BY rowid")) {
+        std::string text = row.at("StateID").text() + " " + row.at("Subject").text() + "/" +
+                           row.at("Trial").text() + ":";
+        for (const char* h : {"H1", "H2", "H3", "H4"}) text += " " + row.at(h).text();
+        states.push_back(text);
+    }
+    EXPECT_EQ(states,
+              (std::vector<std::string>{"jo01_00 jo/1: 40 30 20 10", "jo01_01 jo/1: 50 30 20 10",
+                                        "jo02_00 jo/2: 40 30 20 10", "jo03_00 jo/3: 40 30 20 10"}));
+    std::vector<std::int64_t> conditions;
+    for (auto& row : r.t.rows("SELECT [Trial] FROM [dataConditions] ORDER BY rowid"))
+        conditions.push_back(row.at("Trial").integer());
+    EXPECT_EQ(conditions, (std::vector<std::int64_t>{1, 2, 3}));
 }
 
 TEST_F(ModeratorKeys, OtherKeysIncludingCapitalODoNothing) {

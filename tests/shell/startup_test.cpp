@@ -60,7 +60,7 @@ TEST(StartUp, WelcomesTheNameWithoutItsBlanksAndLoadsItsScenarioOptions) {
     EXPECT_TRUE(main.tabOrvex.visible());
     EXPECT_TRUE(main.fraSymptoms.visible());
     EXPECT_EQ(main.lblHealthBorder.caption(), "Health Monitor");
-    EXPECT_EQ(t.app->appLoad.testLengthSetting, "Clinic");
+    EXPECT_EQ(t.app->testLengthSetting, "Clinic");
     auto subjects = t.rows("SELECT [Subject] FROM [SubjectInfo]");
     ASSERT_EQ(subjects.size(), 1u);
     EXPECT_EQ(subjects[0]["Subject"].text(), "jo");

@@ -110,7 +110,7 @@ TEST(WholeRun, ACycleOfEpisodesToTimeEndThenTheNextLoginContinuesTrialsAndScore)
         EXPECT_EQ(row["Tests"].integer(), 0) << label;
         EXPECT_EQ(row["Diagnoses"].integer(), 0) << label;
         EXPECT_EQ(row["Treatments"].integer(), 0) << label;
-        EXPECT_EQ(row["Guess"].text(), "") << label;
+        EXPECT_EQ(row["Guess"].text(), "None") << label;
         EXPECT_DOUBLE_EQ(row["Penalty"].number(), penalty) << label;
         EXPECT_EQ(row["Result"].text(), "Time End") << label;
         EXPECT_TRUE(row["Saved"].isNull()) << label;

@@ -21,30 +21,34 @@ TEST(NoteItem, NumbersWithTwoDigitsAndStripsOnlyTheNumber) {
     EXPECT_EQ(episodeEventPrefix("jo", 123), "jo123_");
 }
 
-TEST(RemovalMarks, MatchesPrefixAndTextCharacterForCharacter) {
+TEST(RemovalMarks, MatchesTheEpisodeAndTheTextCharacterForCharacter) {
     struct Case {
         StoredNote row;
         const char* text;
         bool marks;
     } cases[] = {
-        {{"jo03_004", "Fever", false}, "Fever", true},
-        {{"jo03_004", "Fever", true}, "Fever", false},   // already marked
-        {{"jo13_004", "Fever", false}, "Fever", false},  // another episode
-        {{"jo03_004", "fever", false}, "Fever", false},
-        {{"jo03_004", "it's", false}, "it's", true},
-        {{"jo03_004", "axb", false}, "a_b", false},
-        {{"jo03_004", "a long b", false}, "a%b", false},
-        {{"jo03_004", "a--b", false}, "a*b", false},
-        {{"jo03_004", "xb", false}, "[x]b", false},
-        {{"jo03_004", "[x]b", false}, "[x]b", true},
-        {{"jo03_004", "100%", false}, "100%", true},
+        {{"jo03_004", "Fever", false, "jo", 3}, "Fever", true},
+        {{"jo03_004", "Fever", true, "jo", 3}, "Fever", false},    // already marked
+        {{"jo13_004", "Fever", false, "jo", 13}, "Fever", false},  // another episode
+        {{"jo03_004", "fever", false, "jo", 3}, "Fever", false},
+        {{"jo03_004", "it's", false, "jo", 3}, "it's", true},
+        {{"jo03_004", "axb", false, "jo", 3}, "a_b", false},
+        {{"jo03_004", "a long b", false, "jo", 3}, "a%b", false},
+        {{"jo03_004", "a--b", false, "jo", 3}, "a*b", false},
+        {{"jo03_004", "xb", false, "jo", 3}, "[x]b", false},
+        {{"jo03_004", "[x]b", false, "jo", 3}, "[x]b", true},
+        {{"jo03_004", "100%", false, "jo", 3}, "100%", true},
+        // The key of "jo03_x" in trial 1 begins with jo's prefix of trial 3.
+        {{"jo03_x01_004", "Fever", false, "jo03_x", 1}, "Fever", false},
+        // A row recorded without its episode is no note of this one, whatever its key.
+        {{"jo03_004", "Fever", false, "", 0}, "Fever", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(removalMarks(c.row, "jo03_", c.text), c.marks)
+        EXPECT_EQ(removalMarks(c.row, "jo", 3, c.text), c.marks)
             << c.row.eventId << " " << c.row.listItem << " / " << c.text;
     // Wildcards in the prefix match only themselves too.
-    EXPECT_FALSE(removalMarks({"jox03_001", "a", false}, "j_03_", "a"));
-    EXPECT_TRUE(removalMarks({"j_03_001", "a", false}, "j_03_", "a"));
+    EXPECT_FALSE(removalMarks({"jox03_001", "a", false, "j_", 3}, "j_", 3, "a"));
+    EXPECT_TRUE(removalMarks({"j_03_001", "a", false, "j_", 3}, "j_", 3, "a"));
 }
 
 class Notes : public ::testing::Test {

@@ -1,5 +1,6 @@
-// A committed diagnosis as the diagnosis screen's commit leaves it on the main screen and in the
-// patient record, for tests of what reads it (the feedback, the trial record).
+// A committed diagnosis as the diagnosis screen's commit leaves it on the main screen, on the
+// screen itself (its rows, saved as the state Cancel returns to) and in the patient record, for
+// tests of what reads it (the feedback, the trial record).
 #pragma once
 
 #include <string>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "core/convert.h"
+#include "diagnosis/frmDiagnosis.h"
 #include "screens/frmOrvex.h"
 
 namespace orvex::testing {
@@ -37,6 +39,15 @@ void commitHypotheses(RunT& run, const std::vector<std::pair<std::string, int>>&
     main.lblCurrentHypothesis.setCaption(summary);
     run.patient.current().diagnosis = summary;
     ++run.episode.diagnosisCount;
+
+    frmDiagnosis& screen = run.diagnosisScreen();
+    screen.hypothesisCount = static_cast<std::int16_t>(rows.size());
+    for (std::size_t i = 0; i < rows.size() && i < screen.fraHypothesis.size(); ++i) {
+        screen.fraHypothesis[i].setVisible(true);
+        screen.cboHypothesis[i].setText(rows[i].first);
+        screen.hsbBelief[i].setValue(rows[i].second);
+    }
+    screen.snapshotHypotheses();
 }
 
 }  // namespace orvex::testing

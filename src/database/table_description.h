@@ -1,6 +1,7 @@
-// One description of the database's tables, field by field: the export's codebook is written
-// from it, the scenario files are read and checked by it, and a test holds it against the schema,
-// so a field added to one of them without the other fails the build's tests.
+// One description of the database's tables, field by field: the export and its codebook, the
+// copy between databases, the scenario files and their checksum all go by it, and a test holds
+// it against the schema, so a table or field added to one of them without the other fails the
+// build's tests.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace orvex::lab {
+namespace orvex::db {
 
-enum class FieldType { Text, Integer, Number, YesNo, Date };
+enum class FieldType { Text, Integer, Number, YesNo, Date, Bytes };
 
 // The name the codebook gives a type, as a researcher reads it.
 std::string_view typeName(FieldType type);
@@ -41,6 +42,9 @@ const std::vector<TableDescription>& recordedTables();
 // The scenario tables, which the program only reads.
 const std::vector<TableDescription>& scenarioTables();
 
+// Every table of the database: the recorded ones, then the scenario's.
+std::vector<const TableDescription*> allTables();
+
 const TableDescription* findTable(std::string_view table);
 
-}  // namespace orvex::lab
+}  // namespace orvex::db

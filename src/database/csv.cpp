@@ -1,9 +1,11 @@
-#include "lab/csv.h"
+#include "database/csv.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <iterator>
 
-namespace orvex::lab {
+namespace orvex::db {
 
 std::string valueText(const db::Value& value) {
     const auto& storage = value.storage();
@@ -13,7 +15,23 @@ std::string valueText(const db::Value& value) {
         return std::string(buffer, result.ptr);
     }
     if (const auto* v = std::get_if<bool>(&storage)) return *v ? "1" : "0";
+    if (const auto* v = std::get_if<db::Bytes>(&storage)) return base64(v->data);
     return value.text();
+}
+
+std::string base64(std::string_view bytes) {
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        std::uint32_t group = 0;
+        for (std::size_t k = 0; k < 3; ++k)
+            group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        for (std::size_t k = 0; k < 4; ++k)
+            out += k <= n ? digits[(group >> (18 - 6 * k)) & 63] : '=';
+    }
+    return out;
 }
 
 void CsvWriter::field(const std::string& text, bool forceQuotes) {
@@ -117,4 +135,4 @@ std::optional<std::vector<CsvRecord>> readCsv(std::istream& in, CsvError& error)
     return records;
 }
 
-}  // namespace orvex::lab
+}  // namespace orvex::db

@@ -1,6 +1,6 @@
-#include "lab/table_description.h"
+#include "database/table_description.h"
 
-namespace orvex::lab {
+namespace orvex::db {
 
 namespace {
 
@@ -8,6 +8,21 @@ using T = FieldType;
 
 constexpr std::string_view eventKey =
     "subject & trial \"00\" & \"_\" & event number \"000\" (more digits past 999)";
+constexpr std::string_view stateKey = "subject & trial \"00\" & \"_\" & state \"00\"";
+constexpr std::string_view isoUtc = "YYYY-MM-DDThh:mm:ss.sssZ (UTC)";
+constexpr std::string_view probability = "probability, two decimals: 0.35";
+constexpr std::string_view probabilityOrEmpty =
+    "probability, two decimals: 0.35; empty without a commit";
+constexpr std::string_view treatmentChance =
+    "probability, two decimals: 0.35; empty without a prescription";
+constexpr std::string_view bestChance =
+    "probability, two decimals: 0.35; empty when the scenario has no treatments";
+constexpr std::string_view hexChecksum = "64 hex digits";
+constexpr std::string_view keySubject = "the participant's login name, as in dataEvents.Subject";
+constexpr std::string_view keyTrial =
+    "episode number (dataTrial.Trial); with Subject and the key it names one episode";
+constexpr std::string_view earlierRows =
+    "empty on a row recorded before the column existed whose key names no single episode";
 constexpr std::string_view clockText = "hh:mm, 12-hour dial of the simulated clock";
 constexpr std::string_view timeOfDay = "hh:mm:ss, 24-hour time of day";
 constexpr std::string_view isoDate = "YYYY-MM-DD";
@@ -23,8 +38,48 @@ std::vector<FieldDescription> diseaseColumns(std::string_view count, std::string
     return fields;
 }
 
-std::vector<TableDescription> buildRecorded() {
-    return {
+// Subject and Trial beside the key of a detail row.
+void addEpisodeColumns(TableDescription& table) {
+    table.fields.push_back({"Subject", T::Text, keySubject, earlierRows});
+    table.fields.push_back({"Trial", T::Integer, keyTrial, earlierRows});
+}
+
+TableDescription conditions(const TableDescription& options) {
+    TableDescription table{
+        "dataConditions",
+        "one row per trial, stored with its start row: the options as the episode applied them "
+        "(read from the options screen, under the columns of tblAppDefault), the scenario and "
+        "the run",
+        {
+            {"Subject", T::Text, "the participant's login name (dataTrial.Subject)", ""},
+            {"Trial", T::Integer, "episode number (dataTrial.Trial)", ""},
+            {"Participant", T::Text,
+             "the participant's name as registered (SubjectInfo.Subject); logins differing in "
+             "letter case share it",
+             ""},
+        }};
+    for (FieldDescription field : options.fields) {
+        field.range.reset();
+        table.fields.push_back(field);
+    }
+    table.fields.push_back({"ScenarioChecksum", T::Text,
+                            "SHA-256 of the scenario content the trial ran on "
+                            "(dataScenarioContent.Checksum)",
+                            hexChecksum});
+    table.fields.push_back(
+        {"ProgramVersion", T::Text, "version of the program that recorded the trial", "1.2.3"});
+    table.fields.push_back({"Station", T::Text, "host name of the computer the trial ran on", ""});
+    table.fields.push_back({"Seed", T::Text,
+                            "seed of the run's random generator (orvex-lab simulate: its --seed)",
+                            "decimal digits, 0 to 18446744073709551615"});
+    table.fields.push_back({"Source", T::Text,
+                            "who played: a participant, or the strategy of a scripted one",
+                            "participant, random or bayes"});
+    return table;
+}
+
+std::vector<TableDescription> buildRecorded(const TableDescription& options) {
+    std::vector<TableDescription> tables = {
         {"dataTrial",
          "one row per episode (patient), added when it starts and completed when it ends",
          {
@@ -35,8 +90,10 @@ std::vector<TableDescription> buildRecorded() {
              {"Trial", T::Integer, "episode number of the participant, continued across logins",
               ""},
              {"PatientID", T::Integer, "the patient's position in tblPatients", "1-based"},
-             {"TestResults", T::Text, "the patient's symptoms, one digit per symptom row",
-              "1 present, 0 absent"},
+             {"TestResults", T::Text,
+              "the patient's symptoms: one digit per symptom name of the scenario (10 in the "
+              "demo), the last n standing for the n symptom rows in order; keep it as text",
+              "digits 1 present, 0 absent"},
              {"Disease", T::Text, "the disease drawn for the patient", ""},
              {"Score", T::Integer,
               "running score: before the episode while the row is started, "
@@ -49,33 +106,46 @@ std::vector<TableDescription> buildRecorded() {
              {"Tests", T::Integer, "tests ordered in the episode", "count"},
              {"Diagnoses", T::Integer, "diagnoses committed in the episode", "count"},
              {"Treatments", T::Integer, "treatments prescribed in the episode", "count"},
-             {"Guess", T::Text, "the disease last diagnosed", "\"None\" when none"},
-             {"GuessBelief", T::Text, "feedback: belief in the diagnosed disease", ""},
-             {"DiseaseBelief", T::Text, "feedback: belief in the actual disease", ""},
-             {"pGuess", T::Text, "feedback: probability of the diagnosed disease", ""},
-             {"pDisease", T::Text, "feedback: probability of the actual disease", ""},
-             {"LastTreatment", T::Text, "feedback: the last treatment prescribed", ""},
-             {"CorrectTreatment", T::Text, "feedback: the best treatment", ""},
-             {"pLastHeal", T::Text, "feedback: chance the last treatment heals", ""},
-             {"pCorrectHeal", T::Text, "feedback: chance the best treatment heals", ""},
+             {"Guess", T::Text,
+              "the diagnosis last committed in the episode: every hypothesis holding the "
+              "highest belief, with it",
+              "None, or the summary: Sinusitis 72%,  Influenza 72%"},
+             {"GuessBelief", T::Text, "feedback: belief in the diagnosed disease",
+              probabilityOrEmpty},
+             {"DiseaseBelief", T::Text,
+              "feedback: belief in the actual disease; 0 when no hypothesis named it",
+              "probability, two decimals: 0.35, or 0"},
+             {"pGuess", T::Text, "feedback: probability of the diagnosed disease",
+              probabilityOrEmpty},
+             {"pDisease", T::Text,
+              "feedback: probability of the actual disease given the patient's whole symptom "
+              "pattern, tested or not",
+              probability},
+             {"LastTreatment", T::Text,
+              "feedback: the last treatment prescribed; empty without a prescription", ""},
+             {"CorrectTreatment", T::Text,
+              "feedback: the best treatment; empty when the scenario has none", ""},
+             {"pLastHeal", T::Text, "feedback: chance the last treatment heals", treatmentChance},
+             {"pCorrectHeal", T::Text, "feedback: chance the best treatment heals", bestChance},
              {"pLastHarm", T::Text,
-              "feedback: chance the last treatment harms; only with the "
-              "risk factor",
-              ""},
+              "feedback: chance the last treatment harms; only with the risk factor",
+              treatmentChance},
              {"pCorrectHarm", T::Text,
-              "feedback: chance the best treatment harms; only with the "
-              "risk factor",
-              ""},
+              "feedback: chance the best treatment harms; only with the risk factor", probability},
              {"Penalty", T::Number, "the episode's belief penalty", "points"},
              {"Result", T::Text, "how the episode ended; empty while started",
               "Dead, Saved, Correct Treatment, Wrong Treatment, Diagnosed Right, Diagnosed "
               "Wrong, Time End, Aborted by Options"},
              {"Saved", T::Integer, "1 when the patient was saved, otherwise empty", "1 or empty"},
+             {"StartUtc", T::Text, "when the episode started, in UTC", isoUtc},
+             {"EndUtc", T::Text, "when the episode ended, in UTC; empty while started", isoUtc},
          }},
+        conditions(options),
         {"dataEvents",
          "one row per action of the participant, written the moment it happens",
          {
-             {"EventID", T::Text, "key of the event; the detail tables join on it", eventKey},
+             {"EventID", T::Text,
+              "key of the event; the detail tables join on Subject, Trial and it", eventKey},
              {"Subject", T::Text, "the participant's login name", ""},
              {"Trial", T::Integer, "episode number (dataTrial.Trial)", ""},
              {"Date", T::Date, "date of the action", isoDate},
@@ -90,8 +160,11 @@ std::vector<TableDescription> buildRecorded() {
               "TestPosition & n, a treatment, a note text, HypothesisPosition & \"00\""},
              {"Output", T::YesNo, "the action's outcome: test Present, treatment healing",
               "1 yes, 0 no"},
-             {"DiagnosisID", T::Text, "the diagnosis state in force (dataHypothesisState.StateID)",
-              "subject & trial \"00\" & \"_\" & state \"00\""},
+             {"DiagnosisID", T::Text,
+              "the diagnosis state in force (dataHypothesisState.StateID); state _00 has a row "
+              "there only in the all-diseases mode",
+              stateKey},
+             {"TimeUtc", T::Text, "when the action happened, in UTC", isoUtc},
          }},
         {"dataGetTests",
          "one row per ordered test",
@@ -135,8 +208,7 @@ std::vector<TableDescription> buildRecorded() {
         {"dataHypothesisState",
          "one row per diagnosis state; state 00 is the initial one (all-diseases mode)",
          {
-             {"StateID", T::Text, "key of the state (dataEvents.DiagnosisID)",
-              "subject & trial \"00\" & \"_\" & state \"00\""},
+             {"StateID", T::Text, "key of the state (dataEvents.DiagnosisID)", stateKey},
              {"H1", T::Integer, "belief meter of hypothesis row 1; empty when unused", "0..100"},
              {"H2", T::Integer, "belief meter of hypothesis row 2; empty when unused", "0..100"},
              {"H3", T::Integer, "belief meter of hypothesis row 3; empty when unused", "0..100"},
@@ -163,7 +235,22 @@ std::vector<TableDescription> buildRecorded() {
              {"TestOrder", T::Text, "symptom (test) names in position order",
               "comma-separated, no blanks added"},
          }},
+        {"dataScenarioContent",
+         "every scenario content a trial ran on, once per checksum: one row per file, the "
+         "scenario tables as orvex-lab scenario export writes them and the patients' files",
+         {
+             {"Checksum", T::Text,
+              "SHA-256 of the content's files in order (dataConditions.ScenarioChecksum)",
+              hexChecksum},
+             {"Name", T::Text, "the file", "tblBaseRates.csv, Patients/jo.txt"},
+             {"Content", T::Bytes, "the file's bytes", "base64 in the export"},
+         }},
     };
+    for (const char* detail : {"dataGetTests", "dataGetSymptoms", "dataTreatments",
+                               "dataHypotheses", "dataHypothesisState"})
+        for (auto& table : tables)
+            if (table.table == detail) addEpisodeColumns(table);
+    return tables;
 }
 
 std::vector<TableDescription> buildScenario() {
@@ -274,6 +361,7 @@ std::string_view typeName(FieldType type) {
     case FieldType::Number: return "number";
     case FieldType::YesNo: return "yes/no";
     case FieldType::Date: return "date";
+    case FieldType::Bytes: return "bytes";
     }
     return "text";
 }
@@ -285,12 +373,24 @@ const FieldDescription* TableDescription::find(std::string_view name) const {
 }
 
 const std::vector<TableDescription>& recordedTables() {
-    static const std::vector<TableDescription> tables = buildRecorded();
+    // dataConditions takes the columns of tblAppDefault.
+    static const std::vector<TableDescription> tables = [] {
+        for (const auto& table : scenarioTables())
+            if (table.table == "tblAppDefault") return buildRecorded(table);
+        return std::vector<TableDescription>{};
+    }();
     return tables;
 }
 
 const std::vector<TableDescription>& scenarioTables() {
     static const std::vector<TableDescription> tables = buildScenario();
+    return tables;
+}
+
+std::vector<const TableDescription*> allTables() {
+    std::vector<const TableDescription*> tables;
+    for (const auto* list : {&recordedTables(), &scenarioTables()})
+        for (const auto& t : *list) tables.push_back(&t);
     return tables;
 }
 
@@ -301,4 +401,4 @@ const TableDescription* findTable(std::string_view table) {
     return nullptr;
 }
 
-}  // namespace orvex::lab
+}  // namespace orvex::db

@@ -7,15 +7,19 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "database/value.h"
 
-namespace orvex::lab {
+namespace orvex::db {
 
 // The text of a value in a file: whole numbers plainly, doubles in their shortest form that
-// reads back to the same double, Booleans as 1 and 0.
+// reads back to the same double, Booleans as 1 and 0, bytes in base64.
 std::string valueText(const db::Value& value);
+
+// RFC 4648 base64 with padding.
+std::string base64(std::string_view bytes);
 
 class CsvWriter {
 public:
@@ -49,4 +53,4 @@ struct CsvError {
 // Blank lines are skipped. Returns none and sets `error` at the first malformed field.
 std::optional<std::vector<CsvRecord>> readCsv(std::istream& in, CsvError& error);
 
-}  // namespace orvex::lab
+}  // namespace orvex::db

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "lab/csv.h"
+#include "database/csv.h"
 
 namespace orvex {
 namespace {
@@ -16,14 +16,14 @@ TEST(Csv, WrittenRowsReadBackFieldForField) {
         {db::Value("Émile Σοφία"), db::Value(true), db::Value(87.3), db::Value("\n")},
     };
     std::ostringstream out;
-    lab::CsvWriter writer(out);
+    db::CsvWriter writer(out);
     for (const auto& row : rows) writer.row(row);
     EXPECT_EQ(out.str().substr(0, 44),
               "plain,\"a, b\",\"say \"\"hi\"\"\",\"two\r\nlines\"\r\n,\"\",");
 
     std::istringstream in(out.str());
-    lab::CsvError error;
-    auto records = lab::readCsv(in, error);
+    db::CsvError error;
+    auto records = db::readCsv(in, error);
     ASSERT_TRUE(records) << error.text;
     ASSERT_EQ(records->size(), rows.size());
     EXPECT_EQ((*records)[1].line, 3);  // the quoted line break counts as a line of the file
@@ -33,12 +33,12 @@ TEST(Csv, WrittenRowsReadBackFieldForField) {
             const auto& field = (*records)[r].fields[f];
             EXPECT_EQ(field.isNull(), rows[r][f].isNull()) << r << "," << f;
             if (!rows[r][f].isNull()) {
-                EXPECT_EQ(field.text, lab::valueText(rows[r][f])) << r << "," << f;
+                EXPECT_EQ(field.text, db::valueText(rows[r][f])) << r << "," << f;
             }
         }
     }
-    EXPECT_EQ(lab::valueText(db::Value(0.1)), "0.1");
-    EXPECT_EQ(std::stod(lab::valueText(db::Value(1.0 / 3))), 1.0 / 3);
+    EXPECT_EQ(db::valueText(db::Value(0.1)), "0.1");
+    EXPECT_EQ(std::stod(db::valueText(db::Value(1.0 / 3))), 1.0 / 3);
 }
 
 TEST(Csv, MalformedFilesAreNamedByLineAndColumn) {
@@ -52,8 +52,8 @@ TEST(Csv, MalformedFilesAreNamedByLineAndColumn) {
     };
     for (const auto& c : cases) {
         std::istringstream in(c.text);
-        lab::CsvError error;
-        EXPECT_FALSE(lab::readCsv(in, error)) << c.text;
+        db::CsvError error;
+        EXPECT_FALSE(db::readCsv(in, error)) << c.text;
         EXPECT_EQ(error.line, c.line) << c.text;
         EXPECT_EQ(error.column, c.column) << c.text;
     }
@@ -61,8 +61,8 @@ TEST(Csv, MalformedFilesAreNamedByLineAndColumn) {
     std::istringstream in(
         "\xEF\xBB\xBF"
         "a,b\n\n1,2");
-    lab::CsvError error;
-    auto records = lab::readCsv(in, error);
+    db::CsvError error;
+    auto records = db::readCsv(in, error);
     ASSERT_TRUE(records);
     ASSERT_EQ(records->size(), 2u);
     EXPECT_EQ((*records)[0].fields[0].text, "a");

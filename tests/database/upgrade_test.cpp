@@ -1,0 +1,169 @@
+// The upgrade from schema version 1 on either backend: a study recorded before Subject and
+// Trial stood beside every key, with "P1" in trial 105 and "P11" in trial 5 sharing their keys,
+// keeps every recorded value; the new columns are filled where a key names one episode and left
+// empty where it names two; the tables and columns come out as a new database has them.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "database/postgres_backend.h"
+#include "database/postgres_schema.h"
+#include "database/schema_upgrade.h"
+#include "database/table_description.h"
+#include "support/test_database.h"
+
+namespace orvex {
+namespace {
+
+using testing::Row;
+using testing::TestDatabase;
+
+constexpr const char* noContent = "SELECT 1;";
+
+std::string versionOneSchema() {
+    std::ifstream in(std::string(ORVEX_SOURCE_DIR) + "/tests/database/fixtures/schema_v1.sql");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The database of `t` replaced by one of version 1 with the demo content.
+void makeVersionOne(TestDatabase& t) {
+    if (t.server) {
+        auto connection = t.connect(false);
+        connection->execute("DROP SCHEMA public CASCADE");
+        connection->execute("CREATE SCHEMA public");
+        db::executeScript(*connection, db::postgresSchemaScript(versionOneSchema(), 1));
+        // The demo's scenario, whose tables the two versions share.
+        TestDatabase content;
+        auto from = content.connect(true);
+        for (const auto& table : db::scenarioTables())
+            db::copyRows(*from, *connection, std::string(table.table));
+    } else {
+        std::filesystem::remove(t.folder.databaseFile());
+        db::SqlCipherBackend::create(t.folder.databaseFile(), t.password,
+                                     versionOneSchema() + "\n" + db::demoContentScript());
+    }
+}
+
+void upgrade(TestDatabase& t) {
+    if (t.server)
+        db::preparePostgresDatabase(dynamic_cast<db::PostgresBackend&>(*t.backend), noContent);
+    else
+        db::bringUpToDate(*t.backend, t.folder.databaseFile());
+}
+
+int version(TestDatabase& t) {
+    return t.server
+               ? static_cast<int>(
+                     t.rows("SELECT [version] FROM [orvexSchema]")[0].at("version").integer())
+               : static_cast<int>(t.rows("PRAGMA user_version")[0].at("user_version").integer());
+}
+
+// The columns of each table, in order.
+std::map<std::string, std::vector<std::string>> columnsOf(TestDatabase& t,
+                                                          const std::vector<std::string>& tables) {
+    std::map<std::string, std::vector<std::string>> columns;
+    auto connection = t.connect(true);
+    for (const auto& table : tables)
+        columns[table] =
+            connection->query("SELECT * FROM [" + table + "] WHERE 1 = 0", {})->columns();
+    return columns;
+}
+
+// Every row of the tables, of the given columns only, as text in stored order.
+std::string dump(TestDatabase& t, const std::map<std::string, std::vector<std::string>>& columns) {
+    std::ostringstream out;
+    for (const auto& [table, names] : columns) {
+        out << "== " << table << "\n";
+        for (auto& row : t.rows("SELECT * FROM [" + table + "] ORDER BY rowid")) {
+            for (const auto& name : names) {
+                const db::Value& value = row.at(name);
+                out << name << "=" << (value.isNull() ? "<null>" : value.text()) << ";";
+            }
+            out << "\n";
+        }
+    }
+    return out.str();
+}
+
+std::vector<std::string> tableNames() {
+    std::vector<std::string> names;
+    for (const db::TableDescription* table : db::allTables()) names.emplace_back(table->table);
+    return names;
+}
+
+TEST(SchemaUpgrade, VersionOneGetsSubjectAndTrialWhereTheKeyNamesOneEpisodeAndNothingElseChanges) {
+    TestDatabase t(noContent);
+    makeVersionOne(t);
+    ASSERT_EQ(version(t), 1);
+    // P1's trial 105 and P11's trial 5 both key their seventh event P1105_007 and their first
+    // state P1105_01; jo's keys name one episode each. zz01_00 is a state no event names.
+    t.execute(
+        "INSERT INTO [dataTrial] ([Subject], [Setting], [Trial], [Score]) VALUES "
+        "('P1', 'Clinic', 105, 2000), ('P11', 'Clinic', 5, 1990), ('jo', 'Clinic', 1, 2000)");
+    t.execute(
+        "INSERT INTO [dataEvents] ([EventID], [Subject], [Trial], [Action], [DiagnosisID]) VALUES "
+        "('P1105_007', 'P1', 105, 'Testing', 'P1105_01'), "
+        "('P1105_007', 'P11', 5, 'Testing', 'P1105_01'), "
+        "('jo01_001', 'jo', 1, 'Testing', 'jo01_00'), "
+        "('jo01_002', 'jo', 1, 'Diagnose', 'jo01_01'), "
+        "('jo01_003', 'jo', 1, 'Prescribe', 'jo01_01'), "
+        "('jo01_004', 'jo', 1, 'AddSymptom', 'jo01_01')");
+    t.execute(
+        "INSERT INTO [dataGetTests] ([EventID], [Number], [Position], [Test], [Result]) VALUES "
+        "('P1105_007', 1, 2, 'Cough', 'Present'), ('P1105_007', 1, 3, 'Fever', 'Absent'), "
+        "('jo01_001', 1, 1, 'Rash', 'Absent')");
+    t.execute(
+        "INSERT INTO [dataHypotheses] ([EventID], [Number], [Order], [Total], [Guess], [Belief]) "
+        "VALUES ('jo01_002', 1, 1, 2, 'Flu', 70), ('jo01_002', 1, 2, 2, 'Cold', 30)");
+    t.execute(
+        "INSERT INTO [dataTreatments] ([EventID], [Number], [Treatment]) VALUES "
+        "('jo01_003', 1, 'Rest')");
+    t.execute("INSERT INTO [dataGetSymptoms] ([EventID], [ListItem]) VALUES ('jo01_004', 'Fever')");
+    t.execute(
+        "INSERT INTO [dataHypothesisState] ([StateID], [H1], [H2]) VALUES ('P1105_01', 60, 40), "
+        "('P1105_01', 55, 45), ('jo01_00', 0, 0), ('jo01_01', 70, 30), ('zz01_00', 50, 50)");
+
+    std::vector<std::string> before = tableNames();
+    std::erase(before, "dataConditions");
+    std::erase(before, "dataScenarioContent");
+    const auto columnsBefore = columnsOf(t, before);
+    const std::string recorded = dump(t, columnsBefore);
+
+    upgrade(t);
+
+    EXPECT_EQ(version(t), db::currentSchemaVersion);
+    EXPECT_EQ(dump(t, columnsBefore), recorded);  // not one recorded value changed
+    TestDatabase fresh(noContent);
+    EXPECT_EQ(columnsOf(t, tableNames()), columnsOf(fresh, tableNames()));
+
+    auto episodes = [&](const std::string& table, const std::string& key) {
+        std::string out;
+        for (auto& row : t.rows("SELECT * FROM [" + table + "] ORDER BY rowid"))
+            out += row.at(key).text() + ":" +
+                   (row.at("Subject").isNull() ? std::string("-") : row.at("Subject").text()) +
+                   "/" + (row.at("Trial").isNull() ? std::string("-") : row.at("Trial").text()) +
+                   " ";
+        return out;
+    };
+    EXPECT_EQ(episodes("dataGetTests", "EventID"), "P1105_007:-/- P1105_007:-/- jo01_001:jo/1 ");
+    EXPECT_EQ(episodes("dataHypotheses", "EventID"), "jo01_002:jo/1 jo01_002:jo/1 ");
+    EXPECT_EQ(episodes("dataTreatments", "EventID"), "jo01_003:jo/1 ");
+    EXPECT_EQ(episodes("dataGetSymptoms", "EventID"), "jo01_004:jo/1 ");
+    EXPECT_EQ(episodes("dataHypothesisState", "StateID"),
+              "P1105_01:-/- P1105_01:-/- jo01_00:jo/1 jo01_01:jo/1 zz01_00:-/- ");
+    EXPECT_TRUE(t.rows("SELECT * FROM [dataConditions]").empty());
+    EXPECT_TRUE(t.rows("SELECT * FROM [dataScenarioContent]").empty());
+
+    // A second start finds nothing to do.
+    const std::string upgraded = dump(t, columnsOf(t, tableNames()));
+    upgrade(t);
+    EXPECT_EQ(dump(t, columnsOf(t, tableNames())), upgraded);
+    EXPECT_EQ(version(t), db::currentSchemaVersion);
+}
+
+}  // namespace
+}  // namespace orvex
