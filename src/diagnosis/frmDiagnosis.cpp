@@ -55,7 +55,7 @@ void frmDiagnosis::setUp(const std::vector<std::string>& diseases,
             const bool fromBaseRates =
                 options_.chkInitToBaseRates.checked() && i < static_cast<int>(baseRates.size());
             hsbBelief[i].setValue(fromBaseRates ? baseRates[i] : 0);
-            if (!cboHypothesis[i].items().empty()) cboHypothesis[i].chooseItem(0);
+            if (!cboHypothesis[i].items().empty()) cboHypothesis[i].selectItem(0);
             if (i < dv - 1) {
                 addRow(i);
                 cmdAdd[i].setVisible(false);

@@ -127,6 +127,7 @@ TEST(QtHostDeathTest, ExceptionFromAHandlerIsShownAndEndsTheProgram) {
     EXPECT_EXIT(
         {
             Failing form;
+            form.show();
             QWidget view;
             auto* button = new QPushButton(&view);
             button->setObjectName("cmdGo");

@@ -248,7 +248,8 @@ TEST_F(Diagnosis, CancelReturnsToTheLastCommitOrToTheFreshScreen) {
     });
     EXPECT_EQ(app().episode.diagnosisCount, 1) << "Cancel records nothing";
 
-    // The next patient's screen is fresh; Cancel before any commit returns to it.
+    // The next patient's screen is fresh; before any commit its Cancel is hidden and takes no
+    // click, and the restore it would run returns to the fresh screen.
     endWith("Dead");
     main().cmdNextPatient.click();
     open([&](frmDiagnosis& form) {
@@ -258,6 +259,8 @@ TEST_F(Diagnosis, CancelReturnsToTheLastCommitOrToTheFreshScreen) {
         form.hsbBelief[0].setValue(50);
         form.cmdAdd[0].click();
         form.cmdCancel.click();
+        EXPECT_EQ(form.hypothesisCount, 2);
+        app().diagnosis.cmdCancel_Click();
         EXPECT_EQ(form.hypothesisCount, 1);
         EXPECT_EQ(form.hsbBelief[0].value(), 100);
         EXPECT_FALSE(form.fraHypothesis[1].visible());
@@ -427,12 +430,13 @@ TEST_F(Diagnosis, AnEpisodeEndingWhileTheScreenIsOpenHidesIt) {
         EXPECT_EQ(patient().status, "Time End");
         for (int i = 0; i < 4; ++i) EXPECT_FALSE(form.fraHypothesis[i].enabled());
         for (int i = 0; i < 3; ++i) EXPECT_FALSE(form.cmdAdd[i].visible());
-        // Commit and Cancel after the end only hide the screen.
+        // Commit and Cancel after the end only hide the screen (Cancel's button is hidden
+        // before a first commit, so its handler is called here).
         form.show();
         form.cmdTests.click();
         EXPECT_FALSE(form.visible());
         form.show();
-        form.cmdCancel.click();
+        app().diagnosis.cmdCancel_Click();
         EXPECT_FALSE(form.visible());
     });
     EXPECT_EQ(app().episode.diagnosisCount, 0);
@@ -442,14 +446,19 @@ TEST_F(Diagnosis, AnEpisodeEndingWhileTheScreenIsOpenHidesIt) {
 TEST_F(Diagnosis, StopTimeHoldsTheClockWhileTheScreenIsOpen) {
     setOptions("[TimeStopDiagnosis] = 1");
     start();
-    open([&](frmDiagnosis& form) {
-        EXPECT_FALSE(main().tmrClock.enabled());
-        EXPECT_FALSE(main().tmrHealth.enabled());
-        EXPECT_FALSE(main().tmrHealthMonitor.enabled());
-        form.cmdCancel.click();
-    });
-    EXPECT_TRUE(main().tmrClock.enabled());
-    EXPECT_TRUE(main().tmrHealth.enabled());
+    // Left by a commit, then by Cancel: either way the clock goes on.
+    for (ui::Button frmDiagnosis::*leave : {&frmDiagnosis::cmdTests, &frmDiagnosis::cmdCancel}) {
+        open([&](frmDiagnosis& form) {
+            EXPECT_FALSE(main().tmrClock.enabled());
+            EXPECT_FALSE(main().tmrHealth.enabled());
+            EXPECT_FALSE(main().tmrHealthMonitor.enabled());
+            pick(form, 0, names()[0]);
+            (form.*leave).click();
+        });
+        EXPECT_FALSE(screen().visible());
+        EXPECT_TRUE(main().tmrClock.enabled());
+        EXPECT_TRUE(main().tmrHealth.enabled());
+    }
 }
 
 TEST_F(Diagnosis, AForcedDiagnosisCannotBeCancelled) {
@@ -480,6 +489,7 @@ namespace {
 // "View Normalized Beliefs" shows the screen as the last commit left it, beside the main
 // window and only once.
 TEST_F(Diagnosis, ViewNormalizedBeliefsShowsTheCommittedScreenBesideTheMainWindow) {
+    setOptions("[ShowNormalize] = 1");
     start();
     open([&](frmDiagnosis& form) {
         pick(form, 0, names()[1]);
