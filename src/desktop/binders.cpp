@@ -5,6 +5,7 @@
 #include <exception>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -406,6 +407,7 @@ public:
             const int row = view_->row(item);
             fromUser([&] { list_.dblClick(row); });
         });
+        connect(widget, &QListWidget::currentRowChanged, this, [this] { keyedToLine(); });
     }
 
 private:
@@ -421,9 +423,14 @@ private:
         for (int i = 0; i < list_.count(); ++i)
             if (view_->item(i)->isSelected() != list_.selected(i))
                 view_->item(i)->setSelected(list_.selected(i));
-        if (view_->currentRow() != list_.listIndex()) {
-            QModelIndex current = view_->model()->index(list_.listIndex(), 0);
-            view_->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        // The current line follows the control's when that changes; a line the user has just
+        // moved to is not taken back before it is chosen.
+        if (!same || list_.listIndex() != shownIndex_) {
+            shownIndex_ = list_.listIndex();
+            if (view_->currentRow() != shownIndex_) {
+                QModelIndex current = view_->model()->index(shownIndex_, 0);
+                view_->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+            }
         }
     }
 
@@ -432,10 +439,20 @@ private:
             const bool selected = view_->item(i)->isSelected();
             if (selected != list_.selected(i)) fromUser([&] { list_.setSelected(i, selected); });
         }
+        keyedToLine();
+    }
+
+    // A line reached with the keys is chosen as a click chooses it; a mouse press moves to the
+    // line too, and its own click follows.
+    void keyedToLine() {
+        if (refreshing_ || QApplication::mouseButtons() != Qt::NoButton) return;
+        const int row = view_->currentRow();
+        if (row >= 0 && row != list_.listIndex()) fromUser([&] { list_.click(row); });
     }
 
     ui::ListBox& list_;
     QListWidget* view_;
+    int shownIndex_ = -1;
 };
 
 class ScrollBinder : public Binder {

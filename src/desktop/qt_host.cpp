@@ -56,6 +56,41 @@ void QtHost::showModeless(ui::Form& form) {
 
 void QtHost::processEvents() { QCoreApplication::processEvents(); }
 
+namespace {
+
+// Swallows every input event of a user while it is installed on the application.
+class InputDrop : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::ContextMenu: return true;
+        default: return false;
+        }
+    }
+};
+
+}  // namespace
+
+void QtHost::endingFreeze() {
+    InputDrop drop;
+    QCoreApplication::instance()->installEventFilter(&drop);
+    QCoreApplication::processEvents();
+    QCoreApplication::instance()->removeEventFilter(&drop);
+}
+
 void QtHost::sleep(std::chrono::microseconds duration) { std::this_thread::sleep_for(duration); }
 
 void QtHost::waitResponsive(std::chrono::milliseconds duration) {

@@ -288,6 +288,13 @@ TEST_F(Binders, ListBoxClicksAndSelection) {
     doubleClick(list->viewport(), list->visualItemRect(list->item(2)).center());
     EXPECT_EQ(doubleClicks, 1);
     EXPECT_EQ(form.lstItems.listIndex(), 2);
+    // A line reached with the keys is chosen as a click chooses it, once.
+    const int clicked = clicks;
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Up);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.lstItems.listIndex(), 1);
+    EXPECT_EQ(clicks, clicked + 1);
     form.lstItems.clear();
     EXPECT_EQ(list->count(), 0);
 }

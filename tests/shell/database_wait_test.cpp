@@ -90,7 +90,7 @@ TEST_F(DatabaseWait, PrescriptionThatHelpedIsRecordedAndJudgedAsHelpingThoughItW
     diagnose(actualDisease());
     app().treatments.treatments[2].help[app().patient.currentDisease] = 100;
     main().lstTreatments.click(3);  // Inhaler
-    main().tmrHealth.fire();  // the health shown is the patient's own
+    main().tmrHealth.fire();        // the health shown is the patient's own
     const std::string health = main().lblHealth.caption();
     waitFor("dataEvents", 4);
     main().cmdPrescribe.click();

@@ -1,0 +1,123 @@
+// The main window from the keyboard: a key acts only on a control the participant can see and
+// use, and the focus never stays on one that has gone.
+#include <memory>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "desktop/views.h"
+#include "diagnosis/frmDiagnosis.h"
+#include "shell/episode_run.h"
+
+namespace orvex::desktop {
+namespace {
+
+using orvex::testing::EpisodeRun;
+
+struct Keyboard : ::testing::Test, EpisodeRun {
+    void SetUp() override {
+        view.reset(createView(main()));
+        start();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    }
+    QPushButton* button(const char* name) { return view->findChild<QPushButton*>(name); }
+
+    std::unique_ptr<QWidget> view;
+};
+
+// Next Patient pressed with the space bar starts the next patient once; the keys that reach the
+// button afterwards (its widget hidden for the episode) start and abort nothing.
+TEST_F(Keyboard, KeysOnAHiddenNextPatientStartNothing) {
+    endWith("Time End");
+    QCoreApplication::processEvents();
+    QPushButton* next = button("cmdNextPatient");
+    ASSERT_TRUE(next->hasFocus());
+    QTest::keyClick(next, Qt::Key_Space);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(app().trialNumber, 2);
+    ASSERT_TRUE(app().episode.running);
+    EXPECT_FALSE(next->isVisible());
+    EXPECT_NE(QApplication::focusWidget(), next);
+
+    // Were the moderator's key taken, it would bring up the options screen.
+    t.host.onModal("frmOptions", [this](ui::Form&) { options().cmdStart.click(); });
+    QTest::keyClick(next, Qt::Key_Space);
+    QTest::keyClick(next, Qt::Key_Return);
+    QTest::keyClick(next, Qt::Key_Enter);
+    QTest::keyClick(next, 'o');
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app().trialNumber, 2);
+    EXPECT_TRUE(app().episode.running);
+    EXPECT_EQ(trials().size(), 2u);
+    EXPECT_TRUE(trials()[1]["Result"].isNull());
+}
+
+// A focused button that is hidden or disabled gives the focus on to the next control that can
+// take it, and the form's own request for the focus never lands on such a widget.
+TEST_F(Keyboard, TheFocusLeavesAButtonThatIsHiddenOrDisabled) {
+    main().tabOrvex.setTab(0);
+    QCoreApplication::processEvents();
+    for (ui::Button* control : {&main().cmdEvidence, &main().cmdNoteSymptom}) {
+        SCOPED_TRACE(control->name());
+        QPushButton* widget = button(control->name().c_str());
+        control->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(widget->hasFocus());
+        if (control == &main().cmdEvidence)
+            control->setEnabled(false);
+        else
+            control->setVisible(false);
+        QCoreApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_NE(focus, widget);
+        EXPECT_TRUE(focus->isVisible() && focus->isEnabled());
+        // The form still names the button; asking again gives it no focus.
+        control->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(widget->hasFocus());
+    }
+}
+
+// The arrow keys in the treatment table fill the choice box as a click on the line does; the
+// header line chooses nothing.
+TEST_F(Keyboard, ArrowKeysInTheTreatmentTableChooseAsAClickDoes) {
+    t.host.onModal("frmDiagnosis", [this](ui::Form& form) {
+        auto& screen = static_cast<frmDiagnosis&>(form);
+        screen.cboHypothesis[0].setText(app().disease.diseaseNames[0]);
+        screen.cmdDiagnose.click();
+    });
+    main().cmdDiagnosis.click();
+    QCoreApplication::processEvents();
+    auto* table = view->findChild<QListWidget*>("lstTreatments");
+    ASSERT_TRUE(table->isVisible());
+    table->setFocus();
+    QCoreApplication::processEvents();
+    const std::string before = main().cboTreatment.text();
+    auto expectChoice = [&] {
+        const int row = table->currentRow();
+        const std::string chosen =
+            row >= 1 ? app().treatments.treatments.at(row - 1).name : before;  // 0: the header
+        EXPECT_EQ(main().cboTreatment.text(), chosen) << row;
+        EXPECT_EQ(view->findChild<QComboBox*>("cboTreatment")->currentText().toStdString(), chosen)
+            << row;
+    };
+    expectChoice();
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}) {
+        const int row = table->currentRow();
+        QTest::keyClick(table, key);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(table->currentRow(), row + (key == Qt::Key_Down ? 1 : -1));
+        expectChoice();
+    }
+}
+
+}  // namespace
+}  // namespace orvex::desktop
