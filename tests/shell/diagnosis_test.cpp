@@ -17,7 +17,7 @@ namespace {
 
 using testing::EpisodeRun;
 
-struct Diagnosis : ::testing::Test, EpisodeRun {
+struct DiagnosisRun : EpisodeRun {
     frmDiagnosis& screen() { return app().diagnosisScreen(); }
     const std::vector<std::string>& names() { return app().disease.diseaseNames; }
 
@@ -41,6 +41,8 @@ struct Diagnosis : ::testing::Test, EpisodeRun {
         return values;
     }
 };
+
+struct Diagnosis : ::testing::Test, DiagnosisRun {};
 
 TEST_F(Diagnosis, FirstOpeningWithoutYoking) {
     start();
@@ -265,6 +267,75 @@ TEST_F(Diagnosis, CancelReturnsToTheLastCommitOrToTheFreshScreen) {
         EXPECT_EQ(form.hsbBelief[0].value(), 100);
         EXPECT_FALSE(form.fraHypothesis[1].visible());
     });
+}
+
+// Cancel gives back what was committed, value for value, and what it gives back commits again as
+// it stands: the second state recorded is the first one.
+TEST_F(Diagnosis, CancelGivesBackTheCommittedDiagnosisExactlyAndItCommitsAgainAsItWas) {
+    struct Case {
+        const char* name;
+        const char* options;
+        std::function<void(DiagnosisRun&, frmDiagnosis&)> commit, change;
+    };
+    const Case cases[] = {
+        // The last row of an all-diseases screen may hold 100 under yoking; the others 97.
+        {"every disease, yoked", "[DiagnoseAllDiseases] = 1, [YokeBeliefMeters] = 1",
+         [](DiagnosisRun&, frmDiagnosis& form) { form.hsbBelief[3].setValue(100); },
+         [](DiagnosisRun&, frmDiagnosis& form) { form.hsbBelief[0].setValue(40); }},
+        // The second row taken away and added again below another disease: its new list leaves
+        // out the disease the committed row named.
+        {"row added again", "[YokeBeliefMeters] = 0",
+         [](DiagnosisRun& d, frmDiagnosis& form) {
+             pick(form, 0, d.names()[0]);
+             form.hsbBelief[0].setValue(60);
+             form.cmdAdd[0].click();
+             pick(form, 1, d.names()[1]);
+             form.hsbBelief[1].setValue(40);
+         },
+         [](DiagnosisRun& d, frmDiagnosis& form) {
+             form.cmdAdd[0].click();
+             pick(form, 0, d.names()[1]);
+             form.cmdAdd[0].click();
+             pick(form, 1, d.names()[2]);
+             form.hsbBelief[1].setValue(25);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiagnosisRun d;
+        d.setOptions(c.options);
+        d.start();
+        std::vector<int> committed;
+        d.open([&](frmDiagnosis& form) {
+            c.commit(d, form);
+            form.cmdTests.click();
+            committed = d.meters(form);
+        });
+        d.open([&](frmDiagnosis& form) {
+            c.change(d, form);
+            form.cmdCancel.click();
+        });
+        frmDiagnosis& form = d.screen();
+        EXPECT_EQ(d.meters(form), committed);
+        for (int i = 0; i < form.hypothesisCount; ++i) {
+            EXPECT_TRUE(form.isListed(i)) << i;
+            EXPECT_TRUE(form.hsbBelief[i].visible()) << i;
+        }
+        d.open([&](frmDiagnosis& f) { f.cmdTests.click(); });
+        EXPECT_EQ(d.app().episode.diagnosisCount, 2) << d.screen().lblError.caption();
+        auto state = [&](int number) {
+            std::vector<std::pair<std::string, std::int64_t>> rows;
+            for (auto& row : d.t.rows("SELECT * FROM [dataHypotheses] WHERE [Number] = ? "
+                                      "ORDER BY [Order]",
+                                      {number}))
+                rows.emplace_back(row["Guess"].text(), row["Belief"].integer());
+            return rows;
+        };
+        EXPECT_EQ(state(2), state(1));
+        ASSERT_EQ(state(1).size(), committed.size());
+        for (std::size_t i = 0; i < committed.size(); ++i)
+            EXPECT_EQ(state(1)[i].second, committed[i]) << i;
+    }
 }
 
 TEST_F(Diagnosis, TwoCommitsWriteStatesOneAndTwo) {
