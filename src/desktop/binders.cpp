@@ -221,6 +221,9 @@ public:
     }
     TextBoxBinder(ui::TextBox& box, QPlainTextEdit* plain)
         : Binder(box, plain), box_(box), plain_(plain) {
+        // Tab moves on to the next control, as in a one-line box: a participant working from
+        // the keyboard is never caught in a text, and no note holds a tab typed by mistake.
+        plain->setTabChangesFocus(true);
         connect(plain, &QPlainTextEdit::textChanged, this, [this] { userEdited(); });
         connect(plain, &QPlainTextEdit::selectionChanged, this, [this] { userSelected(); });
         connect(plain, &QPlainTextEdit::cursorPositionChanged, this, [this] { userSelected(); });
@@ -460,6 +463,8 @@ public:
     ScrollBinder(ui::ScrollBar& bar, QScrollBar* widget)
         : Binder(bar, widget), bar_(bar), view_(widget) {
         widget->setOrientation(Qt::Horizontal);
+        // A meter or a slider takes the focus, so that its arrow keys move it.
+        widget->setFocusPolicy(Qt::StrongFocus);
         // Qt's scroll bars invert their keys so that Down scrolls a page down; on a meter or a
         // slider of the options Right and Page Up must raise the value.
         widget->setInvertedControls(false);
@@ -723,6 +728,65 @@ void ChartBar::paintEvent(QPaintEvent*) {
     painter.drawRect(area);
 }
 
+FocusMark::FocusMark(QWidget* window) : QWidget(window) {
+    setObjectName(QStringLiteral("focusMark"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { follow(now); });
+}
+
+void FocusMark::follow(QWidget* focus) {
+    for (const QPointer<QWidget>& widget : watched_)
+        if (widget) widget->removeEventFilter(this);
+    watched_.clear();
+    // The text of a combo box takes its focus; the frame goes round the whole box.
+    if (focus && qobject_cast<QComboBox*>(focus->parentWidget()) &&
+        focus->parentWidget()->focusProxy() == focus)
+        focus = focus->parentWidget();
+    target_ = focus && focus != parentWidget() && focus->window() == window() ? focus : nullptr;
+    // The frame moves with the widget and with every container around it.
+    for (QWidget* widget = target_; widget && widget != parentWidget();
+         widget = widget->parentWidget()) {
+        widget->installEventFilter(this);
+        watched_.emplace_back(widget);
+    }
+    place();
+}
+
+void FocusMark::place() {
+    if (!target_ || !target_->isVisible()) {
+        hide();
+        return;
+    }
+    const QRect frame(target_->mapTo(parentWidget(), QPoint()), target_->size());
+    setGeometry(frame.adjusted(-width - 1, -width - 1, width + 1, width + 1));
+    raise();
+    show();
+    update();
+}
+
+bool FocusMark::eventFilter(QObject*, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide: place(); break;
+    default: break;
+    }
+    return false;
+}
+
+void FocusMark::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QPen pen(palette().color(QPalette::Active, QPalette::Highlight));
+    pen.setWidth(width);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.drawRect(rect().adjusted(width / 2, width / 2, -(width + 1) / 2, -(width + 1) / 2));
+}
+
 FormBinder::FormBinder(ui::Form& form, QWidget* root) : QObject(root), form_(form), root_(root) {
     QPointer<FormBinder> self(this);
     form.setObserver([self] {
@@ -774,6 +838,7 @@ void FormBinder::bindPending() {
 }
 
 FormBinder* bindForm(ui::Form& form, QWidget* root) {
+    if (root->isWindow()) new FocusMark(root);
     auto* binder = new FormBinder(form, root);
     for (ui::Control* control : form.controls()) bindControl(*control, root);
     binder->refresh();

@@ -1,8 +1,10 @@
 // The main window: status panel, tab control and feedback on the left; health monitor, symptom
 // notes and score on the right. The monitor and the feedback frame stand at twips positions,
 // since the system draws lines on them in twips; the rest uses Qt layouts.
+#include <QAbstractItemModel>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -13,9 +15,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "desktop/binders.h"
 #include "desktop/view_kit.h"
@@ -46,6 +51,49 @@ QPlainTextEdit* readOnlyText(ui::TextBox& box) {
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     return text;
 }
+
+// Keeps the lines of a list whole within its width: the list's fixed-pitch font shrinks, down to
+// a floor, until the widest line fits, so that no column of a table stands behind a scroll bar;
+// it grows back to full size when the lines allow.
+class LineFitter : public QObject {
+public:
+    LineFitter(QListWidget* list, QFont full, double floorPoints)
+        : QObject(list), list_(list), full_(std::move(full)), floor_(floorPoints) {
+        // The viewport, not the list: the list lays its viewport out after its own resize.
+        list->viewport()->installEventFilter(this);
+        auto refit = [this] { fit(); };
+        connect(list->model(), &QAbstractItemModel::rowsInserted, this, refit);
+        connect(list->model(), &QAbstractItemModel::rowsRemoved, this, refit);
+        connect(list->model(), &QAbstractItemModel::dataChanged, this, refit);
+        connect(list->model(), &QAbstractItemModel::modelReset, this, refit);
+        fit();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) fit();
+        return false;
+    }
+
+private:
+    void fit() {
+        const QFontMetricsF metrics(full_);
+        double widest = 0;
+        for (int i = 0; i < list_->count(); ++i)
+            widest = std::max(widest, metrics.horizontalAdvance(list_->item(i)->text()));
+        // The room a line has: the viewport (without a vertical scroll bar, if shown), less the
+        // margins of an item.
+        const double room = list_->viewport()->width() - 8.0;
+        QFont font = full_;
+        if (widest > room && widest > 0)
+            font.setPointSizeF(std::max(floor_, full_.pointSizeF() * room / widest));
+        if (font != list_->font()) list_->setFont(font);
+    }
+
+    QListWidget* list_;
+    QFont full_;
+    double floor_;
+};
 
 class MainView : public QWidget {
 public:
@@ -92,6 +140,9 @@ public:
         tabs_->installEventFilter(this);
         bindForm(form_, this);
         resize(1130, 720);
+        // At the top left of the screen's free area, so that the window's frame and title, which
+        // the window manager adds, still fit a 1366 x 768 screen.
+        if (const QScreen* screen = this->screen()) move(screen->availableGeometry().topLeft());
     }
 
 protected:
@@ -287,6 +338,8 @@ private:
         QFont tableFont = fixedPitchFont();
         tableFont.setPointSizeF(font().pointSizeF());
         table->setFont(tableFont);
+        // With the hurt columns of four diseases a line is wider than the tab at full size.
+        new LineFitter(table, tableFont, 0.75 * tableFont.pointSizeF());
         grid->addWidget(table, 2, 0, 1, 2);
         grid->setColumnStretch(0, 1);
         layout->addWidget(treatment, 1);

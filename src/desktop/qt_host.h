@@ -37,6 +37,8 @@ protected:
     void endingFreeze() override;
 
 private:
+    static void giveBackActivation(QWidget* owner);
+
     std::map<const ui::Form*, QPointer<QWidget>> views_;
 };
 

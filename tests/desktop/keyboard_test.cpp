@@ -1,15 +1,21 @@
-// The main window from the keyboard: a key acts only on a control the participant can see and
-// use, and the focus never stays on one that has gone.
+// The main window at work from the keyboard: a key acts only on a control the participant can see
+// and use, the focus never stays on one that has gone and is always marked, and the treatment
+// table shows every column.
 #include <memory>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "desktop/binders.h"
 #include "desktop/views.h"
 #include "diagnosis/frmDiagnosis.h"
 #include "shell/episode_run.h"
@@ -117,6 +123,61 @@ TEST_F(Keyboard, ArrowKeysInTheTreatmentTableChooseAsAClickDoes) {
         ASSERT_EQ(table->currentRow(), row + (key == Qt::Key_Down ? 1 : -1));
         expectChoice();
     }
+}
+
+// Wherever the focus goes in the window, a frame of the highlight colour stands round the widget
+// that has it; the text of a combo box counts as the box.
+TEST_F(Keyboard, TheFocusedControlIsFramed) {
+    auto* mark = view->findChild<FocusMark*>();
+    ASSERT_NE(mark, nullptr);
+    main().tabOrvex.setTab(2);
+    main().fraTreatment.setVisible(true);
+    QCoreApplication::processEvents();
+    auto* combo = view->findChild<QComboBox*>("cboTreatment");
+    for (QWidget* widget :
+         {static_cast<QWidget*>(button("cmdPrescribe")), static_cast<QWidget*>(combo->lineEdit()),
+          static_cast<QWidget*>(view->findChild<QListWidget*>("lstTreatments"))}) {
+        widget->setFocus();
+        QCoreApplication::processEvents();
+        QWidget* framed = widget == combo->lineEdit() ? combo : widget;
+        SCOPED_TRACE(framed->objectName().toStdString());
+        ASSERT_EQ(mark->target(), framed);
+        const QRect inView(framed->mapTo(view.get(), QPoint()), framed->size());
+        EXPECT_TRUE(mark->geometry().contains(inView));
+        const QImage shot = view->grab().toImage();
+        const QColor highlight = mark->palette().color(QPalette::Active, QPalette::Highlight);
+        const QPoint edge = mark->geometry().topLeft() + QPoint(1, mark->height() / 2);
+        EXPECT_EQ(shot.pixelColor(edge * shot.devicePixelRatio()), highlight);
+    }
+    // A hidden widget loses the frame with the focus.
+    button("cmdPrescribe")->setFocus();
+    main().cmdPrescribe.setVisible(false);
+    QCoreApplication::processEvents();
+    EXPECT_NE(mark->target(), button("cmdPrescribe"));
+}
+
+// The Clinic's table shows the hurt chances of its four diseases beside the help chances: every
+// line fits the tab's width, so no scroll bar hides a column.
+TEST_F(Keyboard, TheRiskTableFitsItsTabWhole) {
+    ASSERT_TRUE(options().chkRisk.checked());
+    t.host.onModal("frmDiagnosis", [this](ui::Form& form) {
+        auto& screen = static_cast<frmDiagnosis&>(form);
+        screen.cboHypothesis[0].setText(app().disease.diseaseNames[0]);
+        screen.cmdDiagnose.click();
+    });
+    main().cmdDiagnosis.click();
+    QCoreApplication::processEvents();
+    auto* table = view->findChild<QListWidget*>("lstTreatments");
+    ASSERT_TRUE(table->isVisible());
+    ASSERT_EQ(table->count(), 5);
+    ASSERT_EQ(table->item(0)->text().count(QLatin1Char('-')), 4);
+    const QFontMetricsF metrics(table->font());
+    for (int i = 0; i < table->count(); ++i)
+        EXPECT_LE(metrics.horizontalAdvance(table->item(i)->text()), table->viewport()->width())
+            << i;
+    EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
+    // Still the table's fixed-pitch font, a little smaller at most.
+    EXPECT_GE(table->font().pointSizeF(), 0.75 * view->font().pointSizeF());
 }
 
 }  // namespace
