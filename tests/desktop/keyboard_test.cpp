@@ -34,6 +34,17 @@ struct Keyboard : ::testing::Test, EpisodeRun {
         ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
     }
     QPushButton* button(const char* name) { return view->findChild<QPushButton*>(name); }
+    // The treatment table, shown by a first diagnosis.
+    QListWidget* treatmentTable() {
+        t.host.onModal("frmDiagnosis", [this](ui::Form& form) {
+            auto& screen = static_cast<frmDiagnosis&>(form);
+            screen.cboHypothesis[0].setText(app().disease.diseaseNames[0]);
+            screen.cmdDiagnose.click();
+        });
+        main().cmdDiagnosis.click();
+        QCoreApplication::processEvents();
+        return view->findChild<QListWidget*>("lstTreatments");
+    }
 
     std::unique_ptr<QWidget> view;
 };
@@ -95,14 +106,7 @@ TEST_F(Keyboard, TheFocusLeavesAButtonThatIsHiddenOrDisabled) {
 // The arrow keys in the treatment table fill the choice box as a click on the line does; the
 // header line chooses nothing.
 TEST_F(Keyboard, ArrowKeysInTheTreatmentTableChooseAsAClickDoes) {
-    t.host.onModal("frmDiagnosis", [this](ui::Form& form) {
-        auto& screen = static_cast<frmDiagnosis&>(form);
-        screen.cboHypothesis[0].setText(app().disease.diseaseNames[0]);
-        screen.cmdDiagnose.click();
-    });
-    main().cmdDiagnosis.click();
-    QCoreApplication::processEvents();
-    auto* table = view->findChild<QListWidget*>("lstTreatments");
+    QListWidget* table = treatmentTable();
     ASSERT_TRUE(table->isVisible());
     table->setFocus();
     QCoreApplication::processEvents();
@@ -160,14 +164,7 @@ TEST_F(Keyboard, TheFocusedControlIsFramed) {
 // line fits the tab's width, so no scroll bar hides a column.
 TEST_F(Keyboard, TheRiskTableFitsItsTabWhole) {
     ASSERT_TRUE(options().chkRisk.checked());
-    t.host.onModal("frmDiagnosis", [this](ui::Form& form) {
-        auto& screen = static_cast<frmDiagnosis&>(form);
-        screen.cboHypothesis[0].setText(app().disease.diseaseNames[0]);
-        screen.cmdDiagnose.click();
-    });
-    main().cmdDiagnosis.click();
-    QCoreApplication::processEvents();
-    auto* table = view->findChild<QListWidget*>("lstTreatments");
+    QListWidget* table = treatmentTable();
     ASSERT_TRUE(table->isVisible());
     ASSERT_EQ(table->count(), 5);
     ASSERT_EQ(table->item(0)->text().count(QLatin1Char('-')), 4);
