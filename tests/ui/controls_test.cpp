@@ -172,7 +172,9 @@ TEST(Controls, UserInputActsOnlyOnAVisibleEnabledControlOfAVisibleFormWhileNothi
             }
             const bool reachable = state == State::Reachable;
             EXPECT_EQ(acted, reachable ? entry.acts : 0);
-            if (key != -1) EXPECT_EQ(key, reachable ? 'o' : 0);
+            if (key != -1) {
+                EXPECT_EQ(key, reachable ? 'o' : 0);
+            }
         }
     }
     // The system's own changes are not a user's input: they act whatever the state.
