@@ -56,7 +56,16 @@ void QtHost::showModal(ui::Form& form) {
 // that closes, and the handler that showed it may have moved the form's focus meanwhile (an
 // episode that ended meanwhile focuses "Next Patient"): the form's focus holds when it is gone.
 void QtHost::giveBackActivation(QWidget* owner) {
-    if (!owner || !owner->isVisible()) return;
+    // Shown before any window was active (the login over a main window just opened): the main
+    // window, the one bound window that is no dialog.
+    if (!owner || !owner->isVisible()) {
+        owner = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->windowType() == Qt::Window &&
+                window->findChild<FormBinder*>(QString(), Qt::FindDirectChildrenOnly))
+                owner = window;
+    }
+    if (!owner) return;
     owner->activateWindow();
     if (auto* binder = owner->findChild<FormBinder*>(QString(), Qt::FindDirectChildrenOnly))
         binder->applyFocus();
