@@ -1,7 +1,6 @@
 // The main window: status panel, tab control and feedback on the left; health monitor, symptom
 // notes and score on the right. The monitor and the feedback frame stand at twips positions,
 // since the system draws lines on them in twips; the rest uses Qt layouts.
-#include <QAbstractItemModel>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontMetricsF>
@@ -52,47 +51,56 @@ QPlainTextEdit* readOnlyText(ui::TextBox& box) {
     return text;
 }
 
-// Keeps the lines of a list whole within its width: the list's fixed-pitch font shrinks, down to
-// a floor, until the widest line fits, so that no column of a table stands behind a scroll bar;
-// it grows back to full size when the lines allow.
-class LineFitter : public QObject {
+// A list that keeps its lines whole within its width: its fixed-pitch font shrinks, down to a
+// floor, until the widest line fits, so that no column of a table stands behind a scroll bar; it
+// grows back to full size when the lines allow. (The list's own hooks, not its model's signals,
+// which also come while the list is being destroyed.)
+class FittingList : public QListWidget {
 public:
-    LineFitter(QListWidget* list, QFont full, double floorPoints)
-        : QObject(list), list_(list), full_(std::move(full)), floor_(floorPoints) {
-        // The viewport, not the list: the list lays its viewport out after its own resize.
-        list->viewport()->installEventFilter(this);
-        auto refit = [this] { fit(); };
-        connect(list->model(), &QAbstractItemModel::rowsInserted, this, refit);
-        connect(list->model(), &QAbstractItemModel::rowsRemoved, this, refit);
-        connect(list->model(), &QAbstractItemModel::dataChanged, this, refit);
-        connect(list->model(), &QAbstractItemModel::modelReset, this, refit);
+    using QListWidget::QListWidget;
+    void setFullFont(QFont full, double floorPoints) {
+        full_ = std::move(full);
+        floor_ = floorPoints;
         fit();
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Resize) fit();
-        return false;
+    void resizeEvent(QResizeEvent* event) override {
+        QListWidget::resizeEvent(event);
+        fit();
+    }
+    void rowsInserted(const QModelIndex& parent, int start, int end) override {
+        QListWidget::rowsInserted(parent, start, end);
+        fit();
+    }
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles) override {
+        QListWidget::dataChanged(topLeft, bottomRight, roles);
+        fit();
+    }
+    void reset() override {
+        QListWidget::reset();
+        fit();
     }
 
 private:
     void fit() {
+        if (floor_ <= 0) return;  // no full size yet
         const QFontMetricsF metrics(full_);
         double widest = 0;
-        for (int i = 0; i < list_->count(); ++i)
-            widest = std::max(widest, metrics.horizontalAdvance(list_->item(i)->text()));
+        for (int i = 0; i < count(); ++i)
+            widest = std::max(widest, metrics.horizontalAdvance(item(i)->text()));
         // The room a line has: the viewport (without a vertical scroll bar, if shown), less the
         // margins of an item.
-        const double room = list_->viewport()->width() - 8.0;
+        const double room = viewport()->width() - 8.0;
         QFont font = full_;
         if (widest > room && widest > 0)
             font.setPointSizeF(std::max(floor_, full_.pointSizeF() * room / widest));
-        if (font != list_->font()) list_->setFont(font);
+        if (font != this->font()) setFont(font);
     }
 
-    QListWidget* list_;
     QFont full_;
-    double floor_;
+    double floor_ = 0;
 };
 
 class MainView : public QWidget {
@@ -333,13 +341,13 @@ private:
         grid->addWidget(named<QComboBox>(form_.cboTreatment), 0, 0);
         grid->addWidget(named<QPushButton>(form_.cmdPrescribe), 0, 1);
         grid->addWidget(named<QLabel>(form_.lblHelpHeader), 1, 0, 1, 2);
-        auto* table = named<QListWidget>(form_.lstTreatments);
-        // Its dotted columns line up only in a fixed-pitch font; at full size it stays readable.
+        auto* table = named<FittingList>(form_.lstTreatments);
+        // Its dotted columns line up only in a fixed-pitch font; at full size it stays readable,
+        // and with the hurt columns of four diseases, wider than the tab at full size, it stays
+        // legible.
         QFont tableFont = fixedPitchFont();
         tableFont.setPointSizeF(font().pointSizeF());
-        table->setFont(tableFont);
-        // With the hurt columns of four diseases a line is wider than the tab at full size.
-        new LineFitter(table, tableFont, 0.75 * tableFont.pointSizeF());
+        table->setFullFont(tableFont, 0.75 * tableFont.pointSizeF());
         grid->addWidget(table, 2, 0, 1, 2);
         grid->setColumnStretch(0, 1);
         layout->addWidget(treatment, 1);
