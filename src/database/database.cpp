@@ -343,11 +343,16 @@ Recordset Database::openTable(const std::string& source, bool readOnly, const st
     }
 }
 
+// The run stands still while a use waits here: no timer ticks and no click reaches a screen in
+// the pauses or while a question is open, so the action that waits finds the episode as it left
+// it (a tick would otherwise end the episode, or a health step clear a treatment's effect, in
+// the middle of the action) and time spent waiting is not simulated time.
 void Database::meet(const EngineError& error, const std::string& status, int& retryCounter) {
     switch (error.errorClass) {
     case ErrorClass::MissingReference:
     case ErrorClass::ChangedData: return;
-    case ErrorClass::Lock:
+    case ErrorClass::Lock: {
+        ui::Host::Freeze freeze(host_);
         ++retryCounter;
         if (retryCounter > 10) {
             if (!host_.askYesNo(std::string(error.what()) + " Retry?", ui::applicationTitle,
@@ -357,14 +362,16 @@ void Database::meet(const EngineError& error, const std::string& status, int& re
             }
             retryCounter = 1;
         }
-        host_.processEvents();
-        {
-            int steps = static_cast<int>(random_.uniform() * 3000) + 1000;
-            host_.sleep(std::chrono::microseconds(static_cast<long long>(retryCounter) *
-                                                  retryCounter * steps * pauseStepMicroseconds));
-        }
+        int steps = static_cast<int>(random_.uniform() * 3000) + 1000;
+        host_.sleep(std::chrono::microseconds(static_cast<long long>(retryCounter) * retryCounter *
+                                              steps * pauseStepMicroseconds));
         return;
-    case ErrorClass::Other: generalErrorDialog(error, status); return;
+    }
+    case ErrorClass::Other: {
+        ui::Host::Freeze freeze(host_);
+        generalErrorDialog(error, status);
+        return;
+    }
     }
 }
 

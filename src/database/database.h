@@ -64,7 +64,9 @@ public:
     // Opens the database and a recordset on `source`: a table name ("dataEvents") or a query text
     // with [bracketed] names and ? parameters. Updatable queries select * from one table.
     // Engine errors are retried or reported as the system's dialogs say; answering No to the
-    // general dialog ends the program.
+    // general dialog ends the program. While a use waits (a pause of the lock retry, its
+    // question, the general dialog) the run's events are frozen (ui::Host::Freeze): no timer
+    // fires and no screen takes input until the wait is over.
     Recordset openTable(const std::string& source, bool readOnly, const std::string& status,
                         const std::vector<Value>& params = {});
     void closeDatabase();

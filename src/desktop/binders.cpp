@@ -5,6 +5,7 @@
 #include <exception>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -220,6 +221,9 @@ public:
     }
     TextBoxBinder(ui::TextBox& box, QPlainTextEdit* plain)
         : Binder(box, plain), box_(box), plain_(plain) {
+        // Tab moves on to the next control, as in a one-line box: a participant working from
+        // the keyboard is never caught in a text, and no note holds a tab typed by mistake.
+        plain->setTabChangesFocus(true);
         connect(plain, &QPlainTextEdit::textChanged, this, [this] { userEdited(); });
         connect(plain, &QPlainTextEdit::selectionChanged, this, [this] { userSelected(); });
         connect(plain, &QPlainTextEdit::cursorPositionChanged, this, [this] { userSelected(); });
@@ -406,6 +410,7 @@ public:
             const int row = view_->row(item);
             fromUser([&] { list_.dblClick(row); });
         });
+        connect(widget, &QListWidget::currentRowChanged, this, [this] { keyedToLine(); });
     }
 
 private:
@@ -421,9 +426,14 @@ private:
         for (int i = 0; i < list_.count(); ++i)
             if (view_->item(i)->isSelected() != list_.selected(i))
                 view_->item(i)->setSelected(list_.selected(i));
-        if (view_->currentRow() != list_.listIndex()) {
-            QModelIndex current = view_->model()->index(list_.listIndex(), 0);
-            view_->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        // The current line follows the control's when that changes; a line the user has just
+        // moved to is not taken back before it is chosen.
+        if (!same || list_.listIndex() != shownIndex_) {
+            shownIndex_ = list_.listIndex();
+            if (view_->currentRow() != shownIndex_) {
+                QModelIndex current = view_->model()->index(shownIndex_, 0);
+                view_->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+            }
         }
     }
 
@@ -432,10 +442,20 @@ private:
             const bool selected = view_->item(i)->isSelected();
             if (selected != list_.selected(i)) fromUser([&] { list_.setSelected(i, selected); });
         }
+        keyedToLine();
+    }
+
+    // A line reached with the keys is chosen as a click chooses it; a mouse press moves to the
+    // line too, and its own click follows.
+    void keyedToLine() {
+        if (refreshing_ || QApplication::mouseButtons() != Qt::NoButton) return;
+        const int row = view_->currentRow();
+        if (row >= 0 && row != list_.listIndex()) fromUser([&] { list_.click(row); });
     }
 
     ui::ListBox& list_;
     QListWidget* view_;
+    int shownIndex_ = -1;
 };
 
 class ScrollBinder : public Binder {
@@ -443,6 +463,8 @@ public:
     ScrollBinder(ui::ScrollBar& bar, QScrollBar* widget)
         : Binder(bar, widget), bar_(bar), view_(widget) {
         widget->setOrientation(Qt::Horizontal);
+        // A meter or a slider takes the focus, so that its arrow keys move it.
+        widget->setFocusPolicy(Qt::StrongFocus);
         // Qt's scroll bars invert their keys so that Down scrolls a page down; on a meter or a
         // slider of the options Right and Page Up must raise the value.
         widget->setInvertedControls(false);
@@ -706,6 +728,65 @@ void ChartBar::paintEvent(QPaintEvent*) {
     painter.drawRect(area);
 }
 
+FocusMark::FocusMark(QWidget* window) : QWidget(window) {
+    setObjectName(QStringLiteral("focusMark"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { follow(now); });
+}
+
+void FocusMark::follow(QWidget* focus) {
+    for (const QPointer<QWidget>& widget : watched_)
+        if (widget) widget->removeEventFilter(this);
+    watched_.clear();
+    // The text of a combo box takes its focus; the frame goes round the whole box.
+    if (focus && qobject_cast<QComboBox*>(focus->parentWidget()) &&
+        focus->parentWidget()->focusProxy() == focus)
+        focus = focus->parentWidget();
+    target_ = focus && focus != parentWidget() && focus->window() == window() ? focus : nullptr;
+    // The frame moves with the widget and with every container around it.
+    for (QWidget* widget = target_; widget && widget != parentWidget();
+         widget = widget->parentWidget()) {
+        widget->installEventFilter(this);
+        watched_.emplace_back(widget);
+    }
+    place();
+}
+
+void FocusMark::place() {
+    if (!target_ || !target_->isVisible()) {
+        hide();
+        return;
+    }
+    const QRect frame(target_->mapTo(parentWidget(), QPoint()), target_->size());
+    setGeometry(frame.adjusted(-width - 1, -width - 1, width + 1, width + 1));
+    raise();
+    show();
+    update();
+}
+
+bool FocusMark::eventFilter(QObject*, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide: place(); break;
+    default: break;
+    }
+    return false;
+}
+
+void FocusMark::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QPen pen(palette().color(QPalette::Active, QPalette::Highlight));
+    pen.setWidth(width);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.drawRect(rect().adjusted(width / 2, width / 2, -(width + 1) / 2, -(width + 1) / 2));
+}
+
 FormBinder::FormBinder(ui::Form& form, QWidget* root) : QObject(root), form_(form), root_(root) {
     QPointer<FormBinder> self(this);
     form.setObserver([self] {
@@ -757,6 +838,7 @@ void FormBinder::bindPending() {
 }
 
 FormBinder* bindForm(ui::Form& form, QWidget* root) {
+    if (root->isWindow()) new FocusMark(root);
     auto* binder = new FormBinder(form, root);
     for (ui::Control* control : form.controls()) bindControl(*control, root);
     binder->refresh();

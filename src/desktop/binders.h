@@ -80,6 +80,31 @@ private:
     double passed_ = 0, left_ = 0;
 };
 
+// A frame around the widget that has the keyboard focus in one window, drawn over the window's
+// other widgets, so that a participant working from the keyboard always sees where a key goes:
+// the style's own marks are faint or missing on buttons, sliders and lists. It follows the focus
+// and the widget's moves, and hides while the window holds no focus.
+class FocusMark : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit FocusMark(QWidget* window);
+    // The widget it frames, or null while it is hidden.
+    QWidget* target() const { return isVisible() ? target_.data() : nullptr; }
+    static constexpr int width = 2;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void follow(QWidget* focus);
+    void place();
+
+    QPointer<QWidget> target_;
+    std::vector<QPointer<QWidget>> watched_;
+};
+
 // Keeps a form's view in line with the form: caption, shown or hidden, the focus, and the
 // controls added at run time. Created by bindForm as a child of the view.
 class FormBinder : public QObject {

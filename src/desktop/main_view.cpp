@@ -3,6 +3,7 @@
 // since the system draws lines on them in twips; the rest uses Qt layouts.
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -13,9 +14,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "desktop/binders.h"
 #include "desktop/view_kit.h"
@@ -46,6 +50,58 @@ QPlainTextEdit* readOnlyText(ui::TextBox& box) {
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     return text;
 }
+
+// A list that keeps its lines whole within its width: its fixed-pitch font shrinks, down to a
+// floor, until the widest line fits, so that no column of a table stands behind a scroll bar; it
+// grows back to full size when the lines allow. (The list's own hooks, not its model's signals,
+// which also come while the list is being destroyed.)
+class FittingList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+    void setFullFont(QFont full, double floorPoints) {
+        full_ = std::move(full);
+        floor_ = floorPoints;
+        fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QListWidget::resizeEvent(event);
+        fit();
+    }
+    void rowsInserted(const QModelIndex& parent, int start, int end) override {
+        QListWidget::rowsInserted(parent, start, end);
+        fit();
+    }
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles) override {
+        QListWidget::dataChanged(topLeft, bottomRight, roles);
+        fit();
+    }
+    void reset() override {
+        QListWidget::reset();
+        fit();
+    }
+
+private:
+    void fit() {
+        if (floor_ <= 0) return;  // no full size yet
+        const QFontMetricsF metrics(full_);
+        double widest = 0;
+        for (int i = 0; i < count(); ++i)
+            widest = std::max(widest, metrics.horizontalAdvance(item(i)->text()));
+        // The room a line has: the viewport (without a vertical scroll bar, if shown), less the
+        // margins of an item.
+        const double room = viewport()->width() - 8.0;
+        QFont font = full_;
+        if (widest > room && widest > 0)
+            font.setPointSizeF(std::max(floor_, full_.pointSizeF() * room / widest));
+        if (font != this->font()) setFont(font);
+    }
+
+    QFont full_;
+    double floor_ = 0;
+};
 
 class MainView : public QWidget {
 public:
@@ -92,6 +148,9 @@ public:
         tabs_->installEventFilter(this);
         bindForm(form_, this);
         resize(1130, 720);
+        // At the top left of the screen's free area, so that the window's frame and title, which
+        // the window manager adds, still fit a 1366 x 768 screen.
+        if (const QScreen* screen = this->screen()) move(screen->availableGeometry().topLeft());
     }
 
 protected:
@@ -282,11 +341,13 @@ private:
         grid->addWidget(named<QComboBox>(form_.cboTreatment), 0, 0);
         grid->addWidget(named<QPushButton>(form_.cmdPrescribe), 0, 1);
         grid->addWidget(named<QLabel>(form_.lblHelpHeader), 1, 0, 1, 2);
-        auto* table = named<QListWidget>(form_.lstTreatments);
-        // Its dotted columns line up only in a fixed-pitch font; at full size it stays readable.
+        auto* table = named<FittingList>(form_.lstTreatments);
+        // Its dotted columns line up only in a fixed-pitch font; at full size it stays readable,
+        // and with the hurt columns of four diseases, wider than the tab at full size, it stays
+        // legible.
         QFont tableFont = fixedPitchFont();
         tableFont.setPointSizeF(font().pointSizeF());
-        table->setFont(tableFont);
+        table->setFullFont(tableFont, 0.75 * tableFont.pointSizeF());
         grid->addWidget(table, 2, 0, 1, 2);
         grid->setColumnStretch(0, 1);
         layout->addWidget(treatment, 1);

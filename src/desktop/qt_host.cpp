@@ -25,15 +25,11 @@ ui::Answer QtHost::messageBox(const std::string& prompt, ui::Buttons buttons, ui
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     QPointer<QWidget> owner = QApplication::activeWindow();
+    // Not every window manager gives a new window the keyboard (some leave it where the pointer
+    // is), and the box must take its answer from the keyboard too.
+    QTimer::singleShot(0, &box, [&box] { box.activateWindow(); });
     const int answer = box.exec();
-    // The window system need not give the activation back to the window under the box, and
-    // the handler that asked may have moved the form's focus while the box was open (an episode
-    // that ended meanwhile focuses "Next Patient"): the form's focus holds when the box is gone.
-    if (owner && owner->isVisible()) {
-        owner->activateWindow();
-        if (auto* binder = owner->findChild<FormBinder*>(QString(), Qt::FindDirectChildrenOnly))
-            binder->applyFocus();
-    }
+    giveBackActivation(owner);
     if (!yesNo) return ui::Answer::Ok;
     return answer == QMessageBox::Yes ? ui::Answer::Yes : ui::Answer::No;
 }
@@ -43,11 +39,37 @@ void QtHost::showModal(ui::Form& form) {
     auto* binder =
         dialog ? dialog->findChild<FormBinder*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     if (!binder) throw std::logic_error("no dialog to show " + form.name() + " modally");
+    QPointer<QWidget> owner = QApplication::activeWindow();
     binder->setShowDeferred(true);
     form.show();
     binder->setShowDeferred(false);
     // The form's hiding ends the run (its binder calls done()).
-    if (dialog && form.visible()) dialog->exec();
+    if (dialog && form.visible()) {
+        QTimer::singleShot(0, dialog, [dialog] {
+            if (dialog) dialog->activateWindow();
+        });
+        dialog->exec();
+    }
+    giveBackActivation(owner);
+}
+
+// The window system need not give the activation back to the window under a box or screen
+// that closes, and the handler that showed it may have moved the form's focus meanwhile (an
+// episode that ended meanwhile focuses "Next Patient"): the form's focus holds when it is gone.
+void QtHost::giveBackActivation(QWidget* owner) {
+    // Shown before any window was active (the login over a main window just opened): the main
+    // window, the one bound window that is no dialog.
+    if (!owner || !owner->isVisible()) {
+        owner = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->windowType() == Qt::Window &&
+                window->findChild<FormBinder*>(QString(), Qt::FindDirectChildrenOnly))
+                owner = window;
+    }
+    if (!owner) return;
+    owner->activateWindow();
+    if (auto* binder = owner->findChild<FormBinder*>(QString(), Qt::FindDirectChildrenOnly))
+        binder->applyFocus();
 }
 
 void QtHost::showModeless(ui::Form& form) {
@@ -56,6 +78,41 @@ void QtHost::showModeless(ui::Form& form) {
 }
 
 void QtHost::processEvents() { QCoreApplication::processEvents(); }
+
+namespace {
+
+// Swallows every input event of a user while it is installed on the application.
+class InputDrop : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::ContextMenu: return true;
+        default: return false;
+        }
+    }
+};
+
+}  // namespace
+
+void QtHost::endingFreeze() {
+    InputDrop drop;
+    QCoreApplication::instance()->installEventFilter(&drop);
+    QCoreApplication::processEvents();
+    QCoreApplication::instance()->removeEventFilter(&drop);
+}
 
 void QtHost::sleep(std::chrono::microseconds duration) { std::this_thread::sleep_for(duration); }
 

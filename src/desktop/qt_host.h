@@ -33,7 +33,14 @@ public:
     void dropView(ui::Form& form);
     QWidget* viewOf(const ui::Form& form) const;
 
+protected:
+    // The clicks and keys that arrived while the run stood still are dropped; the screens are
+    // repainted. Timers that come due meanwhile are lost, since events are still frozen.
+    void endingFreeze() override;
+
 private:
+    static void giveBackActivation(QWidget* owner);
+
     std::map<const ui::Form*, QPointer<QWidget>> views_;
 };
 

@@ -1,7 +1,9 @@
 #include "desktop/views.h"
 
+#include <algorithm>
 #include <vector>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -11,9 +13,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -33,6 +37,64 @@ FormDialog::FormDialog(std::function<void()> onClose) : onClose_(std::move(onClo
 
 void FormDialog::reject() {
     if (onClose_) runGuarded(onClose_);
+}
+
+void FormDialog::showEvent(QShowEvent* event) {
+    if (placement_ && !placed_) {
+        move(placement_(*this));
+        placed_ = true;
+    }
+    QDialog::showEvent(event);
+}
+
+void FormDialog::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        grab_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    QDialog::mousePressEvent(event);
+}
+
+void FormDialog::mouseMoveEvent(QMouseEvent* event) {
+    if (grab_ && (event->buttons() & Qt::LeftButton))
+        move(event->globalPosition().toPoint() - *grab_);
+    QDialog::mouseMoveEvent(event);
+}
+
+void FormDialog::mouseReleaseEvent(QMouseEvent* event) {
+    grab_.reset();
+    QDialog::mouseReleaseEvent(event);
+}
+
+QPoint placeClearOf(QRect keepClear, QSize size, QRect room) {
+    auto within = [&](QPoint at) {
+        at.setX(std::clamp(at.x(), room.left(),
+                           std::max(room.left(), room.right() + 1 - size.width())));
+        at.setY(std::clamp(at.y(), room.top(),
+                           std::max(room.top(), room.bottom() + 1 - size.height())));
+        return at;
+    };
+    constexpr int gap = 8;
+    const QPoint candidates[] = {{keepClear.left(), keepClear.bottom() + 1 + gap},
+                                 {keepClear.right() + 1 + gap, keepClear.top()},
+                                 {keepClear.left() - gap - size.width(), keepClear.top()}};
+    for (QPoint at : candidates) {
+        const QPoint placed = within(at);
+        if (!QRect(placed, size).intersects(keepClear)) return placed;
+    }
+    return within(candidates[0]);
+}
+
+QPoint diagnosisPlacement(const QWidget& dialog) {
+    QWidget* main = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == QStringLiteral("frmOrvex") && window->isVisible())
+            main = window;
+    const QScreen* screen = main ? main->screen() : dialog.screen();
+    const QRect room = screen ? screen->availableGeometry() : QRect();
+    const QSize size = dialog.frameGeometry().size().expandedTo(dialog.sizeHint());
+    QWidget* tests = main ? main->findChild<QWidget*>(QStringLiteral("fraTests")) : nullptr;
+    if (!tests || !tests->isVisible())
+        return room.center() - QPoint(size.width() / 2, size.height() / 2);
+    return placeClearOf(QRect(tests->mapToGlobal(QPoint()), tests->size()), size, room);
 }
 
 QWidget* createWidget(ui::Control& control, QWidget* parent) {
@@ -242,6 +304,11 @@ QWidget* diagnosisView(frmDiagnosis& form) {
     std::vector<QWidget*> tabOrder;
     for (int i = 0; i < 4; ++i) {
         auto* frame = named<QGroupBox>(form.fraHypothesis[i]);
+        // A hidden row keeps its room, so the screen has one size whatever rows are in use and
+        // stays where it was placed, within the screen.
+        QSizePolicy keep = frame->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        frame->setSizePolicy(keep);
         auto* row = new QGridLayout(frame);
         row->addWidget(named<QLabel>(form.lblSelect[i]), 0, 0);
         auto* disease = named<QComboBox>(form.cboHypothesis[i]);
@@ -250,8 +317,6 @@ QWidget* diagnosisView(frmDiagnosis& form) {
         row->addWidget(named<QLabel>(form.lblBeliefMeter[i]), 0, 1);
         auto* meter = named<QScrollBar>(form.hsbBelief[i]);
         meter->setMinimumWidth(220);
-        // The arrow keys move the meter that has the focus.
-        meter->setFocusPolicy(Qt::StrongFocus);
         row->addWidget(meter, 1, 1);
         auto* value = named<QLabel>(form.lblBelief[i]);
         value->setMinimumWidth(40);
@@ -286,6 +351,7 @@ QWidget* diagnosisView(frmDiagnosis& form) {
     for (std::size_t i = 1; i < tabOrder.size(); ++i)
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
     view->setMinimumWidth(720);
+    view->setPlacement([](const FormDialog& dialog) { return diagnosisPlacement(dialog); });
     bindForm(form, view);
     return view;
 }

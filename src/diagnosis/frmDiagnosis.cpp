@@ -49,13 +49,14 @@ void frmDiagnosis::setUp(const std::vector<std::string>& diseases,
     hypothesisCount = 1;
     savedHypothesis.assign(dv, std::string());
     savedBelief.assign(dv, 0);
+    savedMaximum.assign(dv, 100);
     if (allDiseases() && dv > 0) {
         for (int i = 0; i < dv; ++i) {
             hsbBelief[i].setRange(0, 100);
             const bool fromBaseRates =
                 options_.chkInitToBaseRates.checked() && i < static_cast<int>(baseRates.size());
             hsbBelief[i].setValue(fromBaseRates ? baseRates[i] : 0);
-            if (!cboHypothesis[i].items().empty()) cboHypothesis[i].chooseItem(0);
+            if (!cboHypothesis[i].items().empty()) cboHypothesis[i].selectItem(0);
             if (i < dv - 1) {
                 addRow(i);
                 cmdAdd[i].setVisible(false);
@@ -97,17 +98,23 @@ void frmDiagnosis::setYokedMaxima(int rows) {
     for (int j = 0; j < rows; ++j) hsbBelief[j].setMax(101 - hypothesisCount);
 }
 
+std::vector<std::string> frmDiagnosis::offeredIn(int row) const {
+    std::vector<std::string> offered;
+    for (const std::string& name : diseases_) {
+        bool above = false;
+        for (int j = 0; j < row; ++j) above = above || cboHypothesis[j].text() == name;
+        if (!above) offered.push_back(name);
+    }
+    return offered;
+}
+
 void frmDiagnosis::addRow(int i) {
     if (!validateHypotheses(i)) return;
     const int dv = diseaseCount();
     cmdAdd[i].setCaption(removeCaption);
     ui::ComboBox& next = cboHypothesis[i + 1];
     next.clear();
-    for (const std::string& name : diseases_) {
-        bool above = false;
-        for (int j = 0; j <= i; ++j) above = above || cboHypothesis[j].text() == name;
-        if (!above) next.addItem(name);
-    }
+    for (const std::string& name : offeredIn(i + 1)) next.addItem(name);
     // A row added again starts as a fresh one, its meter hidden until a disease is chosen.
     next.setText("Unknown");
     cboHypothesis[i].setEnabled(false);
@@ -197,6 +204,7 @@ void frmDiagnosis::snapshotHypotheses() {
         if (fraHypothesis[i].visible()) {
             savedHypothesis[i] = cboHypothesis[i].text();
             savedBelief[i] = static_cast<std::int16_t>(hsbBelief[i].value());
+            savedMaximum[i] = hsbBelief[i].max();
         } else {
             savedBelief[i] = 0;
         }
@@ -215,12 +223,27 @@ void frmDiagnosis::restoreHypotheses() {
             }
             fraHypothesis[i].setVisible(true);
             cboHypothesis[i].setEnabled(i == hypothesisCount - 1);
+            // A row's list was made when the row was added, from the rows above as they stood
+            // then; after changes since the commit it may leave out the disease the row gets back
+            // (which would then not count as chosen) or offer one named above. Such a list is
+            // made again from the restored rows above, so the diagnosis can be committed as it
+            // was.
+            if (i > 0) {
+                ui::ComboBox& list = cboHypothesis[i];
+                const std::vector<std::string> offered = offeredIn(i);
+                if (list.items() != offered) {
+                    list.clear();
+                    for (const std::string& name : offered) list.addItem(name);
+                }
+            }
             cboHypothesis[i].setText(savedHypothesis[i]);
         }
         // The saved state is itself within the yoke's bounds, so the meters return to it
-        // exactly; a pass on the way would move rows already restored.
+        // exactly, with the maxima they had: a pass on the way would move rows already restored,
+        // and the yoke's maximum for all rows would cut a meter that was allowed more (the last
+        // row when every disease is judged).
         yoking_ = true;
-        if (yoked()) hsbBelief[i].setMax(101 - hypothesisCount);
+        hsbBelief[i].setMax(savedMaximum[i]);
         hsbBelief[i].setValue(savedBelief[i]);
         yoking_ = false;
         hypothesisChanged(i);

@@ -30,6 +30,7 @@ public:
     std::int16_t savedCount = 1;       // the state Cancel returns to
     std::vector<std::string> savedHypothesis;
     std::vector<std::int16_t> savedBelief;
+    std::vector<int> savedMaximum;  // each meter's maximum, so a saved value comes back whole
 
     void hypothesisChanged(int row);
     void cmdAdd_Click(int boundary);
@@ -72,6 +73,8 @@ private:
     bool yoked() const;
     bool allDiseases() const;
     void showMeter(int row, bool shown);
+    // The diseases a row offers: all of them but those named by the rows above it.
+    std::vector<std::string> offeredIn(int row) const;
     void addRow(int boundary);
     void removeRow(int boundary);
     void setYokedMaxima(int rows);

@@ -13,7 +13,7 @@ int characters(const std::string& text) { return static_cast<int>(utf8Length(tex
 
 void modSymptom::cmdEvidence_Click() {
     frmOrvex& main = screens_.main();
-    const std::string text = trimmed(main.txtIntro.selectedText());
+    const std::string text = highlightedNote(main.txtIntro.selectedText());
     const int length = characters(text);
     if (length == 0) {
         run_.host.message("Please highlight background text you wish to note");

@@ -53,9 +53,11 @@ void modTests::cmdIssue_Click() {
     if (row < 0) {
         showMessage("Please choose one of the available tests first");
     } else {
+        // Issue is off before the order is recorded, so that nothing can order a second test
+        // while the record is being written.
         main.optTest[row].setEnabled(false);
-        main.lblETA[row].setCaption(issueTest(row));
         main.cmdIssue.setEnabled(false);
+        main.lblETA[row].setCaption(issueTest(row));
         showMessage(main.optTest[row].caption() + " test issued");
     }
     main.cmdDiagnosis.setFocus();

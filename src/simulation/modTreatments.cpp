@@ -90,6 +90,9 @@ void modTreatments::prescribeTreatment() {
     const std::int16_t hurt = d < treatment.hurt.size() ? treatment.hurt[d] : 0;
 
     if (percentDraw(run_.random) < help) health_.healPending = true;
+    // The prescription's own record of its draw: the event, the stored row and the judgment all
+    // read this, whatever a health step later does to the pending heal.
+    const bool helped = health_.healPending;
     lastHarm = false;
     if (options.chkRisk.checked() && percentDraw(run_.random) < hurt) {
         lastHarm = true;
@@ -97,11 +100,10 @@ void modTreatments::prescribeTreatment() {
     }
     const std::string eventId =
         record_.recordEvent("Prescribe", static_cast<std::int16_t>(run_.episode.treatmentCount + 1),
-                            treatment.name, health_.healPending);
-    recordTreatment(eventId, help, hurt);
+                            treatment.name, helped);
+    recordTreatment(eventId, help, hurt, helped);
 
     if (options.chkOneTreatment.checked()) {
-        const bool helped = health_.healPending;
         patient_.setOutcome(helped ? outcome::correctTreatment : outcome::wrongTreatment);
         ending_.endPatient();
         run_.host.message(
@@ -111,7 +113,7 @@ void modTreatments::prescribeTreatment() {
 }
 
 void modTreatments::recordTreatment(const std::string& eventId, std::int16_t help,
-                                    std::int16_t hurt) {
+                                    std::int16_t hurt, bool healed) {
     ++run_.episode.treatmentCount;
     try {
         db::TableUse rs(run_.database, "dataTreatments", false, "Recording Treatments");
@@ -122,7 +124,7 @@ void modTreatments::recordTreatment(const std::string& eventId, std::int16_t hel
         rs->setField("Number", run_.episode.treatmentCount);
         rs->setField("Treatment", screens_.main().cboTreatment.text());
         rs->setField("Help", help);
-        if (health_.healPending) rs->setField("Heal", 1);
+        if (healed) rs->setField("Heal", 1);
         rs->setField("Hurt", hurt);
         if (lastHarm) rs->setField("Harm", 1);
         rs->update();

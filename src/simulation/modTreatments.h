@@ -38,7 +38,9 @@ public:
     void lstTreatments_Click();
     void lstTreatments_DblClick();
     void prescribeTreatment();
-    void recordTreatment(const std::string& eventId, std::int16_t help, std::int16_t hurt);
+    // `healed`: a heal is pending after the prescription's help draw (the row's Heal).
+    void recordTreatment(const std::string& eventId, std::int16_t help, std::int16_t hurt,
+                         bool healed);
 
 private:
     Run& run_;

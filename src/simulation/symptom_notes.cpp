@@ -4,6 +4,14 @@
 
 namespace orvex {
 
+std::string highlightedNote(std::string_view passage) {
+    constexpr std::string_view around = " \t\r\n";
+    const auto begin = passage.find_first_not_of(around);
+    if (begin == std::string_view::npos) return {};
+    const auto end = passage.find_last_not_of(around);
+    return std::string(passage.substr(begin, end - begin + 1));
+}
+
 std::string noteItem(int number, std::string_view text) {
     return padded(number, 2) + ") " + std::string(text);
 }

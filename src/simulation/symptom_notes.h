@@ -14,6 +14,10 @@ inline constexpr int maxHighlightedNote = 100;
 // Typing into the comment box stops at this many characters (pasting does not).
 inline constexpr int maxTypedNote = 50;
 
+// The note a highlighted passage of the description makes: without the blanks and the line
+// breaks it begins or ends with.
+std::string highlightedNote(std::string_view passage);
+
 // List item number n (from 1) of a note: "07) Fever".
 std::string noteItem(int number, std::string_view text);
 

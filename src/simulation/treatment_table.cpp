@@ -1,5 +1,7 @@
 #include "simulation/treatment_table.h"
 
+#include <algorithm>
+
 #include "core/convert.h"
 
 namespace orvex {
@@ -36,18 +38,23 @@ std::vector<std::string> treatmentListLines(const std::vector<Treatment>& treatm
                                             const std::vector<std::string>& diseaseNames, bool risk,
                                             bool showChances) {
     if (treatments.empty()) return {};
+    // Every name is shown whole with a blank after it: a column widens past its 11 characters
+    // only for a name that fills them, and the chances below it widen with it.
+    std::vector<std::size_t> widths;
+    for (const std::string& name : diseaseNames)
+        widths.push_back(std::max(diseaseColumn, utf8Length(name) + 1));
     std::string header = std::string(nameColumn, '.') + "  ";
-    for (const std::string& name : diseaseNames) {
-        // A longer name is cut, so that a blank still parts it from the next column.
-        header += padTo(utf8Prefix(name, diseaseColumn - 1), diseaseColumn, ' ');
-        if (risk) header += "  " + utf8Prefix(name, 2) + "-";
+    for (std::size_t d = 0; d < diseaseNames.size(); ++d) {
+        header += padTo(diseaseNames[d], widths[d], ' ');
+        if (risk) header += "  " + utf8Prefix(diseaseNames[d], 2) + "-";
     }
     std::vector<std::string> lines{header};
     for (const Treatment& treatment : treatments) {
         std::string line = padTo(treatment.name, nameColumn, '.');
         if (showChances) {
             for (std::size_t d = 0; d < diseaseNames.size(); ++d) {
-                line += "    ." + padded(chance(treatment.help, d), 2) + "    ";
+                line +=
+                    padTo("    ." + padded(chance(treatment.help, d), 2) + "    ", widths[d], ' ');
                 if (risk) line += "  ." + padded(chance(treatment.hurt, d), 2);
             }
         }

@@ -5,6 +5,7 @@
 
 #include "core/convert.h"
 #include "ui/form.h"
+#include "ui/host.h"
 
 namespace orvex::ui {
 
@@ -35,6 +36,10 @@ void Control::setGeometry(int left, int top, int width, int height) {
 
 void Control::setFocus() { form_.setFocus(this); }
 bool Control::hasFocus() const { return form_.focus() == this; }
+
+bool Control::takesInput() const {
+    return visible_ && enabled_ && form_.visible() && !eventsFrozen();
+}
 
 void Label::setCaption(std::string caption) {
     if (caption == caption_) return;
@@ -71,6 +76,7 @@ std::string TextBox::selectedText() const {
 }
 
 int TextBox::keyPress(int code) {
+    if (!takesInput()) return 0;
     if (onKeyPress) onKeyPress(code);
     return code;
 }
@@ -81,6 +87,10 @@ void CheckBox::setValue(int value) {
     value_ = value;
     changed();
     if (onClick) onClick();
+}
+
+void CheckBox::click() {
+    if (takesInput()) setValue(value_ == 1 ? 0 : 1);
 }
 
 void OptionButton::setCaption(std::string caption) {
@@ -105,7 +115,12 @@ void OptionButton::setValue(bool value) {
     if (value_ && onClick) onClick();
 }
 
+void OptionButton::click() {
+    if (takesInput()) setValue(true);
+}
+
 void OptionButton::dblClick() {
+    if (!takesInput()) return;
     setValue(true);
     if (onDblClick) onDblClick();
 }
@@ -138,6 +153,10 @@ int ComboBox::listIndex() const {
 }
 
 void ComboBox::chooseItem(int index) {
+    if (takesInput()) selectItem(index);
+}
+
+void ComboBox::selectItem(int index) {
     std::string item = items_.at(index);
     if (item != text_) {
         text_ = std::move(item);
@@ -147,12 +166,13 @@ void ComboBox::chooseItem(int index) {
 }
 
 int ComboBox::keyPress(int code) {
+    if (!takesInput()) return 0;
     if (onKeyPress) onKeyPress(code);
     return code;
 }
 
 void ComboBox::scroll() {
-    if (onScroll) onScroll();
+    if (takesInput() && onScroll) onScroll();
 }
 
 void ListBox::addItem(std::string item) {
@@ -187,12 +207,14 @@ void ListBox::setSelected(int index, bool selected) {
 
 void ListBox::click(int index) {
     if (index < 0 || index >= count()) throw std::out_of_range("ListBox::click");
+    if (!takesInput()) return;
     listIndex_ = index;
     changed();
     if (onClick) onClick();
 }
 
 void ListBox::dblClick(int index) {
+    if (!takesInput()) return;
     click(index);
     if (onDblClick) onDblClick();
 }
@@ -219,6 +241,7 @@ void ScrollBar::setValue(int value) {
 }
 
 void ScrollBar::scrollTo(int value) {
+    if (!takesInput()) return;
     if (onScroll) onScroll();
     setValue(value);
 }
@@ -236,10 +259,11 @@ void Button::setCaption(std::string caption) {
 }
 
 void Button::click() {
-    if (enabled() && onClick) onClick();
+    if (takesInput() && onClick) onClick();
 }
 
 int Button::keyPress(int code) {
+    if (!takesInput()) return 0;
     if (onKeyPress) onKeyPress(code);
     return code;
 }
@@ -250,7 +274,7 @@ void Timer::setInterval(int milliseconds) {
 }
 
 void Timer::fire() {
-    if (enabled() && onTimer) onTimer();
+    if (enabled() && !eventsFrozen() && onTimer) onTimer();
 }
 
 void Image::setPicture(std::string path) {

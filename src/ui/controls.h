@@ -63,6 +63,11 @@ public:
     void setFocus();
     bool hasFocus() const;
 
+    // A user's click or key reaches a control only while it can act on it: the control and its
+    // form are visible and enabled, and no wait of the run has frozen its events. A click or key
+    // that arrives otherwise does nothing, whatever has the focus.
+    bool takesInput() const;
+
     // The view's hook: called after every change made to the control.
     void setObserver(std::function<void()> observer) { observer_ = std::move(observer); }
 
@@ -110,7 +115,8 @@ public:
     void setSelection(int start, int length);
     void selectAll() { setSelection(0, 1 << 30); }
     std::string selectedText() const;
-    // A key typed by the user: the handler may refuse it; returns the code as it stands after.
+    // A key typed by the user: the handler may refuse it; returns the code as it stands after
+    // (0 when the box takes no input).
     int keyPress(int code);
 
     std::function<void()> onChange;
@@ -129,7 +135,7 @@ public:
     int value() const { return value_; }
     bool checked() const { return value_ == 1; }
     void setValue(int value);  // 0 or 1; a change runs the click rule
-    void click() { setValue(value_ == 1 ? 0 : 1); }
+    void click();              // the user's click: toggles the box when it takes input
 
     std::function<void()> onClick;
 
@@ -149,7 +155,8 @@ public:
     void setCaption(std::string caption);
     bool value() const { return value_; }
     void setValue(bool value);  // selecting one deselects the others of its group; raises onClick
-    void click() { setValue(true); }
+    // The user's click and double click, when the button takes input.
+    void click();
     void dblClick();
 
     std::function<void()> onClick;
@@ -171,10 +178,13 @@ public:
     void addItem(std::string item);
     void removeItem(int index);
     void clear();
-    int listIndex() const;       // the entry equal to the text, or -1
-    void chooseItem(int index);  // the user picks an entry: text set, onClick raised
-    int keyPress(int code);
-    void scroll();  // the user scrolls the list
+    int listIndex() const;  // the entry equal to the text, or -1
+    // The entry becomes the text and onClick is raised: chooseItem is the user's pick, which
+    // does nothing when the box takes no input; selectItem is the system's own.
+    void chooseItem(int index);
+    void selectItem(int index);
+    int keyPress(int code);  // refused (0) when the box takes no input
+    void scroll();           // the user scrolls the list
 
     std::function<void()> onChange;
     std::function<void()> onClick;
@@ -198,7 +208,9 @@ public:
     bool selected(int index) const { return selected_.at(index); }
     void setSelected(int index, bool selected);
     int listIndex() const { return listIndex_; }
-    void click(int index);  // the user clicks a line: it becomes the current line, onClick raised
+    // The user clicks a line (or moves to it with the keys): it becomes the current line and
+    // onClick is raised. Nothing happens when the list takes no input.
+    void click(int index);
     void dblClick(int index);  // as click, then onDblClick
 
     std::function<void()> onClick;
@@ -224,7 +236,8 @@ public:
     void setMax(int max) { setRange(min_, max); }
     void setSteps(int smallChange, int largeChange);
     void setValue(int value);  // kept within the range; a change raises onChange
-    void scrollTo(int value);  // the user drags the thumb: onScroll, then the change
+    // The user drags the thumb: onScroll, then the change; nothing when it takes no input.
+    void scrollTo(int value);
 
     std::function<void()> onChange;
     std::function<void()> onScroll;
@@ -251,7 +264,9 @@ public:
         : Control(form, std::move(name), Kind::Button), caption_(std::move(caption)) {}
     const std::string& caption() const { return caption_; }
     void setCaption(std::string caption);
-    void click();  // raises onClick when the button is enabled
+    // The user's click or key: onClick / onKeyPress run only when the button takes input; a key
+    // it does not take is refused (0).
+    void click();
     int keyPress(int code);
 
     std::function<void()> onClick;
@@ -269,7 +284,9 @@ public:
     }
     int interval() const { return interval_; }
     void setInterval(int milliseconds);
-    void fire();  // one tick: raises onTimer when the timer is enabled
+    // One tick: raises onTimer when the timer is enabled and the run's events are not frozen. A
+    // tick that comes due during a freeze is lost, so a wait is never simulated time.
+    void fire();
 
     std::function<void()> onTimer;
 

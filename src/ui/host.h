@@ -20,9 +20,28 @@ enum class Answer { Ok, Yes, No };
 // The title of every box that names no title of its own.
 inline constexpr const char* applicationTitle = "Orvex";
 
+// True while a Host::Freeze stands anywhere in the program.
+bool eventsFrozen();
+
 class Host {
 public:
     virtual ~Host() = default;
+
+    // While a freeze stands, the run stands still: no timer fires (a tick that comes due is lost,
+    // so a wait is never simulated time) and no control takes a user's click or key (see
+    // Control::takesInput). A use of the database holds one while it waits (its pauses, its
+    // questions), so the action that waits completes with the episode as it found it. Freezes
+    // nest; the host is told before the outermost one ends.
+    class Freeze {
+    public:
+        explicit Freeze(Host& host);
+        ~Freeze();
+        Freeze(const Freeze&) = delete;
+        Freeze& operator=(const Freeze&) = delete;
+
+    private:
+        Host& host_;
+    };
 
     virtual Answer messageBox(const std::string& prompt, Buttons buttons, Icon icon,
                               const std::string& title) = 0;
@@ -53,6 +72,12 @@ public:
                   Icon icon = Icon::None) {
         return messageBox(prompt, Buttons::YesNo, icon, title) == Answer::Yes;
     }
+
+protected:
+    // The outermost freeze is about to end; events are still frozen. A front end drops here the
+    // clicks and keys that arrived while the run stood still: they were aimed at a screen that
+    // may have changed by the time they would act.
+    virtual void endingFreeze() {}
 };
 
 }  // namespace orvex::ui

@@ -41,7 +41,10 @@ void ScriptedHost::processEvents() {
     if (pendingEvents) pendingEvents();
 }
 
-void ScriptedHost::sleep(std::chrono::microseconds duration) { sleeps.push_back(duration.count()); }
+void ScriptedHost::sleep(std::chrono::microseconds duration) {
+    sleeps.push_back(duration.count());
+    if (duringSleep) duringSleep();
+}
 
 void ScriptedHost::waitResponsive(std::chrono::milliseconds duration) {
     waits.push_back(duration.count());

@@ -48,6 +48,9 @@ public:
     // Runs at every processEvents call (pending events of the test's making).
     std::function<void()> pendingEvents;
     int processEventsCalls = 0;
+    // Runs at every sleep, after it is counted (what happens meanwhile: another program lets go
+    // of the database, a timer comes due).
+    std::function<void()> duringSleep;
     std::vector<long long> sleeps;  // microseconds asked of each sleep
     std::vector<long long> waits;   // milliseconds asked of each responsive wait
 

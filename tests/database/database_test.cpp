@@ -63,8 +63,8 @@ void expectPauses(const std::vector<long long>& sleeps, std::initializer_list<in
 TEST(LockRetry, LockClearedOnTheThirdTryIsInvisible) {
     TestDatabase t(noContent);
     LockHolder lock(t);
-    t.host.pendingEvents = [&] {
-        if (t.host.processEventsCalls == 2) lock.release();
+    t.host.duringSleep = [&] {
+        if (t.host.sleeps.size() == 2) lock.release();
     };
     addEvent(*t.database, "jo01_001");
     EXPECT_TRUE(t.host.shown.empty());
@@ -93,30 +93,52 @@ TEST(LockRetry, ElevenFailuresAskWithRetryAndYesRestartsTheCount) {
 TEST(LockRetry, WriteLockOfAnotherProgramIsRetriedWhenTheTableIsOpened) {
     TestDatabase t(noContent);
     LockHolder lock(t, "BEGIN IMMEDIATE");  // others may still read, nobody else may write
-    t.host.pendingEvents = [&] { lock.release(); };
+    t.host.duringSleep = [&] { lock.release(); };
     addEvent(*t.database, "jo01_001");
     EXPECT_TRUE(t.host.shown.empty());
     expectPauses(t.host.sleeps, {1});
     EXPECT_EQ(t.rows("SELECT * FROM [dataEvents]").size(), 1u);
 }
 
-TEST(LockRetry, NestedUseDuringThePauseDoesNotLeaveTheWaitingCallWithoutADatabase) {
+// Nothing else of the run happens while a use waits: in its pauses, under its question and its
+// general dialog the run's events are frozen, so a timer that comes due does not fire and a
+// click reaches no control; the run's events are not even let run. Afterwards both act again.
+TEST(LockRetry, TheRunStandsStillWhileAUseWaits) {
     TestDatabase t(noContent);
-    LockHolder lock(t, "BEGIN IMMEDIATE");
-    bool nested = false;
-    t.host.pendingEvents = [&] {
-        if (nested) return;
-        nested = true;
-        lock.release();
-        addEvent(*t.database, "jo01_002");  // a timer tick recording while the outer call waits
+    ui::Form screen("frmTest", "Test");
+    screen.show();
+    ui::Timer timer(screen, "tmrTick", 10);
+    ui::Button button(screen, "cmdAct", "Act");
+    timer.setEnabled(true);
+    int ticks = 0, clicks = 0;
+    timer.onTimer = [&] { ++ticks; };
+    button.onClick = [&] { ++clicks; };
+    std::vector<bool> frozen;
+    auto meanwhile = [&] {
+        frozen.push_back(ui::eventsFrozen());
+        timer.fire();
+        button.click();
     };
+    auto lock = std::make_unique<LockHolder>(t);
+    t.host.duringSleep = [&] {
+        meanwhile();
+        if (t.host.sleeps.size() == 12) lock.reset();
+    };
+    t.host.duringMessage = [&](const auto&) { meanwhile(); };
+    t.host.answers = {Answer::Yes};
     addEvent(*t.database, "jo01_001");
-    EXPECT_TRUE(t.host.shown.empty());
-    EXPECT_FALSE(t.database->isOpen());
-    auto rows = t.rows("SELECT [EventID] FROM [dataEvents] ORDER BY rowid");
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0]["EventID"].text(), "jo01_002");
-    EXPECT_EQ(rows[1]["EventID"].text(), "jo01_001");
+
+    EXPECT_EQ(t.host.shown.size(), 1u);  // the question after ten pauses
+    EXPECT_EQ(frozen, std::vector<bool>(13, true));
+    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(t.host.processEventsCalls, 0);
+    EXPECT_EQ(t.rows("SELECT * FROM [dataEvents]").size(), 1u);
+    EXPECT_FALSE(ui::eventsFrozen());
+    timer.fire();
+    button.click();
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST(GeneralDialog, WrongPasswordShowsTheEngineErrorAndTheStatus) {
@@ -177,8 +199,13 @@ TEST(GeneralDialog, YesRetriesTheFailedStepAndSucceedsOnceTheFaultIsGone) {
     aside += ".aside";
     std::filesystem::rename(file, aside);
     t.host.answers = {Answer::Yes};
-    t.host.duringMessage = [&](const auto&) { std::filesystem::rename(aside, file); };
+    bool frozen = false;
+    t.host.duringMessage = [&](const auto&) {
+        frozen = ui::eventsFrozen();
+        std::filesystem::rename(aside, file);
+    };
     addEvent(*t.database, "jo01_001");
+    EXPECT_TRUE(frozen) << "the run stands still under the dialog";
     EXPECT_EQ(t.host.shown.size(), 1u);
     EXPECT_EQ(t.rows("SELECT * FROM [dataEvents]").size(), 1u);
 }

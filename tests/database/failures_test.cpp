@@ -92,8 +92,8 @@ TEST(StoreUnderAReader, StoringWaitsForAReaderOfAnotherProgramInsteadOfLosingThe
     ORVEX_FILE_ONLY();
     TestDatabase t(noContent);
     Reader reader(t);
-    t.host.pendingEvents = [&] {
-        if (t.host.processEventsCalls == 2) reader.finish();
+    t.host.duringSleep = [&] {
+        if (t.host.sleeps.size() == 2) reader.finish();
     };
     addEvent(*t.database, "jo01_001");
     EXPECT_TRUE(t.host.shown.empty());
@@ -103,40 +103,30 @@ TEST(StoreUnderAReader, StoringWaitsForAReaderOfAnotherProgramInsteadOfLosingThe
 
 // A reader that goes on for a long time (a minute, for the moderator): the store is retried with
 // the growing pauses, the question comes after every ten, and the row is stored once the reader
-// lets go. Here the reader lets go at the 30th retry, after two questions answered Yes; a timer
-// tick during the wait records a row of its own.
+// lets go. Here the reader lets go in the 25th pause, after two questions answered Yes.
 TEST(StoreUnderAReader, LongReadMeansRetriesAndQuestionsButNoRowLostAndNoConnectionLeft) {
     ORVEX_FILE_ONLY();
     TestDatabase t(noContent);
     addEvent(*t.database, "jo01_001");
     auto reader = std::make_unique<Reader>(t);
-    int nestedStores = 0;
-    t.host.pendingEvents = [&] {
-        // The tick must not find the file held by the waiting store: it is turned away by the
-        // reader just the same, and waits with pauses of its own.
-        if (t.host.processEventsCalls == 5 && nestedStores++ == 0)
-            addEvent(*t.database, "jo01_003", "Recording event Tick");
-        if (t.host.processEventsCalls == 30) reader->finish();
+    t.host.duringSleep = [&] {
+        if (t.host.sleeps.size() == 25) reader->finish();
     };
     t.host.answers = {Answer::Yes, Answer::Yes};
     addEvent(*t.database, "jo01_002");
 
-    EXPECT_EQ(nestedStores, 1);
     ASSERT_EQ(t.host.shown.size(), 2u);
     for (const auto& box : t.host.shown) {
         EXPECT_EQ(box.prompt, "database is locked Retry?");
         EXPECT_EQ(box.title, "Orvex");
         EXPECT_EQ(box.icon, ui::Icon::Question);
     }
-    // The store pauses 1..4; at its 5th the tick's store pauses 1..10, asks, 1..10, asks, 1..5,
-    // when the reader is gone; then the 5th pause of the first store ends and its try succeeds.
-    std::vector<int> expected{1, 2, 3, 4};
+    std::vector<int> expected;
     for (int round = 0; round < 2; ++round)
         for (int k = 1; k <= 10; ++k) expected.push_back(k);
     for (int k = 1; k <= 5; ++k) expected.push_back(k);
-    expected.push_back(5);
     expectPauses(t.host.sleeps, expected);
-    EXPECT_EQ(eventIds(t), (std::vector<std::string>{"jo01_001", "jo01_003", "jo01_002"}));
+    EXPECT_EQ(eventIds(t), (std::vector<std::string>{"jo01_001", "jo01_002"}));
     EXPECT_FALSE(t.database->isOpen());
     reader.reset();
     EXPECT_EQ(openDescriptorsOn(t.folder.databaseFile()), 0);
@@ -146,7 +136,7 @@ TEST(StoreUnderAReader, EditOfARowIsStoredOnceTheReaderLetsGo) {
     TestDatabase t(noContent);
     t.execute("INSERT INTO [dataTrial] ([Subject], [Trial]) VALUES ('jo', 1)");
     Reader reader(t);
-    t.host.pendingEvents = [&] { reader.finish(); };
+    t.host.duringSleep = [&] { reader.finish(); };
     auto rs = t.database->openTable("SELECT * FROM [dataTrial] WHERE [Subject] = ? AND [Trial] = ?",
                                     false, "Recording end of trial information", {"jo", 1});
     ASSERT_FALSE(rs.eof());

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -200,6 +201,18 @@ TEST_F(Binders, TypedLineBreakInAMultiLineBoxIsCarriageReturnAndLineFeed) {
     EXPECT_EQ(form.txtMemo.selStart(), 5);
 }
 
+// Tab leaves a multi-line box for the next control and types nothing into it.
+TEST_F(Binders, TabLeavesAMultiLineBox) {
+    root.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+    auto* memo = widget<QPlainTextEdit>(form.txtMemo);
+    memo->setFocus();
+    QTest::keyClicks(memo, "ab");
+    QTest::keyClick(memo, Qt::Key_Tab);
+    EXPECT_EQ(form.txtMemo.text(), "ab");
+    EXPECT_FALSE(memo->hasFocus());
+}
+
 TEST_F(Binders, CheckBoxClickRunsTheClickRule) {
     form.chkB.setValue(1);
     form.chkA.onClick = [&] {
@@ -288,6 +301,13 @@ TEST_F(Binders, ListBoxClicksAndSelection) {
     doubleClick(list->viewport(), list->visualItemRect(list->item(2)).center());
     EXPECT_EQ(doubleClicks, 1);
     EXPECT_EQ(form.lstItems.listIndex(), 2);
+    // A line reached with the keys is chosen as a click chooses it, once.
+    const int clicked = clicks;
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Up);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.lstItems.listIndex(), 1);
+    EXPECT_EQ(clicks, clicked + 1);
     form.lstItems.clear();
     EXPECT_EQ(list->count(), 0);
 }
@@ -317,6 +337,18 @@ TEST_F(Binders, ScrollBarBothWays) {
     form.hsbMeter.setRange(0, 50);
     EXPECT_EQ(bar->maximum(), 50);
     EXPECT_EQ(bar->value(), 50);
+
+    // Reached with Tab, its arrow keys move it a step (the meters, the option sliders).
+    root.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+    widget<QLineEdit>(form.txtLine)->setFocus();
+    for (int i = 0; i < 20 && !bar->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(bar->hasFocus());
+    QTest::keyClick(bar, Qt::Key_Left);
+    EXPECT_EQ(form.hsbMeter.value(), 49);
+    QTest::keyClick(bar, Qt::Key_Right);
+    EXPECT_EQ(form.hsbMeter.value(), 50);
 }
 
 TEST_F(Binders, FrameShowsItsCaption) {

@@ -7,7 +7,11 @@
 
 #include <QAbstractButton>
 #include <QDateTime>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -115,6 +119,58 @@ TEST(QtHostTest, TickCountAndLocalDateAndTime) {
     EXPECT_EQ(now.hour * 60 + now.minute, local.time().hour() * 60 + local.time().minute());
 }
 
+// What the participant clicks and types while a wait holds the run still never acts, not even
+// once the wait is over; a timer tick that came due meanwhile is lost; afterwards all works.
+TEST(QtHostTest, InputThatArrivesWhileTheRunStandsStillIsDropped) {
+    struct Panel : ui::Form {
+        Panel() : ui::Form("frmPanel", "Panel") {}
+        ui::Button cmdGo{*this, "cmdGo", "Go"};
+        ui::TextBox txtLine{*this, "txtLine"};
+        ui::Timer tmrTick{*this, "tmrTick", 1};
+    } form;
+    QWidget view;
+    auto* layout = new QVBoxLayout(&view);
+    auto* go = new QPushButton(&view);
+    go->setObjectName("cmdGo");
+    layout->addWidget(go);
+    auto* line = new QLineEdit(&view);
+    line->setObjectName("txtLine");
+    layout->addWidget(line);
+    int clicks = 0, ticks = 0;
+    form.cmdGo.onClick = [&] { ++clicks; };
+    form.tmrTick.onTimer = [&] { ++ticks; };
+    form.show();
+    bindForm(form, &view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    auto press = [&] {
+        QTest::mouseClick(go, Qt::LeftButton);  // sent at once: it must act
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(
+                go, new QMouseEvent(type, QPointF(5, 5), go->mapToGlobal(QPointF(5, 5)),
+                                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(
+            line, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+    };
+    QtHost host;
+    {
+        ui::Host::Freeze freeze(host);
+        form.tmrTick.setEnabled(true);
+        press();
+        host.sleep(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(ticks, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(line->text(), "");
+    form.tmrTick.setEnabled(false);
+
+    press();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(line->text(), "a");
+}
+
 struct Failing : ui::Form {
     Failing() : ui::Form("frmFailing", "Failing") {
         cmdGo.onClick = [] { throw std::runtime_error("No Disease Symptom Table for setting X"); };
@@ -127,6 +183,7 @@ TEST(QtHostDeathTest, ExceptionFromAHandlerIsShownAndEndsTheProgram) {
     EXPECT_EXIT(
         {
             Failing form;
+            form.show();
             QWidget view;
             auto* button = new QPushButton(&view);
             button->setObjectName("cmdGo");

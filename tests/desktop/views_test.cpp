@@ -412,6 +412,32 @@ TEST_F(MainViewTest, EachTestResultStandsOnTheLineOfItsTestAndItsSymptomRow) {
     }
 }
 
+// The diagnosis screen leaves the test rows in sight: below them when it fits there, else on
+// their right, else on their left, always within the screen.
+TEST(Placement, ClearOfTheRowsWithinTheScreen) {
+    const QRect screen(0, 0, 1366, 768), tests(10, 150, 560, 260);
+    struct {
+        QSize size;
+        QRect room;
+        QPoint at;
+    } cases[] = {
+        {{720, 330}, screen, {10, 418}},               // below
+        {{720, 400}, screen, {578, 150}},              // too tall below: on the right
+        {{720, 400}, {400, 0, 966, 768}, {578, 150}},  // the room starts further right
+        {{500, 400}, {0, 0, 1078, 768}, {578, 150}},   // on the right, just
+        {{510, 400}, {0, 0, 1078, 768}, {10, 368}},    // nowhere clear: as near below as may be
+        {{720, 330}, {0, 30, 1366, 738}, {10, 418}},   // a panel above the free area
+    };
+    for (const auto& c : cases) {
+        const QPoint at = placeClearOf(tests, c.size, c.room);
+        EXPECT_EQ(at, c.at) << c.size.width() << "x" << c.size.height();
+        EXPECT_TRUE(c.room.contains(QRect(at, c.size)) || c.size.width() > c.room.width())
+            << c.size.width() << "x" << c.size.height();
+    }
+    // Neither fits on the right of a narrow screen: the left.
+    EXPECT_EQ(placeClearOf({700, 100, 300, 500}, {400, 400}, {0, 0, 1100, 700}), QPoint(292, 100));
+}
+
 TEST(MainViewDeathTest, ClosingTheMainWindowEndsTheProgramAtOnce) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(

@@ -105,7 +105,7 @@ TEST_F(Conditions, ALockInTheWayOfTheConditionsIsRetriedWithTheStartRow) {
     auto other = t.connect(false);
     t.holdWriteLock(*other, "dataConditions");
     bool held = true;
-    t.host.pendingEvents = [&] {
+    t.host.duringSleep = [&] {
         if (held) other->execute("ROLLBACK");
         held = false;
     };
@@ -147,7 +147,7 @@ TEST(ScenarioContent, TwoStationsStartingOnANewContentStoreItOnce) {
             "VALUES (?, ?, ?)",
             {checksum, file.name, db::Value(db::Bytes{file.bytes})});
     bool committed = false;
-    t.host.pendingEvents = [&] {
+    t.host.duringSleep = [&] {
         if (!committed) first->execute("COMMIT");
         committed = true;
     };

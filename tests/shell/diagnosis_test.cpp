@@ -17,7 +17,7 @@ namespace {
 
 using testing::EpisodeRun;
 
-struct Diagnosis : ::testing::Test, EpisodeRun {
+struct DiagnosisRun : EpisodeRun {
     frmDiagnosis& screen() { return app().diagnosisScreen(); }
     const std::vector<std::string>& names() { return app().disease.diseaseNames; }
 
@@ -41,6 +41,8 @@ struct Diagnosis : ::testing::Test, EpisodeRun {
         return values;
     }
 };
+
+struct Diagnosis : ::testing::Test, DiagnosisRun {};
 
 TEST_F(Diagnosis, FirstOpeningWithoutYoking) {
     start();
@@ -248,7 +250,8 @@ TEST_F(Diagnosis, CancelReturnsToTheLastCommitOrToTheFreshScreen) {
     });
     EXPECT_EQ(app().episode.diagnosisCount, 1) << "Cancel records nothing";
 
-    // The next patient's screen is fresh; Cancel before any commit returns to it.
+    // The next patient's screen is fresh; before any commit its Cancel is hidden and takes no
+    // click, and the restore it would run returns to the fresh screen.
     endWith("Dead");
     main().cmdNextPatient.click();
     open([&](frmDiagnosis& form) {
@@ -258,10 +261,81 @@ TEST_F(Diagnosis, CancelReturnsToTheLastCommitOrToTheFreshScreen) {
         form.hsbBelief[0].setValue(50);
         form.cmdAdd[0].click();
         form.cmdCancel.click();
+        EXPECT_EQ(form.hypothesisCount, 2);
+        app().diagnosis.cmdCancel_Click();
         EXPECT_EQ(form.hypothesisCount, 1);
         EXPECT_EQ(form.hsbBelief[0].value(), 100);
         EXPECT_FALSE(form.fraHypothesis[1].visible());
     });
+}
+
+// Cancel gives back what was committed, value for value, and what it gives back commits again as
+// it stands: the second state recorded is the first one.
+TEST_F(Diagnosis, CancelGivesBackTheCommittedDiagnosisExactlyAndItCommitsAgainAsItWas) {
+    struct Case {
+        const char* name;
+        const char* options;
+        std::function<void(DiagnosisRun&, frmDiagnosis&)> commit, change;
+    };
+    const Case cases[] = {
+        // The last row of an all-diseases screen may hold 100 under yoking; the others 97.
+        {"every disease, yoked", "[DiagnoseAllDiseases] = 1, [YokeBeliefMeters] = 1",
+         [](DiagnosisRun&, frmDiagnosis& form) { form.hsbBelief[3].setValue(100); },
+         [](DiagnosisRun&, frmDiagnosis& form) { form.hsbBelief[0].setValue(40); }},
+        // The second row taken away and added again below another disease: its new list leaves
+        // out the disease the committed row named.
+        {"row added again", "[YokeBeliefMeters] = 0",
+         [](DiagnosisRun& d, frmDiagnosis& form) {
+             pick(form, 0, d.names()[0]);
+             form.hsbBelief[0].setValue(60);
+             form.cmdAdd[0].click();
+             pick(form, 1, d.names()[1]);
+             form.hsbBelief[1].setValue(40);
+         },
+         [](DiagnosisRun& d, frmDiagnosis& form) {
+             form.cmdAdd[0].click();
+             pick(form, 0, d.names()[1]);
+             form.cmdAdd[0].click();
+             pick(form, 1, d.names()[2]);
+             form.hsbBelief[1].setValue(25);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiagnosisRun d;
+        d.setOptions(c.options);
+        d.start();
+        std::vector<int> committed;
+        d.open([&](frmDiagnosis& form) {
+            c.commit(d, form);
+            form.cmdTests.click();
+            committed = d.meters(form);
+        });
+        d.open([&](frmDiagnosis& form) {
+            c.change(d, form);
+            form.cmdCancel.click();
+        });
+        frmDiagnosis& form = d.screen();
+        EXPECT_EQ(d.meters(form), committed);
+        for (int i = 0; i < form.hypothesisCount; ++i) {
+            EXPECT_TRUE(form.isListed(i)) << i;
+            EXPECT_TRUE(form.hsbBelief[i].visible()) << i;
+        }
+        d.open([&](frmDiagnosis& f) { f.cmdTests.click(); });
+        EXPECT_EQ(d.app().episode.diagnosisCount, 2) << d.screen().lblError.caption();
+        auto state = [&](int number) {
+            std::vector<std::pair<std::string, std::int64_t>> rows;
+            for (auto& row : d.t.rows("SELECT * FROM [dataHypotheses] WHERE [Number] = ? "
+                                      "ORDER BY [Order]",
+                                      {number}))
+                rows.emplace_back(row["Guess"].text(), row["Belief"].integer());
+            return rows;
+        };
+        EXPECT_EQ(state(2), state(1));
+        ASSERT_EQ(state(1).size(), committed.size());
+        for (std::size_t i = 0; i < committed.size(); ++i)
+            EXPECT_EQ(state(1)[i].second, committed[i]) << i;
+    }
 }
 
 TEST_F(Diagnosis, TwoCommitsWriteStatesOneAndTwo) {
@@ -427,12 +501,13 @@ TEST_F(Diagnosis, AnEpisodeEndingWhileTheScreenIsOpenHidesIt) {
         EXPECT_EQ(patient().status, "Time End");
         for (int i = 0; i < 4; ++i) EXPECT_FALSE(form.fraHypothesis[i].enabled());
         for (int i = 0; i < 3; ++i) EXPECT_FALSE(form.cmdAdd[i].visible());
-        // Commit and Cancel after the end only hide the screen.
+        // Commit and Cancel after the end only hide the screen (Cancel's button is hidden
+        // before a first commit, so its handler is called here).
         form.show();
         form.cmdTests.click();
         EXPECT_FALSE(form.visible());
         form.show();
-        form.cmdCancel.click();
+        app().diagnosis.cmdCancel_Click();
         EXPECT_FALSE(form.visible());
     });
     EXPECT_EQ(app().episode.diagnosisCount, 0);
@@ -442,14 +517,19 @@ TEST_F(Diagnosis, AnEpisodeEndingWhileTheScreenIsOpenHidesIt) {
 TEST_F(Diagnosis, StopTimeHoldsTheClockWhileTheScreenIsOpen) {
     setOptions("[TimeStopDiagnosis] = 1");
     start();
-    open([&](frmDiagnosis& form) {
-        EXPECT_FALSE(main().tmrClock.enabled());
-        EXPECT_FALSE(main().tmrHealth.enabled());
-        EXPECT_FALSE(main().tmrHealthMonitor.enabled());
-        form.cmdCancel.click();
-    });
-    EXPECT_TRUE(main().tmrClock.enabled());
-    EXPECT_TRUE(main().tmrHealth.enabled());
+    // Left by a commit, then by Cancel: either way the clock goes on.
+    for (ui::Button frmDiagnosis::*leave : {&frmDiagnosis::cmdTests, &frmDiagnosis::cmdCancel}) {
+        open([&](frmDiagnosis& form) {
+            EXPECT_FALSE(main().tmrClock.enabled());
+            EXPECT_FALSE(main().tmrHealth.enabled());
+            EXPECT_FALSE(main().tmrHealthMonitor.enabled());
+            pick(form, 0, names()[0]);
+            (form.*leave).click();
+        });
+        EXPECT_FALSE(screen().visible());
+        EXPECT_TRUE(main().tmrClock.enabled());
+        EXPECT_TRUE(main().tmrHealth.enabled());
+    }
 }
 
 TEST_F(Diagnosis, AForcedDiagnosisCannotBeCancelled) {
@@ -480,6 +560,7 @@ namespace {
 // "View Normalized Beliefs" shows the screen as the last commit left it, beside the main
 // window and only once.
 TEST_F(Diagnosis, ViewNormalizedBeliefsShowsTheCommittedScreenBesideTheMainWindow) {
+    setOptions("[ShowNormalize] = 1");
     start();
     open([&](frmDiagnosis& form) {
         pick(form, 0, names()[1]);

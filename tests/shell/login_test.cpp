@@ -120,6 +120,7 @@ TEST_F(LoginTest, SubjectScreenChecksAgeAndMajorInOrder) {
 
 TEST_F(LoginTest, WrongMajorGivesTheMajorBoxTheFocus) {
     frmNewSubject& s = t.app->newSubject();
+    s.show();
     s.txtAge.setText(" -3.5 ");  // any signed decimal number is a valid age
     s.boxMajor.setText("Major");
     s.btnBegin.click();
@@ -152,6 +153,7 @@ TEST_F(LoginTest, CancelReturnsToLoginWithTheNameSelectedAndNothingStored) {
 
 TEST_F(LoginTest, HistoryTypedPastItsLimitIsCutTo250Characters) {
     frmNewSubject& s = t.app->newSubject();
+    s.show();
     for (int i = 0; i < 300; ++i) {
         int code = s.txtHistory.keyPress('a' + i % 26);
         if (code) s.txtHistory.setText(s.txtHistory.text() + static_cast<char>(code));

@@ -15,6 +15,8 @@ struct OptionsStart : ::testing::Test {
     TestApp t;
     frmOptions& options() { return t.app->options(); }
     frmOrvex& main() { return t.app->main(); }
+    // The patient cycle's Start, with the screen hidden.
+    void applyOptions() { t.app->optionsStart.cmdStart_Click(); }
     void SetUp() override {
         options().hsbRate.setValue(4);
         options().hsbLength.setValue(5);
@@ -29,7 +31,7 @@ TEST_F(OptionsStart, TimerIntervalsAreWholeMillisecondsWithHalvesToEven) {
     for (const auto& c : cases) {
         options().hsbRate.setValue(c.rate);
         options().hsbLength.setValue(1);
-        options().cmdStart.click();
+        applyOptions();
         EXPECT_EQ(main().tmrClock.interval(), c.clock) << c.rate;
         EXPECT_EQ(main().tmrHealth.interval(), c.health) << c.rate;
         EXPECT_TRUE(main().tmrClock.enabled()) << c.rate;
@@ -90,7 +92,7 @@ TEST_F(OptionsStart, ScoreIsTheLargestWholeNumberNotAboveTheInitialScore) {
                  {"850 points", 850}, {"", 0},      {"abc", 0}};
     for (const auto& c : cases) {
         options().txtInitScore.setText(c.text);
-        options().cmdStart.click();
+        applyOptions();
         EXPECT_EQ(t.app->currentScore, c.score) << c.text;
         EXPECT_EQ(main().lblScore.caption(), std::to_string(c.score)) << c.text;
     }
@@ -194,7 +196,7 @@ TEST_F(OptionsStart, NumbersOutsideTheirRangesAreRefusedNamingTheFieldAndTheRang
 // moderator may type, and kept in 32 bits.
 TEST_F(OptionsStart, TheCarriedRunningScoreIsTakenWhateverItsSize) {
     options().carryScore("1000031700");
-    options().cmdStart.click();
+    applyOptions();
     EXPECT_TRUE(t.host.shown.empty());
     EXPECT_EQ(t.app->currentScore, 1'000'031'700);
     options().txtInitScore.setText("1000031700 ");  // typed, not carried
@@ -238,7 +240,7 @@ TEST_F(OptionsStart, RefusedWhileHiddenShowsTheScreenUntilTheOptionsApply) {
         if (c.close == Close::ByFrameUnchanged)
             fresh.host.onModal("frmOptions", [&](ui::Form&) { o.hide(); });
         fresh.host.onModal("frmOptions", correct);
-        o.cmdStart.click();
+        fresh.app->optionsStart.cmdStart_Click();
         std::string label = std::string(c.hour) + "/" + std::to_string(c.rate * c.length) + "/" +
                             std::to_string(static_cast<int>(c.close));
         EXPECT_TRUE(focusedWhenShown) << label;

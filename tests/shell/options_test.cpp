@@ -176,6 +176,7 @@ TEST(LoadOptions, ScenarioNamesWithQuotesAndWildcardsAreMatchedLiterally) {
 TEST(OptionsScreen, TreatmentBoxesFollowTheirRules) {
     TestApp t(optionsRow("Ward").c_str());
     frmOptions& o = t.app->options();
+    o.show();
     o.chkTreatments.setValue(1);
     EXPECT_EQ(o.chkOneTreatment.value(), 1);
     EXPECT_EQ(o.chkRisk.value(), 0);
@@ -195,6 +196,7 @@ TEST(OptionsScreen, TreatmentBoxesFollowTheirRules) {
 
 TEST(OptionsScreen, StartTimeBoxesTakeTwoDigitsUnlessTextIsSelected) {
     TestApp t(optionsRow("Ward").c_str());
+    t.app->options().show();
     ui::TextBox& hour = t.app->options().txtTime[0];
     hour.setText("1");
     EXPECT_EQ(hour.keyPress('2'), '2');
@@ -210,6 +212,7 @@ TEST(OptionsScreen, StartTimeBoxesTakeTwoDigitsUnlessTextIsSelected) {
 TEST(OptionsScreen, SlidersShowTheirValue) {
     TestApp t(optionsRow("Ward").c_str());
     frmOptions& o = t.app->options();
+    o.show();
     EXPECT_EQ(o.lblLength.caption(), "1");
     o.hsbLength.scrollTo(17);
     EXPECT_EQ(o.lblLength.caption(), "17");

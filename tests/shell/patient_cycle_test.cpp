@@ -293,6 +293,35 @@ TEST(ModeratorKey, TheExtraTrialOnNextPatientHasAStateOfItsOwn) {
     EXPECT_EQ(conditions, (std::vector<std::int64_t>{1, 2, 3}));
 }
 
+// "Next Patient" pressed from the keyboard keeps the form's focus while it hides for the episode;
+// neither a further press nor the moderator's key may start or abort anything then, nor the
+// moderator's key on the remove button once the episode's end has disabled it.
+TEST_F(ModeratorKeys, KeysOnAHiddenOrDisabledButtonDoNothing) {
+    endWith("Time End");
+    main().cmdNextPatient.setFocus();
+    main().cmdNextPatient.click();
+    ASSERT_TRUE(app().episode.running);
+    ASSERT_FALSE(main().cmdNextPatient.visible());
+    ASSERT_TRUE(main().cmdNextPatient.hasFocus());
+    const auto boxes = t.host.shown.size();
+    main().cmdNextPatient.click();
+    EXPECT_EQ(main().cmdNextPatient.keyPress('o'), 0);
+    EXPECT_EQ(main().cmdNextPatient.keyPress(ui::keyEnter), 0);
+    EXPECT_EQ(app().trialNumber, 2);
+    EXPECT_TRUE(app().episode.running);
+    auto rows = trials();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(rows[1]["Result"].isNull());
+    EXPECT_TRUE(events().empty());
+
+    endWith("Dead");
+    ASSERT_FALSE(main().cmdRemove.enabled());
+    EXPECT_EQ(main().cmdRemove.keyPress('o'), 0);
+    EXPECT_EQ(t.host.shown.size(), boxes) << "no question asked";
+    EXPECT_EQ(trials().size(), 2u);
+    EXPECT_FALSE(app().episode.running);
+}
+
 TEST_F(ModeratorKeys, OtherKeysIncludingCapitalODoNothing) {
     for (int key : {int('O'), int('x'), ui::keyEnter}) main().cmdRemove.keyPress(key);
     endWith("Time End");

@@ -110,6 +110,11 @@ TEST_F(Notes, HighlightedPassageOfOneToOneHundredCharactersIsNoted) {
          "Length: 101  Max: 100\nPlease add in parts."},
         {"   ", "", "Orvex", "Please highlight background text you wish to note"},
         {"dry cough", "dry cough", "", ""},
+        // A passage that runs into a line break is noted without it; one inside stays.
+        {"mild fever.\r\n", "mild fever.", "", ""},
+        {"\r\nNo rash.", "No rash.", "", ""},
+        {"fever.\r\nNo", "fever.\r\nNo", "", ""},
+        {".\r\n", ".", "", ""},
     };
     int noted = 0;
     for (const Case& c : cases) {
@@ -135,7 +140,7 @@ TEST_F(Notes, HighlightedPassageOfOneToOneHundredCharactersIsNoted) {
         EXPECT_EQ(static_cast<int>(notes().size()), noted);
         EXPECT_TRUE(main.txtIntro.hasFocus());
     }
-    EXPECT_EQ(run.episode.introNoteCount, 3);
+    EXPECT_EQ(run.episode.introNoteCount, 7);
     EXPECT_EQ(run.episode.reasoningNoteCount, 0);
 }
 

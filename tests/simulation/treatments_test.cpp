@@ -20,26 +20,30 @@ TEST(FindBestTreatment, FirstOfTheHighestChancesForTheDisease) {
     EXPECT_EQ(findBestTreatment({{"Z", {0}, {0}}, {"Y", {0}, {0}}}, 0), 0);
 }
 
+// Every disease name whole, a blank after it; a column wider than 11 characters only for a name
+// that fills them, and the chances under it widened with it.
 TEST(TreatmentListLines, ColumnsUnderTheHeaderInEveryMode) {
-    const std::vector<Treatment> treatments = {{"Antivirals", {45, 100}, {5, 0}},
-                                               {"A very long treatment name", {5, 0}, {100, 7}}};
-    const std::vector<std::string> diseases = {"Influenza", "Hepatitis Delta"};
+    const std::vector<Treatment> treatments = {
+        {"Antivirals", {45, 100, 30}, {5, 0, 1}},
+        {"A very long treatment name", {5, 0, 9}, {100, 7, 2}}};
+    const std::vector<std::string> diseases = {"Influenza", "Hepatitis Delta", "Hepatitis A"};
     struct {
         bool risk, show;
         std::vector<std::string> lines;
     } cases[] = {
         {false,
          true,
-         {"..................  Influenza  Hepatitis  ", "Antivirals........    .45        .100    ",
-          "A very long treatment name    .05        .00    "}},
+         {"..................  Influenza  Hepatitis Delta Hepatitis A ",
+          "Antivirals........    .45        .100            .30     ",
+          "A very long treatment name    .05        .00             .09     "}},
         {true,
          true,
-         {"..................  Influenza    In-Hepatitis    He-",
-          "Antivirals........    .45      .05    .100      .00",
-          "A very long treatment name    .05      .100    .00      .07"}},
+         {"..................  Influenza    In-Hepatitis Delta   He-Hepatitis A   He-",
+          "Antivirals........    .45      .05    .100          .00    .30       .01",
+          "A very long treatment name    .05      .100    .00           .07    .09       .02"}},
         {false,
          false,
-         {"..................  Influenza  Hepatitis  ", "Antivirals........",
+         {"..................  Influenza  Hepatitis Delta Hepatitis A ", "Antivirals........",
           "A very long treatment name"}},
     };
     for (const auto& c : cases)

@@ -13,8 +13,12 @@ ModelRun::ModelRun(ui::Host& host, db::Database& database, Random& random, db::A
 
 ModelRun::~ModelRun() { health.healthSegments.clear(); }
 
+// On screen from the start, as the shell shows it before login.
 frmOrvex& ModelRun::main() {
-    if (!main_) main_ = std::make_unique<frmOrvex>(host);
+    if (!main_) {
+        main_ = std::make_unique<frmOrvex>(host);
+        main_->show();
+    }
     return *main_;
 }
 

@@ -1,16 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "ui/controls.h"
 #include "ui/form.h"
+#include "ui/scripted_host.h"
 
 namespace orvex::ui {
 namespace {
 
 struct Screen : Form {
-    Screen() : Form("frmTest", "Test") {}
+    Screen() : Form("frmTest", "Test") { show(); }
     CheckBox check{*this, "chkA", "A"};
     OptionButton first{*this, "optFirst", "g", "First"};
     OptionButton second{*this, "optSecond", "g", "Second"};
@@ -97,6 +99,112 @@ TEST(Controls, KeyPressHandlerMayRefuseOrChangeAKey) {
         EXPECT_EQ(kind.press('7'), '7');
         EXPECT_EQ(seen, (std::vector<int>{'x', 'a', '7'}));
     }
+}
+
+// A user's click or key acts only on a control the user can reach: visible and enabled on a
+// visible form, while no wait freezes the run. Whatever has the focus, a hidden "Next Patient"
+// starts no patient.
+TEST(Controls, UserInputActsOnlyOnAVisibleEnabledControlOfAVisibleFormWhileNothingWaits) {
+    Screen s;
+    Button button{s, "cmdA", "A"};
+    ListBox list{s, "lstA"};
+    list.addItem("line");
+    s.combo.addItem("item");
+    int acted = 0;
+    auto count = [&] { ++acted; };
+    auto countKey = [&](int&) { ++acted; };
+    button.onClick = count;
+    button.onKeyPress = countKey;
+    s.text.onKeyPress = countKey;
+    s.combo.onKeyPress = countKey;
+    s.combo.onClick = count;
+    s.combo.onScroll = count;
+    s.check.onClick = count;
+    s.second.onDblClick = count;
+    list.onClick = count;
+    list.onDblClick = count;
+    s.meter.onScroll = count;
+    // Each way in, with the key it returns (-1 for a click): a key that is not taken is refused.
+    struct Entry {
+        const char* name;
+        Control& control;
+        std::function<int()> use;
+        int acts;  // handlers it runs when it takes input
+    };
+    auto click = [](auto action) {
+        return [action] {
+            action();
+            return -1;
+        };
+    };
+    const Entry entries[] = {
+        {"button click", button, click([&] { button.click(); }), 1},
+        {"button key", button, [&] { return button.keyPress('o'); }, 1},
+        {"text key", s.text, [&] { return s.text.keyPress('o'); }, 1},
+        {"combo key", s.combo, [&] { return s.combo.keyPress('o'); }, 1},
+        {"combo pick", s.combo, click([&] { s.combo.chooseItem(0); }), 1},
+        {"combo scroll", s.combo, click([&] { s.combo.scroll(); }), 1},
+        {"check click", s.check, click([&] { s.check.click(); }), 1},
+        {"option double click", s.second, click([&] { s.second.dblClick(); }), 1},
+        {"list click", list, click([&] { list.click(0); }), 1},
+        {"list double click", list, click([&] { list.dblClick(0); }), 2},
+        {"meter drag", s.meter, click([&] { s.meter.scrollTo(70); }), 1},
+    };
+    ScriptedHost host;
+    enum class State { Reachable, Hidden, Disabled, FormHidden, Frozen };
+    for (const Entry& entry : entries) {
+        for (State state :
+             {State::Hidden, State::Disabled, State::FormHidden, State::Frozen, State::Reachable}) {
+            SCOPED_TRACE(std::string(entry.name) + " " + std::to_string(static_cast<int>(state)));
+            entry.control.setVisible(state != State::Hidden);
+            entry.control.setEnabled(state != State::Disabled);
+            if (state == State::FormHidden)
+                s.hide();
+            else
+                s.show();
+            acted = 0;
+            int key = -1;
+            {
+                std::optional<Host::Freeze> freeze;
+                if (state == State::Frozen) freeze.emplace(host);
+                EXPECT_EQ(entry.control.takesInput(), state == State::Reachable);
+                key = entry.use();
+            }
+            const bool reachable = state == State::Reachable;
+            EXPECT_EQ(acted, reachable ? entry.acts : 0);
+            if (key != -1) {
+                EXPECT_EQ(key, reachable ? 'o' : 0);
+            }
+        }
+    }
+    // The system's own changes are not a user's input: they act whatever the state.
+    s.hide();
+    acted = 0;
+    s.check.setValue(s.check.value() ? 0 : 1);
+    s.combo.selectItem(0);
+    EXPECT_EQ(acted, 2);
+}
+
+// A tick that comes due while a wait freezes the run is lost, not delayed.
+TEST(Controls, TimerDoesNotFireWhileFrozen) {
+    Screen s;
+    Timer timer{s, "tmrA", 10};
+    int ticks = 0;
+    timer.onTimer = [&] { ++ticks; };
+    timer.setEnabled(true);
+    ScriptedHost host;
+    {
+        Host::Freeze outer(host);
+        {
+            Host::Freeze inner(host);
+            timer.fire();
+        }
+        EXPECT_TRUE(eventsFrozen()) << "freezes nest";
+        timer.fire();
+    }
+    EXPECT_EQ(ticks, 0);
+    timer.fire();
+    EXPECT_EQ(ticks, 1);
 }
 
 TEST(Controls, SelectionIsCountedInCharacters) {
