@@ -107,7 +107,7 @@ protected:
 };
 
 int testRows(App& app) {
-    return std::min<int>(app.disease.symptomRowCount, app.main().optTest.size());
+    return std::min<int>(app.model.disease.symptomRowCount, app.main().optTest.size());
 }
 
 bool issue(App& app, int row) {
@@ -173,7 +173,7 @@ public:
     void act(App& app, int trialsWanted) override {
         if (draw() > 0.08) return;
         frmOrvex& main = app.main();
-        const int treatments = static_cast<int>(app.treatments.treatments.size());
+        const int treatments = static_cast<int>(app.model.treatments.treatments.size());
         switch (pick(11)) {
         case 0:
         case 1:
@@ -199,7 +199,7 @@ public:
             break;
         case 8:
             // The moderator's key ends the episode and shows the options once.
-            if (app.trialNumber < trialsWanted && draw() < 0.15) {
+            if (app.run.trialNumber < trialsWanted && draw() < 0.15) {
                 int key = 'o';
                 main.cmdRemove.keyPress(key);
             }
@@ -262,11 +262,11 @@ public:
     void act(App& app, int) override {
         const int rows = testRows(app);
         for (int s = 0; s < rows; ++s) {
-            if (!app.tests.tests.at(s).issued) {
+            if (!app.model.tests.tests.at(s).issued) {
                 issue(app, s);
                 return;
             }
-            if (!app.tests.tests.at(s).done) return;
+            if (!app.model.tests.tests.at(s).done) return;
         }
         if (!diagnosed_) {
             diagnosed_ = true;
@@ -275,14 +275,14 @@ public:
                 main.cmdDiagnosis.click();
             else if (main.cmdChange.enabled())
                 main.cmdChange.click();
-            if (!app.episode.running) return;
+            if (!app.run.episode.running) return;
         }
         if (treated_) return;
         treated_ = true;
         const std::vector<double> posterior = posteriorOfResults(app);
         const int best = static_cast<int>(std::max_element(posterior.begin(), posterior.end()) -
                                           posterior.begin());
-        const auto& treatments = app.treatments.treatments;
+        const auto& treatments = app.model.treatments.treatments;
         const bool risk = app.options().chkRisk.checked();
         int chosen = -1;
         double value = -1e9;
@@ -318,7 +318,7 @@ public:
             std::stable_sort(order.begin(), order.end(),
                              [&](int a, int b) { return posterior[a] > posterior[b]; });
             removeAddedRows(form);
-            const auto& names = app.disease.diseaseNames;
+            const auto& names = app.model.disease.diseaseNames;
             for (int i = 0; i < diseases; ++i) {
                 const int d = order[i];
                 if (i > 0 && percent[d] < 1) break;
@@ -335,7 +335,7 @@ public:
         setMeters(form, meters);
         bool testsLeft = false;
         for (int s = 0; s < testRows(app); ++s)
-            testsLeft = testsLeft || !app.tests.tests.at(s).done;
+            testsLeft = testsLeft || !app.model.tests.tests.at(s).done;
         commit(app, form, testsLeft);
     }
 
@@ -343,16 +343,16 @@ private:
     // The probability of each disease given the results shown so far, from the base rates and
     // the symptom chances.
     static std::vector<double> posteriorOfResults(App& app) {
-        const auto& base = app.disease.currentBaseRates();
-        const int diseases = std::min<int>(base.count, app.disease.diseaseCount);
+        const auto& base = app.model.disease.currentBaseRates();
+        const int diseases = std::min<int>(base.count, app.model.disease.diseaseCount);
         std::vector<double> p(std::max(diseases, 1), diseases > 0 ? 0 : 1);
         double sum = 0;
         for (int d = 0; d < diseases; ++d) {
             p[d] = base.rates.at(d) / 100.0;
             for (int s = 0; s < testRows(app); ++s) {
-                const TestState& test = app.tests.tests.at(s);
+                const TestState& test = app.model.tests.tests.at(s);
                 if (!test.done) continue;
-                const double q = app.disease.symptomRows.at(s).probabilities.at(d) / 100.0;
+                const double q = app.model.disease.symptomRows.at(s).probabilities.at(d) / 100.0;
                 p[d] *= test.result == "Present" ? q : 1 - q;
             }
             sum += p[d];
@@ -419,8 +419,8 @@ SimulationResult simulate(db::Backend& backend, const db::AppFolder& folder,
             "sim-" + plan.strategy + "-" + std::to_string(plan.seed) + "-" + std::to_string(p + 1);
         App app(host, database, random, folder);
         // Every trial records the run's seed and who played it.
-        app.conditions.seed = plan.seed;
-        app.conditions.source = plan.strategy;
+        app.run.conditions.seed = plan.seed;
+        app.run.conditions.source = plan.strategy;
         host.onModal = [&](ui::Form& form) {
             if (form.name() == "frmLogin") {
                 app.login().txtName.setText(name);
@@ -439,26 +439,26 @@ SimulationResult simulate(db::Backend& backend, const db::AppFolder& folder,
             }
         };
         app.startup.load();
-        const int firstTrial = app.trialNumber - 1;
+        const int firstTrial = app.run.trialNumber - 1;
         firstTrials.emplace_back(name, firstTrial);
         const int wanted = firstTrial + plan.episodes;
         TimerRun timers(host);
-        int trial = app.trialNumber;
-        long long scoreBefore = app.currentScore;
+        int trial = app.run.trialNumber;
+        long long scoreBefore = app.run.currentScore;
         strategy->newEpisode();
         for (;;) {
-            if (!app.episode.running || app.trialNumber != trial) {
+            if (!app.run.episode.running || app.run.trialNumber != trial) {
                 ++result.episodes;
-                scoreChange += app.currentScore - scoreBefore;
+                scoreChange += app.run.currentScore - scoreBefore;
                 if (progress && result.episodes % 10 == 0)
                     *progress << "\rsimulate: " << result.episodes << " episodes" << std::flush;
-                if (app.trialNumber >= wanted && !app.episode.running) break;
-                if (!app.episode.running) app.main().cmdNextPatient.click();
-                trial = app.trialNumber;
-                scoreBefore = app.currentScore;
+                if (app.run.trialNumber >= wanted && !app.run.episode.running) break;
+                if (!app.run.episode.running) app.main().cmdNextPatient.click();
+                trial = app.run.trialNumber;
+                scoreBefore = app.run.currentScore;
                 strategy->newEpisode();
             }
-            if (timers.step(app.main()) && app.episode.running) strategy->act(app, wanted);
+            if (timers.step(app.main()) && app.run.episode.running) strategy->act(app, wanted);
         }
     }
     if (progress) *progress << "\n";

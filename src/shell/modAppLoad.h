@@ -4,19 +4,21 @@
 
 #include <string>
 
-namespace orvex {
+#include "run/run.h"
+#include "shell/shell_screens.h"
 
-class App;
+namespace orvex {
 
 class modAppLoad {
 public:
-    explicit modAppLoad(App& app) : app_(app) {}
+    modAppLoad(Run& run, ShellScreens& screens) : run_(run), screens_(screens) {}
 
     void loadSettingsList();
     void loadOptions();
 
 private:
-    App& app_;
+    Run& run_;
+    ShellScreens& screens_;
 };
 
 }  // namespace orvex

@@ -33,7 +33,7 @@ void recordRun(LabStudy& s) {
             for (int i = 0; i < 40; ++i) main.tmrClock.fire();
             main.lstTreatments.click(2);
             main.cmdPrescribe.click();
-            s.app->patient.setOutcome(episode ? "Dead" : "Time End");
+            s.app->model.patient.setOutcome(episode ? "Dead" : "Time End");
             s.app->cycle.endPatient();
         }
     }

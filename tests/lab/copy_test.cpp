@@ -48,8 +48,8 @@ TEST(Copy, ARecordedStudyToTheServerAndBackIsTheSameInEveryTable) {
     s.execute("INSERT INTO [dataScenarioContent] VALUES ('abc', 'Patients/x.png', ?)",
               {db::Value(db::Bytes{std::string("\x89PNG\0\r\n\xff\xfe", 10)})});
     // The run's own content, as a start records it.
-    s.app->record.recordScenarioContent();
-    const std::string checksum = s.app->conditions.scenarioChecksum;
+    s.app->model.record.recordScenarioContent();
+    const std::string checksum = s.app->run.conditions.scenarioChecksum;
 
     char name[] = "/tmp/orvex-pg-copy-XXXXXX";
     ASSERT_NE(::mkdtemp(name), nullptr);

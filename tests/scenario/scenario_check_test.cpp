@@ -207,9 +207,9 @@ TEST(ScenarioCheck, BaseRatesOffOneHundredWarnOnceAndLoadAsTheyAre) {
         EXPECT_EQ(t.host.shown[0].title, "Scenario data warning");
         EXPECT_NE(t.host.shown[0].prompt.find("\"Ward\""), std::string::npos);
         EXPECT_NE(t.host.shown[0].prompt.find(sum), std::string::npos);
-        EXPECT_EQ(t.model->disease.currentBaseRates().rates,
+        EXPECT_EQ(t.harness->model.disease.currentBaseRates().rates,
                   std::vector<std::int16_t>(rates.begin(), rates.end()));
-        EXPECT_EQ(t.model->disease.diseaseCount, 3);
+        EXPECT_EQ(t.harness->model.disease.diseaseCount, 3);
         EXPECT_EQ(t.rows("SELECT * FROM [SubjectSettings]").size(), 1u);
     }
 }
@@ -229,7 +229,7 @@ TEST(ScenarioCheck, ABaseRateRowOfAnotherNameIsUsedByPositionWithOneWarningNamin
         if (rates[0] != 100) {
             EXPECT_NE(t.host.shown[0].prompt.find("add up to 10,"), std::string::npos);
         }
-        EXPECT_EQ(t.model->disease.currentBaseRates().rates,
+        EXPECT_EQ(t.harness->model.disease.currentBaseRates().rates,
                   std::vector<std::int16_t>(rates.begin(), rates.end()));
     }
 }
@@ -240,8 +240,9 @@ TEST(ScenarioCheck, TheDemoScenariosLoadWithoutAnyMessage) {
         TestModel t;
         testing::enterScenario(t, "jo", setting, index, true);
         EXPECT_TRUE(t.host.shown.empty());
-        EXPECT_EQ(t.model->disease.diseaseCount, t.model->disease.currentBaseRates().count);
-        EXPECT_GE(t.model->disease.symptomCount, t.model->disease.symptomRowCount);
+        EXPECT_EQ(t.harness->model.disease.diseaseCount,
+                  t.harness->model.disease.currentBaseRates().count);
+        EXPECT_GE(t.harness->model.disease.symptomCount, t.harness->model.disease.symptomRowCount);
     }
 }
 

@@ -74,22 +74,22 @@ TEST(ReturningParticipant, SameNameInAnotherLetterCaseIsOneParticipantInEveryLoo
         {
             StartUp run(t, first);
             EXPECT_TRUE(run.app.login().isNewSubject) << first;
-            diseases = run.app.disease.diseaseNames;
-            symptoms = run.app.disease.symptomNames;
-            EXPECT_EQ(run.app.trialNumber, 1) << first;
+            diseases = run.app.model.disease.diseaseNames;
+            symptoms = run.app.model.disease.symptomNames;
+            EXPECT_EQ(run.app.run.trialNumber, 1) << first;
         }
         t.execute("UPDATE [dataTrial] SET [Score] = 1234");
         StartUp again(t, second);
         EXPECT_FALSE(again.app.login().isNewSubject) << second;
         EXPECT_EQ(t.rows("SELECT * FROM [SubjectInfo]").size(), 1u) << second;
         EXPECT_EQ(t.rows("SELECT * FROM [SubjectSettings]").size(), 1u) << second;
-        EXPECT_EQ(again.app.disease.diseaseNames, diseases) << second;
-        ASSERT_LE(again.app.disease.symptomNames.size(), symptoms.size());
-        EXPECT_TRUE(std::equal(again.app.disease.symptomNames.begin(),
-                               again.app.disease.symptomNames.end(), symptoms.begin()))
+        EXPECT_EQ(again.app.model.disease.diseaseNames, diseases) << second;
+        ASSERT_LE(again.app.model.disease.symptomNames.size(), symptoms.size());
+        EXPECT_TRUE(std::equal(again.app.model.disease.symptomNames.begin(),
+                               again.app.model.disease.symptomNames.end(), symptoms.begin()))
             << second;
-        EXPECT_EQ(again.app.trialNumber, 2) << second;  // continued, not 1 again
-        EXPECT_EQ(again.app.currentScore, 1234) << second;
+        EXPECT_EQ(again.app.run.trialNumber, 2) << second;  // continued, not 1 again
+        EXPECT_EQ(again.app.run.currentScore, 1234) << second;
     }
 }
 
@@ -131,7 +131,7 @@ TEST(LookUps, EveryLookUpTheProgramMakesUsesAnIndex) {
     { StartUp first(t, database, "Émile"); }  // a new participant, then a returning one
     {
         StartUp again(t, database, "émile");
-        again.app.patient.setOutcome("Time End");
+        again.app.model.patient.setOutcome("Time End");
         again.app.cycle.endPatient();
     }
     std::size_t lookUps = 0;

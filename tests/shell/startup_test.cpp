@@ -54,13 +54,13 @@ TEST(StartUp, WelcomesTheNameWithoutItsBlanksAndLoadsItsScenarioOptions) {
     t.app->startup.load();
     frmOrvex& main = t.app->main();
     EXPECT_EQ(main.lblWelcome.caption(), "Hello Dr. jo");
-    EXPECT_EQ(t.app->currentSubject, "jo");
-    EXPECT_EQ(t.app->currentSetting, "Clinic");
+    EXPECT_EQ(t.app->run.currentSubject, "jo");
+    EXPECT_EQ(t.app->run.currentSetting, "Clinic");
     EXPECT_TRUE(main.fraStatus.visible());
     EXPECT_TRUE(main.tabOrvex.visible());
     EXPECT_TRUE(main.fraSymptoms.visible());
     EXPECT_EQ(main.lblHealthBorder.caption(), "Health Monitor");
-    EXPECT_EQ(t.app->testLengthSetting, "Clinic");
+    EXPECT_EQ(t.app->run.testLengthSetting, "Clinic");
     auto subjects = t.rows("SELECT [Subject] FROM [SubjectInfo]");
     ASSERT_EQ(subjects.size(), 1u);
     EXPECT_EQ(subjects[0]["Subject"].text(), "jo");
@@ -72,8 +72,8 @@ TEST(StartUp, BuildsThePosteriorTableOfTheChosenScenario) {
     t.scriptLogin("jo", "Emergency");
     t.host.onModal("frmOptions", [&t](ui::Form&) { t.app->options().cmdStart.click(); });
     t.app->startup.load();
-    const modDisease& disease = t.app->disease;
-    const PosteriorTable& table = t.app->likely.posteriorTable;
+    const modDisease& disease = t.app->model.disease;
+    const PosteriorTable& table = t.app->model.likely.posteriorTable;
     ASSERT_GT(disease.symptomRowCount, 0);
     ASSERT_EQ(table.size(), std::size_t{1} << disease.symptomRowCount);
     auto rates = t.rows("SELECT * FROM [tblBaseRates] WHERE [Setting] = 'Emergency'");

@@ -56,55 +56,52 @@ class Tests : public ::testing::Test {
 protected:
     void SetUp() override {
         testing::enterScenario(t, "jo", "Clinic", 0, true);
-        run.tests.loadTestTimes("Clinic");
-        run.patient.presentNextPatient();
-        run.tests.setupPatientTests();
-        run.episode.running = true;
-        run.episode.diagnosisStateId = "jo01_00";
+        harness.model.tests.loadTestTimes("Clinic");
+        harness.model.patient.presentNextPatient();
+        harness.model.tests.setupPatientTests();
+        harness.run.episode.running = true;
+        harness.run.episode.diagnosisStateId = "jo01_00";
         std::int16_t hour = 8, minute = 0;
-        run.clock.startClock(hour, minute, 4, 5);
-        main.cmdIssue.onClick = [this] { run.tests.cmdIssue_Click(); };
-        for (int row = 0; row < 6; ++row)
-            main.optTest[row].onDblClick = [this, row] { run.tests.optTest_DblClick(row); };
+        harness.model.clock.startClock(hour, minute, 4, 5);
     }
 
     void tick(int minutes = 1) {
         for (int i = 0; i < minutes; ++i) {
-            main.lblClock.setCaption(run.clock.tickClock());
-            run.tests.advanceTests();
+            main.lblClock.setCaption(harness.model.clock.tickClock());
+            harness.model.tests.advanceTests();
         }
     }
     // Orders the test of that row and lets it run until its result is there.
     void orderAndWait(int row) {
         main.optTest[row].click();
         main.cmdIssue.click();
-        while (!run.tests.tests[row].done) tick();
+        while (!harness.model.tests.tests[row].done) tick();
     }
 
     TestModel t;
-    testing::ModelRun& run = *t.model;
-    frmOrvex& main = run.main();
+    testing::ModelRun& harness = *t.harness;
+    frmOrvex& main = harness.main();
 };
 
 TEST_F(Tests, LengthsComeFromTheTestLengthScenarioAndMissingRowsKeepTheirs) {
     std::vector<std::string> lengths;
     for (auto& label : main.lblTestTime) lengths.push_back(label.caption());
     EXPECT_EQ(lengths, (std::vector<std::string>{"30", "45", "60", "20", "90", "30"}));
-    EXPECT_EQ(run.tests.tests.size(), 6u);
+    EXPECT_EQ(harness.model.tests.tests.size(), 6u);
 
     TestModel other;
     testing::enterScenario(other, "jo", "Clinic", 0, true);
     other.execute("INSERT INTO [tblTests] VALUES ('Short', 15), ('Short', 25.5)");
-    other.model->tests.loadTestTimes("Short");
+    other.harness->model.tests.loadTestTimes("Short");
     lengths.clear();
-    for (auto& label : other.model->main().lblTestTime) lengths.push_back(label.caption());
+    for (auto& label : other.harness->main().lblTestTime) lengths.push_back(label.caption());
     EXPECT_EQ(lengths, (std::vector<std::string>{"15", "25.5", "30", "30", "30", "30"}));
     EXPECT_FALSE(other.database->isOpen());
 }
 
 TEST_F(Tests, SetupNamesTheTestsInTheSubjectsOrderAndFillsTheCharts) {
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(main.optTest[i].caption(), run.disease.symptomNames[i]);
+        EXPECT_EQ(main.optTest[i].caption(), harness.model.disease.symptomNames[i]);
         EXPECT_TRUE(main.optTest[i].enabled());
         EXPECT_EQ(main.chartETA[i].passed(), 0);
         EXPECT_EQ(main.chartETA[i].left(), leadingNumber(main.lblTestTime[i].caption()));
@@ -121,7 +118,7 @@ TEST_F(Tests, IssueOrdersTheSelectedTestAndRecordsItsResultAtOnce) {
     main.optTest[2].click();
     main.cmdIssue.click();
     const std::string name = main.optTest[2].caption();
-    const std::string state = run.patient.patientSymptoms[2].state;
+    const std::string state = harness.model.patient.patientSymptoms[2].state;
     EXPECT_EQ(main.lblETA[2].caption(), "09:10");  // 60 minutes
     EXPECT_FALSE(main.optTest[2].enabled());
     EXPECT_FALSE(main.cmdIssue.enabled());
@@ -141,7 +138,7 @@ TEST_F(Tests, IssueOrdersTheSelectedTestAndRecordsItsResultAtOnce) {
     EXPECT_EQ(rows[0]["Position"].integer(), 3);
     EXPECT_EQ(rows[0]["Test"].text(), name);
     EXPECT_EQ(rows[0]["Result"].text(), state);
-    EXPECT_EQ(run.episode.testCount, 1);
+    EXPECT_EQ(harness.run.episode.testCount, 1);
 
     tick(59);
     EXPECT_EQ(main.chartETA[2].passed(), 59);
@@ -150,7 +147,7 @@ TEST_F(Tests, IssueOrdersTheSelectedTestAndRecordsItsResultAtOnce) {
     // While it runs another test is selected by a double click but not ordered.
     main.optTest[0].dblClick();
     EXPECT_TRUE(main.optTest[0].enabled());
-    EXPECT_EQ(run.episode.testCount, 1);
+    EXPECT_EQ(harness.run.episode.testCount, 1);
     tick();
     EXPECT_EQ(main.lblTestResult[2].caption(), state);
     EXPECT_TRUE(main.cmdIssue.enabled());
@@ -162,7 +159,7 @@ TEST_F(Tests, IssueOrdersTheSelectedTestAndRecordsItsResultAtOnce) {
 
     main.optTest[0].dblClick();  // now it orders
     EXPECT_FALSE(main.optTest[0].enabled());
-    EXPECT_EQ(run.episode.testCount, 2);
+    EXPECT_EQ(harness.run.episode.testCount, 2);
     EXPECT_EQ(t.rows("SELECT * FROM [dataGetTests]").back()["Number"].integer(), 2);
 }
 
@@ -175,28 +172,24 @@ TEST_F(Tests, MessageIsClearedThreeSecondsAfterTheLatestOne) {
     main.cmdIssue.click();  // a second message before the first has gone: the timer restarts
     EXPECT_EQ(timerStates, (std::vector<bool>{true, false, true}));
     EXPECT_EQ(main.tmrTestMessage.interval(), 3000);
-    main.tmrTestMessage.onTimer = [this] { run.tests.tmrTestMessage_Timer(); };
     main.tmrTestMessage.fire();
     EXPECT_EQ(main.lblTestMessage.caption(), "");
     EXPECT_FALSE(main.tmrTestMessage.enabled());
 }
 
 TEST_F(Tests, TheLastTestForcesTheDiagnosisOnce) {
-    main.tmrForceDiagnosisAfterTest.onTimer = [this] {
-        run.tests.tmrForceDiagnosisAfterTest_Timer();
-    };
     for (int row = 0; row < 5; ++row) {
         orderAndWait(row);
         EXPECT_FALSE(main.tmrForceDiagnosisAfterTest.enabled()) << row;
     }
-    EXPECT_EQ(run.returnToTestsHidden, 0);
+    EXPECT_EQ(harness.returnToTestsHidden, 0);
     orderAndWait(5);
-    EXPECT_EQ(run.returnToTestsHidden, 1);
+    EXPECT_EQ(harness.returnToTestsHidden, 1);
     EXPECT_TRUE(main.tmrForceDiagnosisAfterTest.enabled());
     EXPECT_EQ(main.tmrForceDiagnosisAfterTest.interval(), 10);
-    EXPECT_EQ(run.diagnosisOpenings, 0);
+    EXPECT_EQ(harness.diagnosisOpenings, 0);
     main.tmrForceDiagnosisAfterTest.fire();
-    EXPECT_EQ(run.diagnosisOpenings, 1);
+    EXPECT_EQ(harness.diagnosisOpenings, 1);
     EXPECT_FALSE(main.tmrForceDiagnosisAfterTest.enabled());
 
     // Every order was logged with its result already.
@@ -204,27 +197,26 @@ TEST_F(Tests, TheLastTestForcesTheDiagnosisOnce) {
     ASSERT_EQ(events.size(), 6u);
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(events[i]["Input"].text(), "TestPosition" + std::to_string(i + 1));
-        EXPECT_EQ(events[i]["Output"].boolean(), run.patient.patientSymptoms[i].state == "Present");
+        EXPECT_EQ(events[i]["Output"].boolean(),
+                  harness.model.patient.patientSymptoms[i].state == "Present");
     }
-    EXPECT_EQ(run.tests.testNamesText().substr(0, run.disease.symptomNames[0].size() + 2),
-              run.disease.symptomNames[0] + "\r\n");
+    EXPECT_EQ(
+        harness.model.tests.testNamesText().substr(0, harness.model.disease.symptomNames[0].size() + 2),
+        harness.model.disease.symptomNames[0] + "\r\n");
 }
 
 TEST_F(Tests, DiagnoseAfterTestsForcesItAfterEveryResultWhileTheEpisodeRuns) {
-    run.options().chkForce.setValue(1);
-    main.tmrForceDiagnosisAfterTest.onTimer = [this] {
-        run.tests.tmrForceDiagnosisAfterTest_Timer();
-    };
+    harness.options().chkForce.setValue(1);
     orderAndWait(3);
-    EXPECT_EQ(run.returnToTestsHidden, 0);
+    EXPECT_EQ(harness.returnToTestsHidden, 0);
     main.tmrForceDiagnosisAfterTest.fire();
-    EXPECT_EQ(run.diagnosisOpenings, 1);
+    EXPECT_EQ(harness.diagnosisOpenings, 1);
 
     orderAndWait(0);
     EXPECT_TRUE(main.tmrForceDiagnosisAfterTest.enabled());
-    run.episode.running = false;  // the episode ends before the timer's tick
+    harness.run.episode.running = false;  // the episode ends before the timer's tick
     main.tmrForceDiagnosisAfterTest.fire();
-    EXPECT_EQ(run.diagnosisOpenings, 1);
+    EXPECT_EQ(harness.diagnosisOpenings, 1);
     EXPECT_FALSE(main.tmrForceDiagnosisAfterTest.enabled());
 }
 

@@ -15,9 +15,9 @@ namespace orvex::testing {
 
 // rows: disease text and meter value of each hypothesis in use, in order. Works on any run that
 // has the main screen, the patient and the episode (the model alone or the whole app).
-template <class RunT>
-void commitHypotheses(RunT& run, const std::vector<std::pair<std::string, int>>& rows) {
-    frmOrvex& main = run.main();
+template <class Holder>
+void commitHypotheses(Holder& holder, const std::vector<std::pair<std::string, int>>& rows) {
+    frmOrvex& main = holder.main();
     std::string summary;
     int highest = 0;
     for (std::size_t i = 0; i < main.fraHypothesis.size(); ++i) {
@@ -37,10 +37,10 @@ void commitHypotheses(RunT& run, const std::vector<std::pair<std::string, int>>&
         main.lblBelief[i].setCaption(percentAsProbability(belief));
     }
     main.lblCurrentHypothesis.setCaption(summary);
-    run.patient.current().diagnosis = summary;
-    ++run.episode.diagnosisCount;
+    holder.model.patient.current().diagnosis = summary;
+    ++holder.run.episode.diagnosisCount;
 
-    frmDiagnosis& screen = run.diagnosisScreen();
+    frmDiagnosis& screen = holder.diagnosisScreen();
     screen.hypothesisCount = static_cast<std::int16_t>(rows.size());
     for (std::size_t i = 0; i < rows.size() && i < screen.fraHypothesis.size(); ++i) {
         screen.fraHypothesis[i].setVisible(true);
