@@ -200,9 +200,9 @@ TEST_F(Tests, TheLastTestForcesTheDiagnosisOnce) {
         EXPECT_EQ(events[i]["Output"].boolean(),
                   harness.model.patient.patientSymptoms[i].state == "Present");
     }
-    EXPECT_EQ(
-        harness.model.tests.testNamesText().substr(0, harness.model.disease.symptomNames[0].size() + 2),
-        harness.model.disease.symptomNames[0] + "\r\n");
+    EXPECT_EQ(harness.model.tests.testNamesText().substr(
+                  0, harness.model.disease.symptomNames[0].size() + 2),
+              harness.model.disease.symptomNames[0] + "\r\n");
 }
 
 TEST_F(Tests, DiagnoseAfterTestsForcesItAfterEveryResultWhileTheEpisodeRuns) {
