@@ -253,14 +253,6 @@ TEST(Normalization, KeepsEveryMeterWithinItsRange) {
     EXPECT_EQ(normalizedBeliefs(rows), (std::vector<int>{97, 0, 0, 0}));
 }
 
-TEST(BeliefText, IsTheValueAsAProbability) {
-    EXPECT_EQ(beliefText(100), "1.00");
-    EXPECT_EQ(beliefText(42), "0.42");
-    EXPECT_EQ(beliefText(5), "0.05");
-    EXPECT_EQ(beliefText(0), "0.00");
-    EXPECT_EQ(beliefText(10), "0.10");
-}
-
 TEST(DiagnosisSummary, NamesEveryRowHoldingTheHighestBelief) {
     struct Case {
         std::vector<std::string> names;

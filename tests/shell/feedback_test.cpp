@@ -151,6 +151,9 @@ TEST_F(Feedback, NormalizedScoringUsesTheNormalizedBeliefAndPointsTheLinesAtItsR
         const double p = leadingNumber(fixed(r.app().model.likely.posteriorTable.posterior(
                                                  r.app().model.patient.symptomPattern, actual),
                                              2));
+        // At a tie the first row is the guess: its disease's chance is the one shown beside it.
+        EXPECT_EQ(r.main().lblFinalDiagnosis.caption(), name + " 40%,  " + other + " 40%");
+        EXPECT_EQ(r.main().lblDiagChance.caption(), fixed(p, 2));
         const double belief = useNormalize ? 0.50 : 0.40;
         const double diff = std::abs(belief - p);
         EXPECT_EQ(r.main().lblDiff.caption(), plainNumber(diff)) << useNormalize;

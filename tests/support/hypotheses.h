@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/convert.h"
+#include "diagnosis/beliefs.h"
 #include "diagnosis/frmDiagnosis.h"
 #include "screens/frmOrvex.h"
 
@@ -18,24 +19,20 @@ namespace orvex::testing {
 template <class Holder>
 void commitHypotheses(Holder& holder, const std::vector<std::pair<std::string, int>>& rows) {
     frmOrvex& main = holder.main();
-    std::string summary;
-    int highest = 0;
+    std::vector<std::string> diseases;
+    std::vector<int> beliefs;
     for (std::size_t i = 0; i < main.fraHypothesis.size(); ++i) {
         const bool inUse = i < rows.size();
         main.fraHypothesis[i].setVisible(inUse);
         if (!inUse) continue;
         const auto& [disease, belief] = rows[i];
-        const std::string part = disease + " " + std::to_string(belief) + "%";
-        if (belief > highest) {
-            highest = belief;
-            summary = part;
-        } else if (belief == highest) {
-            summary += ",  " + part;
-        }
+        diseases.push_back(disease);
+        beliefs.push_back(belief);
         main.lblHypothesis[i].setCaption(disease);
         main.hsbBelief[i].setValue(belief);
         main.lblBelief[i].setCaption(percentAsProbability(belief));
     }
+    const std::string summary = summarizeDiagnosis(diseases, beliefs).text;
     main.lblCurrentHypothesis.setCaption(summary);
     holder.model.patient.current().diagnosis = summary;
     ++holder.run.episode.diagnosisCount;
