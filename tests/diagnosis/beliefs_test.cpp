@@ -54,7 +54,7 @@ TEST(YokePass, TheWorkedExamples) {
     for (const Case& c : cases) EXPECT_EQ(yoked(c.before, c.moved), c.after) << c.moved;
 }
 
-// Where the pass as first conceived would take its last meter below the minimum (meters from 0
+// Where taking the rest from the last meter alone would take it below its minimum (meters from 0
 // when every disease is judged), each meter gives only down to its minimum, one at its minimum
 // gives nothing and is not raised, and the rest comes off the moved meter only when nothing else
 // can give.

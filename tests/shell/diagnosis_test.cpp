@@ -115,7 +115,9 @@ TEST_F(Diagnosis, AddingRowsOffersTheRestAndLowersTheYokedMaxima) {
     });
 }
 
-TEST_F(Diagnosis, YokedMetersGiveWayInTurn) {
+// The pass itself is tested over plain meters (tests/diagnosis); here a participant's move runs
+// it on the screen, and every meter it changes shows its new value.
+TEST_F(Diagnosis, AMovedMeterYokesTheOthersOnTheScreen) {
     setOptions("[YokeBeliefMeters] = 1");
     start();
     open([&](frmDiagnosis& form) {
@@ -124,25 +126,15 @@ TEST_F(Diagnosis, YokedMetersGiveWayInTurn) {
         pick(form, 1, form.cboHypothesis[1].items()[0]);
         form.cmdAdd[1].click();
         pick(form, 2, form.cboHypothesis[2].items()[0]);
-        // (20, 50, 30), the first raised to 40: the second gives 20.
-        form.hsbBelief[0].setValue(20);
-        form.hsbBelief[1].setValue(50);
-        form.hsbBelief[2].setValue(30);
-        ASSERT_EQ(meters(form), (std::vector<int>{20, 50, 30}));
-        form.hsbBelief[0].setValue(40);
-        EXPECT_EQ(meters(form), (std::vector<int>{40, 30, 30}));
-        EXPECT_EQ(form.lblBelief[1].caption(), "0.30");
-        // (20, 5, 75), the first raised to 60: the second goes to 1, the third gives the rest.
         form.hsbBelief[0].setValue(20);
         form.hsbBelief[1].setValue(5);
         form.hsbBelief[2].setValue(75);
         ASSERT_EQ(meters(form), (std::vector<int>{20, 5, 75}));
         form.hsbBelief[0].scrollTo(60);
         EXPECT_EQ(meters(form), (std::vector<int>{60, 1, 39}));
+        EXPECT_EQ(form.lblBelief[0].caption(), "0.60");
+        EXPECT_EQ(form.lblBelief[1].caption(), "0.01");
         EXPECT_EQ(form.lblBelief[2].caption(), "0.39");
-        // Lowering a meter never moves the others.
-        form.hsbBelief[0].setValue(10);
-        EXPECT_EQ(meters(form), (std::vector<int>{10, 1, 39}));
         form.cmdTests.click();
     });
 }

@@ -40,7 +40,7 @@ struct EpisodeRun {
     void fireClock(int ticks) {
         for (int i = 0; i < ticks; ++i) main().tmrClock.fire();
     }
-    // Ends the episode as a Part that detects an ending does.
+    // Ends the episode as a module that detects an ending does.
     void endWith(const std::string& status) {
         app().model.patient.setOutcome(status);
         app().cycle.endPatient();

@@ -1,10 +1,10 @@
-// The look-ups of a participant by name: letter case ignored in every script, and every look-up
-// the program makes served by an index, so that a large study stays as quick as an empty one.
+// The look-ups of a participant by name: letter case ignored in every script (the folding itself
+// is tested in tests/database), and every look-up the program makes served by an index, so that
+// a large study stays as quick as an empty one.
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "database/case_fold.h"
 #include "scenario/modDisease.h"
 #include "screens/frmOrvex.h"
 #include "shell/app.h"
@@ -16,32 +16,6 @@ namespace orvex {
 namespace {
 
 using testing::TestApp;
-
-TEST(FoldCase, NamesThatDifferOnlyInLetterCaseFoldAlikeInEveryScript) {
-    struct Case {
-        const char* a;
-        const char* b;
-        bool same;
-    } cases[] = {
-        {"Smith", "smith", true},
-        {"Émile", "émile", true},
-        {"ÄDA", "äda", true},
-        {"ΣΟΦΙΑ", "σοφια", true},
-        {"ΟΔΥΣΣΕΥΣ", "οδυσσευς", true},  // final sigma
-        {"STRASSE", "straße", true},     // full folding: one letter to two
-        {"ДМИТРИЙ", "дмитрий", true},
-        {"E\u0301mile", "émile", true},  // an accent typed as a
-                                         // combining mark
-        {"Ada", "Äda", false},
-        {"emile", "émile", false},
-        {"Jo", "Jo ", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(db::foldCase(c.a) == db::foldCase(c.b), c.same) << c.a << " / " << c.b;
-    EXPECT_EQ(db::foldCase("ΣΟΦΙΑ"), "σοφια");
-    EXPECT_EQ(db::foldCase("\xff\xfe"), "\xff\xfe");  // not UTF-8: left as it is
-    EXPECT_NE(db::foldCase("\xff\xfe"), db::foldCase("\xfe\xff"));
-}
 
 // A whole start-up, login to the first episode, on the database of `t`, with a run of its own.
 struct StartUp {
