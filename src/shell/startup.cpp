@@ -21,6 +21,7 @@ void Startup::load() {
     host.waitResponsive(splashPause);
     app_.unloadSplash();
 
+    app_.appLoad.checkScenarioTexts();
     app_.appLoad.loadSettingsList();
     frmOrvex& main = app_.main();
     host.showModeless(main);
