@@ -190,7 +190,8 @@ std::string storedTextFault(std::string_view text) {
                "; texts are UTF-8 without NUL bytes";
     const std::size_t bad = invalidUtf8At(text);
     if (bad != std::string_view::npos)
-        return "is not valid UTF-8 (byte " + std::to_string(bad + 1) + "); save the file as UTF-8";
+        return "is not valid UTF-8 (byte " + std::to_string(bad + 1) +
+               "); texts are stored as UTF-8";
     return {};
 }
 
