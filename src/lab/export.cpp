@@ -94,12 +94,17 @@ Condition conditionFor(std::string_view table, const ExportChoice& choice) {
 
 void writeCodebook(std::ostream& out) {
     db::CsvWriter csv(out);
-    csv.row(std::vector<std::string>{"table", "field", "type", "meaning", "unit or format"});
+    csv.row(std::vector<std::string>{"table", "field", "type", "meaning", "unit or format",
+                                     "with --for-spreadsheet"});
     for (const auto& table : db::recordedTables())
         for (const auto& f : table.fields)
-            csv.row(std::vector<std::string>{std::string(table.table), std::string(f.field),
-                                             std::string(db::typeName(f.type)),
-                                             std::string(f.meaning), std::string(f.format)});
+            csv.row(std::vector<std::string>{
+                std::string(table.table), std::string(f.field), std::string(db::typeName(f.type)),
+                std::string(f.meaning), std::string(f.format),
+                f.type == db::FieldType::Text
+                    ? "a cell beginning with =, +, -, @, tab or carriage return gets a leading "
+                      "apostrophe"
+                    : "as stored"});
 }
 
 std::vector<ExportCount> exportRecorded(db::Backend& backend, const fs::path& target,
@@ -119,7 +124,10 @@ std::vector<ExportCount> exportRecorded(db::Backend& backend, const fs::path& ta
                 db::CsvWriter csv(out);
                 std::vector<std::string> header;
                 std::string fields;
+                std::vector<std::size_t> textFields;  // guarded for a spreadsheet
                 for (const auto& f : table.fields) {
+                    if (choice.forSpreadsheet && f.type == db::FieldType::Text)
+                        textFields.push_back(header.size());
                     header.emplace_back(f.field);
                     fields += (fields.empty() ? "[" : ", [") + std::string(f.field) + "]";
                 }
@@ -132,6 +140,8 @@ std::vector<ExportCount> exportRecorded(db::Backend& backend, const fs::path& ta
                 std::vector<db::Value> row;
                 ExportCount count{std::string(table.table), 0};
                 while (statement->step(row)) {
+                    for (std::size_t f : textFields)
+                        if (!row[f].isNull()) row[f] = db::spreadsheetText(db::valueText(row[f]));
                     csv.row(row);
                     ++count.rows;
                     if (progress && (count.rows & 0xffff) == 0)

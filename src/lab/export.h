@@ -14,6 +14,9 @@ namespace orvex::lab {
 struct ExportChoice {
     std::vector<std::string> subjects;  // matched without letter case, as the login matches
     std::vector<std::string> settings;
+    // Text cells that a spreadsheet would take for a formula are written as spreadsheetText
+    // gives them; otherwise every cell is the stored value exactly.
+    bool forSpreadsheet = false;
 };
 
 struct ExportCount {

@@ -62,7 +62,8 @@ const char* const copyHelp =
     "  --db FILE   another database file of this study (default: data/OrvexData.db)\n";
 
 const char* const exportHelp =
-    "Usage: orvex-lab export [--out DIR] [--subject NAME]... [--setting NAME]... [--db FILE]\n"
+    "Usage: orvex-lab export [--out DIR] [--subject NAME]... [--setting NAME]...\n"
+    "                        [--for-spreadsheet] [--db FILE]\n"
     "\n"
     "Writes one CSV file per recorded table (dataTrial, dataConditions, dataEvents,\n"
     "dataGetTests, dataGetSymptoms, dataTreatments, dataHypotheses, dataHypothesisState,\n"
@@ -71,11 +72,17 @@ const char* const exportHelp =
     "(\"\" for an empty text), rows in the order they were recorded, file contents in\n"
     "base64. Rows join on Subject, Trial and the key (EventID, StateID). All files show the\n"
     "database at one moment. The folder appears only when complete.\n"
+    "Every cell is the stored value exactly, as analysis tools need it. A spreadsheet takes\n"
+    "a cell beginning with =, +, -, @, a tab or a carriage return for a formula and runs\n"
+    "it: with --for-spreadsheet such a cell of a text field gets a leading apostrophe.\n"
+    "Fields of numbers are never changed (a negative score stays a number); codebook.csv\n"
+    "gives each field's type.\n"
     "\n"
     "  --out DIR        the folder to create (default: orvex-export-DATE-TIME here)\n"
     "  --subject NAME   only this participant's rows (letter case ignored); repeatable;\n"
     "                   rows recorded without their episode are left out\n"
     "  --setting NAME   only rows of this scenario; repeatable\n"
+    "  --for-spreadsheet  an apostrophe before text cells a spreadsheet would run\n"
     "  --db FILE        another database file (default: data/OrvexData.db)\n";
 
 const char* const scenarioHelp =
@@ -134,7 +141,8 @@ int exportCommand(Console& c, const db::AppFolder& folder, const Arguments& args
     if (!args.positional.empty()) return usage(c, "export", "unexpected " + args.positional[0]);
     Study study(folder, databaseOption(args));
     const fs::path target = args.value("out", "orvex-export-" + stamp());
-    ExportChoice choice{args.values("subject"), args.values("setting")};
+    ExportChoice choice{args.values("subject"), args.values("setting"),
+                        args.has("for-spreadsheet")};
     const auto counts =
         exportRecorded(study.backend(), target, choice, c.terminal ? &c.err : nullptr);
     long long rows = 0;
@@ -342,7 +350,11 @@ std::vector<Command> commands() {
     return {
         {"export",
          exportHelp,
-         {{"out"}, {"subject", true, true}, {"setting", true, true}, db},
+         {{"out"},
+          {"subject", true, true},
+          {"setting", true, true},
+          {"for-spreadsheet", false},
+          db},
          exportCommand},
         {"scenario", scenarioHelp, {db}, scenarioCommand},
         {"check", checkHelp, {db}, checkCommand},

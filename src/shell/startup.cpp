@@ -20,6 +20,7 @@ void Startup::load() {
     host.waitResponsive(splashPause);
     screens_.unloadSplash();
 
+    appLoad_.checkScenarioTexts();
     appLoad_.loadSettingsList();
     frmOrvex& main = screens_.main();
     host.showModeless(main);

@@ -29,6 +29,33 @@ TEST(StartUp, QuitAtLoginEndsTheProgramWritingNothingAndLoadingNoOptions) {
     EXPECT_FALSE(t.app->isLoaded("frmLogin"));
 }
 
+// A scenario text that is not well-formed UTF-8 or holds a NUL byte would be shown otherwise
+// than stored and recorded so: the program stops before the login, naming table, row and column.
+TEST(StartUp, AScenarioTextThatIsNotUtf8StopsTheProgramBeforeTheLogin) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"UPDATE [tblVocabulary] SET [Term] = CAST(X'466C0075' AS TEXT) WHERE rowid = 2",
+         "tblVocabulary, row 2, column Term holds a NUL byte at byte 3"},
+        {"UPDATE [tblAppDefault] SET [Setting] = CAST(X'436C696E6963C3' AS TEXT) "
+         "WHERE [Setting] = 'Clinic'",
+         "tblAppDefault, row 1, column Setting is not valid UTF-8 (byte 7)"},
+        {"UPDATE [tblPatients] SET [Intro] = CAST(X'656C6C69732E747874FF' AS TEXT) WHERE rowid = 1",
+         "tblPatients, row 1, column Intro is not valid UTF-8 (byte 10)"},
+    };
+    for (const auto& [change, fault] : cases) {
+        SCOPED_TRACE(change);
+        TestApp t;
+        t.execute(change);
+        t.scriptLogin("jo", "Clinic");
+        EXPECT_THROW(t.app->startup.load(), ui::ProgramEnded);
+        ASSERT_EQ(t.host.shown.size(), 1u);
+        EXPECT_EQ(t.host.shown[0].title, "Scenario data error");
+        EXPECT_NE(t.host.shown[0].prompt.find(fault), std::string::npos) << t.host.shown[0].prompt;
+        EXPECT_TRUE(t.host.modalShown.empty());
+        EXPECT_EQ(experimentRows(t), 0u);
+        EXPECT_FALSE(t.database->isOpen());
+    }
+}
+
 TEST(StartUp, SplashThenLoginOverTheMainWindow) {
     TestApp t;
     std::vector<std::string> scenarios;

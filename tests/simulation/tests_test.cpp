@@ -163,6 +163,52 @@ TEST_F(Tests, IssueOrdersTheSelectedTestAndRecordsItsResultAtOnce) {
     EXPECT_EQ(t.rows("SELECT * FROM [dataGetTests]").back()["Number"].integer(), 2);
 }
 
+// A test of no length (or one that rounds to none) has its result when it is ordered, whatever
+// the clock shows; waiting for the tick would miss the due minute at hh:59 until the dial came
+// round again.
+TEST_F(Tests, ATestOfNoLengthShowsItsResultWhenOrdered) {
+    const struct {
+        const char* length;
+        int minutes;                                             // after 08:00 when it is ordered
+    } cases[] = {{"0", 0}, {"0", 59}, {"0.4", 59}, {"0", 299}};  // 08:00, 08:59, 08:59, 12:59
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.length) + " minutes, ordered after " +
+                     std::to_string(c.minutes));
+        TestModel m;
+        testing::ModelRun& r = *m.model;
+        testing::enterScenario(m, "jo", "Clinic", 0, true);
+        m.execute("UPDATE [tblTests] SET [Length] = " + std::string(c.length) + " WHERE rowid = 2");
+        r.tests.loadTestTimes("Clinic");
+        r.patient.presentNextPatient();
+        r.tests.setupPatientTests();
+        r.episode.running = true;
+        r.episode.diagnosisStateId = "jo01_00";
+        std::int16_t hour = 8, minute = 0;
+        r.clock.startClock(hour, minute, 4, 5);
+        frmOrvex& screen = r.main();
+        screen.cmdIssue.onClick = [&] { r.tests.cmdIssue_Click(); };
+        for (int i = 0; i < c.minutes; ++i) screen.lblClock.setCaption(r.clock.tickClock());
+        const std::string clock = modClock::formatClock(r.clock.clockHour, r.clock.clockMinute);
+
+        screen.optTest[1].click();
+        screen.cmdIssue.click();
+        const std::string state = r.patient.patientSymptoms[1].state;
+        EXPECT_TRUE(r.tests.tests[1].done);
+        EXPECT_EQ(screen.lblTestResult[1].caption(), state);
+        EXPECT_EQ(screen.lblTestMessage.caption(),
+                  screen.optTest[1].caption() + " test completed, result: " + state);
+        EXPECT_TRUE(screen.cmdIssue.enabled());
+        EXPECT_FALSE(screen.optTest[1].enabled());
+        EXPECT_EQ(screen.lblETA[1].caption(), clock);
+        EXPECT_EQ(m.rows("SELECT * FROM [dataGetTests]").size(), 1u);
+        // The next test is ordered at once, and the delivered one is not delivered again.
+        screen.optTest[0].click();
+        screen.cmdIssue.click();
+        EXPECT_EQ(r.episode.testCount, 2);
+        EXPECT_FALSE(screen.cmdIssue.enabled());
+    }
+}
+
 TEST_F(Tests, MessageIsClearedThreeSecondsAfterTheLatestOne) {
     std::vector<bool> timerStates;
     main.tmrTestMessage.setObserver([&] { timerStates.push_back(main.tmrTestMessage.enabled()); });
