@@ -14,11 +14,16 @@ namespace {
 constexpr auto splashPause = std::chrono::milliseconds(1500);
 }
 
+const char* const Startup::checkingStatus = "Checking the database file";
+
 void Startup::load() {
     ui::Host& host = app_.host;
     frmSplash& splash = app_.splash();
     host.showModeless(splash);
     host.waitResponsive(splashPause);
+    // A damage the file's check has found by now is reported before the login; a check still
+    // running holds the first write instead.
+    app_.database.settleIntegrity(checkingStatus, false);
     app_.unloadSplash();
 
     app_.appLoad.loadSettingsList();

@@ -10,6 +10,9 @@ class Startup {
 public:
     explicit Startup(App& app) : app_(app) {}
 
+    // The status text of the file's check when its damage is reported at the splash.
+    static const char* const checkingStatus;
+
     void load();
     // Loads the chosen scenario's model in its fixed order.
     void loadScenario();
