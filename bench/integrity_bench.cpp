@@ -66,9 +66,8 @@ void startupIntegrity() {
     // The check alone, as orvex-lab check runs it.
     const auto start = std::chrono::steady_clock::now();
     const bool sound = !db::checkIntegrity(backend).has_value();
-    const double fullMs = std::chrono::duration<double, std::milli>(
-                              std::chrono::steady_clock::now() - start)
-                              .count();
+    const double fullMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 
     // The program's start: the check on its thread, the splash, a login that takes no time, and
     // the first write waiting for the verdict.
@@ -76,9 +75,9 @@ void startupIntegrity() {
     std::this_thread::sleep_for(splash);
     const auto afterSplash = std::chrono::steady_clock::now();
     check.verdict();
-    const double waitMs = std::chrono::duration<double, std::milli>(
-                              std::chrono::steady_clock::now() - afterSplash)
-                              .count();
+    const double waitMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - afterSplash)
+            .count();
 
     std::printf("startup-integrity-file-mb %.0f\n", fs::file_size(file) / 1e6);
     std::printf("startup-integrity-sound %d\n", sound ? 1 : 0);
