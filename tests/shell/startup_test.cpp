@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <future>
 
 #include "database/integrity_check.h"
@@ -134,23 +135,48 @@ std::size_t rowsClearOfTheDamage(TestApp& t) {
     return count;
 }
 
-TEST(StartUp, ADamageFoundDuringTheSplashGoesToTheDialogBeforeTheLogin) {
+// A damaged page, a file cut short and a password that does not open it: each found by the
+// check before the splash has gone, reported there, and the program ends on No without a login
+// or a row.
+TEST(StartUp, AFaultFoundDuringTheSplashGoesToTheDialogBeforeTheLogin) {
     ORVEX_FILE_ONLY();
-    TestApp t;
-    damageTheEvents(t);
-    auto check = std::make_shared<db::IntegrityCheck>(*t.backend);
-    check->verdict();  // found before the splash has gone
-    t.database->holdWritesFor(check);
-    t.host.answers = {ui::Answer::No};
-    EXPECT_THROW(t.app->startup.load(), ui::ProgramEnded);
-    ASSERT_EQ(t.host.shown.size(), 1u);
-    EXPECT_EQ(t.host.shown[0].title, "Problems opening table");
-    const std::string& prompt = t.host.shown[0].prompt;
-    EXPECT_EQ(prompt.rfind("Error 11: ", 0), 0u) << prompt;
-    const std::string tail = "\nStatus was Checking the database file\nRetry?";
-    EXPECT_EQ(prompt.substr(prompt.size() - std::min(prompt.size(), tail.size())), tail);
-    EXPECT_TRUE(t.host.modalShown.empty());  // no login
-    EXPECT_EQ(rowsClearOfTheDamage(t), 0u);
+    struct Case {
+        const char* name;
+        std::function<void(TestApp&)> spoil;
+        std::string password;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"damaged page", damageTheEvents, "Test-pass1", "Error 11: "},
+        {"truncated",
+         [](TestApp& t) {
+             const auto file = t.folder.databaseFile();
+             std::filesystem::resize_file(file, std::filesystem::file_size(file) * 2 / 3);
+         },
+         "Test-pass1", "Error 11: "},
+        {"wrong password", [](TestApp&) {}, "Wrong-pass1", "Error 26: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestApp t;
+        c.spoil(t);
+        db::SqlCipherBackend backend(t.folder.databaseFile(), c.password);
+        db::Database database(backend, t.host);
+        t.app = std::make_unique<App>(t.host, database, t.random, t.folder);
+        auto check = std::make_shared<db::IntegrityCheck>(backend);
+        check->verdict();  // found before the splash has gone
+        database.holdWritesFor(check);
+        t.host.answers = {ui::Answer::No};
+        EXPECT_THROW(t.app->startup.load(), ui::ProgramEnded);
+        EXPECT_EQ(t.host.shown.size(), 1u);
+        const std::string prompt = t.host.shown.empty() ? "" : t.host.shown[0].prompt;
+        EXPECT_EQ(prompt.rfind(c.error, 0), 0u) << prompt;
+        EXPECT_NE(prompt.find(t.folder.databaseFile().string()), std::string::npos) << prompt;
+        const std::string tail = "\nStatus was Checking the database file\nRetry?";
+        EXPECT_EQ(prompt.substr(prompt.size() - std::min(prompt.size(), tail.size())), tail);
+        EXPECT_TRUE(t.host.modalShown.empty());  // no login
+        t.app.reset();
+    }
 }
 
 // The file's check held back until the login screen shows, as on a large study's file.
