@@ -108,9 +108,10 @@ void writeCodebook(std::ostream& out) {
 }
 
 std::vector<ExportCount> exportRecorded(db::Backend& backend, const fs::path& target,
-                                        const ExportChoice& choice, std::ostream* progress) {
+                                        const ExportChoice& choice, std::ostream* progress,
+                                        Sharing sharing) {
     std::vector<ExportCount> counts;
-    writeFolder(target, [&](const fs::path& folder) {
+    writeFolder(target, sharing, [&](const fs::path& folder) {
         withConnection(backend, true, [&](db::Connection& connection) {
             counts.clear();
             // One read transaction: every file shows the database at one moment, even while

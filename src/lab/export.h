@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "database/backend.h"
+#include "lab/output_folder.h"
 
 namespace orvex::lab {
 
@@ -27,7 +28,8 @@ struct ExportCount {
 // Writes one file per recorded table and codebook.csv into `target`, which must not exist;
 // a failed export leaves no folder. `progress`, when given, gets a line now and then.
 std::vector<ExportCount> exportRecorded(db::Backend& backend, const std::filesystem::path& target,
-                                        const ExportChoice& choice, std::ostream* progress);
+                                        const ExportChoice& choice, std::ostream* progress,
+                                        Sharing sharing = Sharing::owner);
 
 void writeCodebook(std::ostream& out);
 

@@ -11,6 +11,7 @@
 #include "database/case_fold.h"
 #include "database/database_config.h"
 #include "database/folder_setup.h"
+#include "database/integrity_check.h"
 #include "database/postgres_schema.h"
 #include "lab/arguments.h"
 #include "lab/copy.h"
@@ -71,7 +72,9 @@ const char* const exportHelp =
     "every field. UTF-8, a header row, RFC 4180 quoting, an empty field for a missing value\n"
     "(\"\" for an empty text), rows in the order they were recorded, file contents in\n"
     "base64. Rows join on Subject, Trial and the key (EventID, StateID). All files show the\n"
-    "database at one moment. The folder appears only when complete.\n"
+    "database at one moment. The folder appears only when complete, readable by its owner\n"
+    "only (files 0600 in a folder 0700), or by the group too when the application folder\n"
+    "is shared with a group (group-writable or set-group-ID: 0640 and 0750).\n"
     "Every cell is the stored value exactly, as analysis tools need it. A spreadsheet takes\n"
     "a cell beginning with =, +, -, @, a tab or a carriage return for a formula and runs\n"
     "it: with --for-spreadsheet such a cell of a text field gets a leading apostrophe.\n"
@@ -96,12 +99,15 @@ const char* const scenarioHelp =
     "types, ranges, the Count columns, the patient files in Patients/ and the scenario check\n"
     "of the program. It reports every finding with file, line and column and writes nothing\n"
     "unless all is sound; then it replaces the scenario rows in one transaction. Recorded\n"
-    "data is never touched. Importing into the study's database needs orvex to be closed.\n";
+    "data is never touched. No other program may write to the database meanwhile: orvex\n"
+    "on it must be closed, whichever folder it runs from.\n";
 
 const char* const checkHelp =
     "Usage: orvex-lab check [--db FILE]\n"
     "\n"
-    "Runs the scenario check the program runs at start-up for every scenario, and checks\n"
+    "Checks the database file's pages and trees as the program does at start-up (a damaged\n"
+    "or cut-short file, or one the password does not open, is an error and ends the check),\n"
+    "runs the scenario check the program runs at start-up for every scenario, and checks\n"
     "the participants' stored term orders and the patient files. Warns of every key text\n"
     "(EventID, StateID) that names more than one episode, such as P1 in trial 105 and P11\n"
     "in trial 5: rows recorded before Subject and Trial were kept beside the keys cannot be\n"
@@ -143,8 +149,8 @@ int exportCommand(Console& c, const db::AppFolder& folder, const Arguments& args
     const fs::path target = args.value("out", "orvex-export-" + stamp());
     ExportChoice choice{args.values("subject"), args.values("setting"),
                         args.has("for-spreadsheet")};
-    const auto counts =
-        exportRecorded(study.backend(), target, choice, c.terminal ? &c.err : nullptr);
+    const auto counts = exportRecorded(study.backend(), target, choice,
+                                       c.terminal ? &c.err : nullptr, sharingOf(folder.root));
     long long rows = 0;
     for (const auto& count : counts) rows += count.rows;
     c.out << "Exported " << rows << " rows of " << counts.size() << " tables to "
@@ -163,7 +169,7 @@ int scenarioCommand(Console& c, const db::AppFolder& folder, const Arguments& ar
             connection.execute("BEGIN");
             const ScenarioContent content = readScenario(connection);
             connection.execute("COMMIT");
-            writeFolder(dir,
+            writeFolder(dir, sharingOf(folder.root),
                         [&](const fs::path& temporary) { writeScenarioFiles(content, temporary); });
         });
         c.out << "Wrote the scenario tables to " << fs::absolute(dir).lexically_normal().string()
@@ -194,8 +200,7 @@ int scenarioCommand(Console& c, const db::AppFolder& folder, const Arguments& ar
         return exitFinding;
     }
     // The program reads the scenario at every start; it must not be running while it changes.
-    std::unique_ptr<db::AppFolderLock> oneCopy;
-    if (study.isStudyFile()) oneCopy = std::make_unique<db::AppFolderLock>(folder);
+    db::WriterLock oneWriter(study.file);
     withConnection(study.backend(), false,
                    [&](db::Connection& connection) { replaceScenario(connection, content); });
     std::size_t rows = 0;
@@ -208,6 +213,13 @@ int scenarioCommand(Console& c, const db::AppFolder& folder, const Arguments& ar
 int checkCommand(Console& c, const db::AppFolder& folder, const Arguments& args) {
     if (!args.positional.empty()) return usage(c, "check", "unexpected " + args.positional[0]);
     Study study(folder, databaseOption(args));
+    // The program's own check of the file first: a damaged file's content says nothing sound.
+    if (auto fault = db::checkIntegrity(study.backend())) {
+        printFindings(c, {{true, "Error " + fault->codeText() + ": " + fault->what()}});
+        c.out << "The database file " << study.file.string()
+              << " did not pass its check: 1 error, nothing else checked\n";
+        return exitFinding;
+    }
     ScenarioContent content;
     std::vector<StoredOrders> orders;
     std::vector<Finding> keys;
@@ -311,6 +323,7 @@ int copyCommand(Console& c, const db::AppFolder& folder, const Arguments& args) 
     }
 
     std::unique_ptr<db::Backend> target;
+    std::unique_ptr<db::WriterLock> targetWriter;
     auto config = db::readDatabaseConfig(conf);
     if (config.kind == db::DatabaseConfig::Kind::Server) {
         auto pg = std::make_unique<db::PostgresBackend>(std::move(config.server));
@@ -323,6 +336,7 @@ int copyCommand(Console& c, const db::AppFolder& folder, const Arguments& args) 
                 "A file target is named by the orvex.conf of its application folder, "
                 "not " +
                 conf.string() + ".");
+        targetWriter = std::make_unique<db::WriterLock>(targetFolder.databaseFile());
         const std::string password = db::prepareAppFolder(targetFolder);
         if (!fs::exists(targetFolder.databaseFile()))
             db::SqlCipherBackend::create(targetFolder.databaseFile(), password, db::schemaScript());

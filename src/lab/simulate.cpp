@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <thread>
 
 #include "core/station.h"
 #include "diagnosis/frmDiagnosis.h"
@@ -29,7 +30,8 @@ const char* const simulateHelp =
     "at random within the rules; bayes orders every test, takes the disease most probable\n"
     "given the results and prescribes its best treatment. The same seed gives the same rows.\n"
     "The rows go into a new database file in data/ holding a copy of the study's scenario,\n"
-    "never into the study's own file unless --db names it (orvex must then be closed).\n"
+    "never into the study's own file unless --db names it (no other program may write to\n"
+    "the file meanwhile: orvex on it must be closed).\n"
     "\n"
     "  --setting NAME       the scenario to play\n"
     "  --participants N     scripted participants, each logging in once\n"
@@ -48,10 +50,19 @@ public:
     std::uint32_t ticks = 0;
 
     ui::Answer messageBox(const std::string& prompt, ui::Buttons buttons, ui::Icon,
-                          const std::string&) override {
+                          const std::string& title) override {
         last_ = prompt;
         if (buttons != ui::Buttons::YesNo) return ui::Answer::Ok;
-        // The moderator's questions the script means to answer Yes; a retry is answered No.
+        // Another program holding the file: waited for as a patient moderator would, through
+        // the program's own lock retry, for about forty seconds; then the general dialog ends
+        // the run.
+        const std::string lockQuestion = " Retry?";
+        if (title == ui::applicationTitle && prompt.size() > lockQuestion.size() &&
+            prompt.compare(prompt.size() - lockQuestion.size(), lockQuestion.size(),
+                           lockQuestion) == 0)
+            return ++lockQuestions_ <= maxLockQuestions ? ui::Answer::Yes : ui::Answer::No;
+        // The moderator's questions the script means to answer Yes; a failure that is no lock
+        // is not retried.
         const bool yes = prompt == "End current patient and bring up options menu?" ||
                          prompt.rfind("Please alert moderator", 0) == 0;
         return yes ? ui::Answer::Yes : ui::Answer::No;
@@ -63,7 +74,10 @@ public:
     }
     void showModeless(ui::Form& form) override { form.show(); }
     void processEvents() override {}
-    void sleep(std::chrono::microseconds) override {}
+    // The lock retry's pauses are real waits for the other program; the run's ticks stand still.
+    void sleep(std::chrono::microseconds duration) override {
+        std::this_thread::sleep_for(duration);
+    }
     void waitResponsive(std::chrono::milliseconds) override {}
     [[noreturn]] void endProgram() override {
         throw LabError("The program ended after the message: " + last_);
@@ -86,7 +100,10 @@ public:
     std::string stationName() override { return systemHostName(); }
 
 private:
+    // Each question comes after ten pauses, about a second of waiting.
+    static constexpr int maxLockQuestions = 40;
     std::string last_;
+    int lockQuestions_ = 0;
 };
 
 // What a participant does after each tick of the clock, and on the diagnosis screen whenever it
@@ -403,7 +420,7 @@ SimulationResult simulate(db::Backend& backend, const db::AppFolder& folder,
     SimulationResult result;
     LabHost host;
     Random random(plan.seed);
-    db::Database database(backend, host, random);
+    db::Database database(backend, host);
     long long scoreChange = 0;
     // Each participant's trial before this run, so that the summary counts this run's only
     // when the file holds earlier runs of the same names.
@@ -518,6 +535,8 @@ int simulateCommand(Console& c, const db::AppFolder& folder, const Arguments& ar
             folder.root / "data" /
             ("Simulated-" + plan.strategy + "-" + std::to_string(plan.seed) + "-" + text + ".db");
     }
+    // No other program writes the file meanwhile, whichever folder it was started from.
+    db::WriterLock oneWriter(file);
     // A file made here holds nothing but a copy of the scenario and rows its seed makes again,
     // so its writes need not wait for the disk; a file --db names that exists may be the study's.
     const bool created = !fs::exists(file);
@@ -535,8 +554,6 @@ int simulateCommand(Console& c, const db::AppFolder& folder, const Arguments& ar
                        [&](db::Connection& connection) { replaceScenario(connection, content); });
     }
     Study target(folder, file, created ? db::Durability::disposable : db::Durability::durable);
-    std::unique_ptr<db::AppFolderLock> oneCopy;
-    if (target.isStudyFile()) oneCopy = std::make_unique<db::AppFolderLock>(folder);
     const SimulationResult result =
         simulate(target.backend(), folder, plan, c.terminal ? &c.err : nullptr);
     std::string endings;

@@ -15,8 +15,8 @@ namespace orvex {
 
 void modAppLoad::checkScenarioTexts() {
     const std::vector<std::string> faults =
-        scenarioTextFaults(db::readScenario(app_.database, "Checking scenario texts"));
-    if (!faults.empty()) modDisease::stopForScenario(app_, faults.front());
+        scenarioTextFaults(db::readScenario(run_.database, "Checking scenario texts"));
+    if (!faults.empty()) modDisease::stopForScenario(run_, faults.front());
 }
 
 void modAppLoad::loadSettingsList() {

@@ -2,6 +2,8 @@
 // database, the codebook, the scenario files and their import, the check and the summary.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
 #include <set>
 
 #include "core/version.h"
@@ -122,6 +124,43 @@ TEST(LabCommands, ExportReadsBackRowForRowAndTheCodebookCoversEveryField) {
               static_cast<long>(db::recordedTables().size() + 1));
     for (const auto& entry : fs::directory_iterator(s.dir))
         EXPECT_EQ(entry.path().filename().string().find(".export.partial"), std::string::npos);
+}
+
+// The records hold personal data: only the owner may read an export, and a lab's group where
+// the application folder is shared with it; never every account.
+TEST(LabCommands, AnExportIsTheOwnersOrTheSharedFoldersGroupsOnly) {
+    LabStudy s;
+    struct Case {
+        fs::perms appFolder;
+        unsigned folder, file;
+    };
+    for (const Case& c : {Case{fs::perms(0755), 0700, 0600}, Case{fs::perms(0770), 0750, 0640},
+                          Case{fs::perms(02750), 0750, 0640}}) {
+        SCOPED_TRACE(std::to_string(static_cast<unsigned>(c.appFolder)));
+        fs::permissions(s.folder.root, c.appFolder);
+        const fs::path out =
+            s.dir / ("export-" + std::to_string(static_cast<unsigned>(c.appFolder)));
+        ASSERT_EQ(s.lab({"export", "--out", out.string()}).exit, 0);
+        EXPECT_EQ(static_cast<unsigned>(fs::status(out).permissions()), c.folder);
+        int files = 0;
+        for (const auto& entry : fs::directory_iterator(out)) {
+            ++files;
+            EXPECT_EQ(static_cast<unsigned>(entry.status().permissions()), c.file) << entry.path();
+        }
+        EXPECT_GT(files, 10);
+    }
+    fs::permissions(s.folder.root, fs::perms(0755));
+}
+
+TEST(LabCommands, AConfigWhosePasswordEveryAccountMayReadIsRefused) {
+    LabStudy s;
+    fs::permissions(s.folder.configFile(), fs::perms(0644));
+    auto run = s.lab({"summary"});
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_NE(run.err.find("chmod o-r " + s.folder.configFile().string()), std::string::npos)
+        << run.err;
+    fs::permissions(s.folder.configFile(), fs::perms(0640));  // a lab's group may read it
+    EXPECT_EQ(s.lab({"summary"}).exit, 0);
 }
 
 TEST(LabCommands, ExportChoosesParticipantsWithoutLetterCaseAndScenarios) {
@@ -253,6 +292,54 @@ TEST(LabCommands, CheckListsTheProgramsFindingsForEveryScenario) {
         << run.err;
     EXPECT_NE(run.err.find("tblPatients, row 1"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("field Picture"), std::string::npos) << run.err;
+}
+
+// The file's own check comes first: a damaged page (in events no scenario check reads), a file
+// cut short and a password that does not open it are each an error naming the file.
+TEST(LabCommands, CheckReportsADamagedOrUnreadableFileAsAnErrorNamingIt) {
+    ORVEX_FILE_ONLY();
+    struct Case {
+        const char* name;
+        std::function<void(LabStudy&)> spoil;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"damaged page",
+         [](LabStudy& s) {
+             const long long first = s.rows("PRAGMA page_count")[0]["page_count"].integer();
+             s.execute(
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                 "INSERT INTO [dataEvents] ([EventID], [Input]) "
+                 "SELECT 'jo01_' || i, substr(hex(zeroblob(60)), 1, 100) FROM n");
+             const long long last = s.rows("PRAGMA page_count")[0]["page_count"].integer();
+             std::fstream out(s.folder.databaseFile(),
+                              std::ios::in | std::ios::out | std::ios::binary);
+             out.seekp(static_cast<std::streamoff>(((first + last) / 2 - 1) * 1024 + 300));
+             out << std::string(512, '\x5a');
+         },
+         "error: Error 11: "},
+        {"truncated",
+         [](LabStudy& s) {
+             fs::resize_file(s.folder.databaseFile(), fs::file_size(s.folder.databaseFile()) / 2);
+         },
+         "error: Error 11: "},
+        {"wrong password",
+         [](LabStudy& s) {
+             testing::writePrivateFile(s.folder.configFile(),
+                                       "[database]\npassword = Wrong-pass1\n");
+         },
+         "error: Error 26: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LabStudy s;
+        c.spoil(s);
+        auto run = s.lab({"check"});
+        EXPECT_EQ(run.exit, 1);
+        EXPECT_EQ(run.err.rfind(c.error, 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(s.folder.databaseFile().string()), std::string::npos) << run.err;
+        EXPECT_NE(run.out.find("did not pass its check"), std::string::npos) << run.out;
+    }
 }
 
 TEST(LabCommands, SummaryShowsTrialsEndingsAndScoresPerParticipantAndScenario) {

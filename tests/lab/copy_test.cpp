@@ -72,7 +72,7 @@ TEST(Copy, ARecordedStudyToTheServerAndBackIsTheSameInEveryTable) {
     // Back from the server study into a fresh file of another password.
     const fs::path back = s.dir / "back";
     fs::create_directories(back);
-    std::ofstream(back / "orvex.conf") << "[database]\npassword = Other-pass7\n";
+    testing::writePrivateFile(back / "orvex.conf", "[database]\npassword = Other-pass7\n");
     std::ostringstream out, err;
     int exit = lab::runLab({"copy", "--to", (back / "orvex.conf").string()},
                            db::AppFolder{serverFolder}, {out, err, false});

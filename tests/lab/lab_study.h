@@ -27,7 +27,7 @@ struct LabStudy : TestApp {
                               folder.patientsFolder(),
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
-        std::ofstream(folder.configFile()) << "[database]\npassword = " << password << "\n";
+        writePrivateFile(folder.configFile(), "[database]\npassword = " + password + "\n");
     }
 
     LabRun lab(const std::vector<std::string>& args) {

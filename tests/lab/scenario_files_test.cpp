@@ -355,10 +355,46 @@ TEST(ScenarioFiles, ImportIntoTheStudyWaitsForTheProgramToClose) {
     LabStudy s;
     const fs::path dir = s.dir / "scenario";
     ASSERT_EQ(s.lab({"scenario", "export", dir.string()}).exit, 0);
-    db::AppFolderLock running(s.folder);
+    db::WriterLock running(s.folder.databaseFile());
     auto run = s.lab({"scenario", "import", dir.string()});
     EXPECT_EQ(run.exit, 1);
-    EXPECT_NE(run.err.find("already running"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("is in use by process " + std::to_string(::getpid())), std::string::npos)
+        << run.err;
+}
+
+// A station's program holds its file; the tool started from another application folder (with
+// the study's password) names that file with --db, and every command that writes is refused,
+// saying which process holds it, while a command that only reads goes on.
+TEST(ScenarioFiles, ASecondWriterFromAnotherFolderIsRefused) {
+    ORVEX_FILE_ONLY();
+    LabStudy s;
+    const fs::path dir = s.dir / "scenario";
+    ASSERT_EQ(s.lab({"scenario", "export", dir.string()}).exit, 0);
+    // Another station's folder of the same study: its own settings, patient files and file.
+    db::AppFolder other{s.dir / "elsewhere"};
+    fs::create_directories(other.databaseFile().parent_path());
+    fs::copy(s.folder.configFile(), other.configFile());
+    fs::copy(s.folder.patientsFolder(), other.patientsFolder(), fs::copy_options::recursive);
+    fs::copy_file(s.folder.databaseFile(), other.databaseFile());
+    const std::string file = s.folder.databaseFile().string();
+    const auto before = s.rows("SELECT * FROM [tblPatients] ORDER BY rowid");
+    db::WriterLock running(s.folder.databaseFile());
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"scenario", "import", dir.string(), "--db", file},
+          {"simulate", "--setting", "Clinic", "--participants", "1", "--episodes", "1", "--db",
+           file}}) {
+        SCOPED_TRACE(args[0]);
+        std::ostringstream out, err;
+        EXPECT_EQ(lab::runLab(args, other, {out, err, false}), 1);
+        EXPECT_NE(err.str().find("The database file " + file + " is in use by process " +
+                                 std::to_string(::getpid())),
+                  std::string::npos)
+            << err.str();
+    }
+    EXPECT_EQ(s.rows("SELECT * FROM [tblPatients] ORDER BY rowid"), before);
+    EXPECT_TRUE(s.rows("SELECT * FROM [dataTrial]").empty());
+    std::ostringstream out, err;
+    EXPECT_EQ(lab::runLab({"summary", "--db", file}, other, {out, err, false}), 0) << err.str();
 }
 
 }  // namespace
