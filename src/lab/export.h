@@ -29,7 +29,8 @@ struct ExportCount {
     long long rows = 0;
 };
 
-// Writes one file per recorded table and codebook.csv into `target`, which must not exist;
+// Writes one file per recorded table, codebook.csv and datapackage.json (lab/datapackage.h)
+// into `target`, which must not exist;
 // a failed export leaves no folder. `progress`, when given, gets a line now and then.
 std::vector<ExportCount> exportRecorded(db::Backend& backend, const std::filesystem::path& target,
                                         const ExportChoice& choice, std::ostream* progress);

@@ -5,9 +5,9 @@
 // recorded.
 #include <gtest/gtest.h>
 
+#include "core/convert.h"
 #include "lab/analysis.h"
 #include "lab_study.h"
-#include "core/convert.h"
 
 namespace orvex {
 namespace {
@@ -97,7 +97,9 @@ TEST(StudyAnalysis, EachHypothesisGetsThePosteriorGivenTheTestsSeenByItsCommit) 
         EXPECT_EQ(h.position, e.position);
         EXPECT_DOUBLE_EQ(h.belief, e.belief);
         ASSERT_EQ(h.posteriorSeen.has_value(), e.posterior.has_value());
-        if (e.posterior) EXPECT_NEAR(*h.posteriorSeen, *e.posterior, 1e-12);
+        if (e.posterior) {
+            EXPECT_NEAR(*h.posteriorSeen, *e.posterior, 1e-12);
+        }
         EXPECT_EQ(h.actual, e.actual);
         EXPECT_EQ(h.testsSeen, e.testsSeen);
     }
@@ -156,8 +158,7 @@ TEST(StudyAnalysis, ASimulatedStudysWholePatternPosteriorIsThePDiseaseItRecorded
     auto trials = [&] {
         std::vector<db::Value> row;
         std::vector<std::string> pDisease;
-        auto statement =
-            connection->query("SELECT [pDisease] FROM [dataTrial] ORDER BY rowid", {});
+        auto statement = connection->query("SELECT [pDisease] FROM [dataTrial] ORDER BY rowid", {});
         while (statement->step(row)) pDisease.push_back(row[0].text());
         return pDisease;
     }();
