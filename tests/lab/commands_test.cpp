@@ -119,9 +119,10 @@ TEST(LabCommands, ExportReadsBackRowForRowAndTheCodebookCoversEveryField) {
         EXPECT_FALSE(codebook[i].fields.at(3).text.empty());
     }
     EXPECT_EQ(exported, described);
-    // Nothing but the files and the codebook, and no temporary folder beside them.
+    // Nothing but the files, the codebook and the package, and no temporary folder beside them.
     EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()),
-              static_cast<long>(db::recordedTables().size() + 1));
+              static_cast<long>(db::recordedTables().size() + 2));
+    EXPECT_TRUE(fs::exists(out / "datapackage.json"));
     for (const auto& entry : fs::directory_iterator(s.dir))
         EXPECT_EQ(entry.path().filename().string().find(".export.partial"), std::string::npos);
 }
