@@ -15,8 +15,9 @@ namespace {
 
 // One series per participant of the episodes of `trials`, x the trial number, y what `value`
 // reads of an episode (episodes without a value are left out).
-std::vector<Series> perParticipant(const std::vector<const TrialRecord*>& trials,
-                                   const std::function<std::optional<double>(const TrialRecord&)>& value) {
+std::vector<Series> perParticipant(
+    const std::vector<const TrialRecord*>& trials,
+    const std::function<std::optional<double>(const TrialRecord&)>& value) {
     std::vector<Series> series;
     std::map<std::string, std::size_t> index;
     for (const TrialRecord* t : trials) {
@@ -50,11 +51,10 @@ Figure calibrationFigure(const std::vector<const StatedHypothesis*>& stated) {
     for (const CalibrationBin& b : calibrationBins(forecasts, 10))
         if (b.count) bins.points.emplace_back(b.meanBelief, b.shareActual);
     f.series.push_back(std::move(bins));
-    f.title = forecasts.empty()
-                  ? "Calibration of the last commits: no hypotheses stated"
-                  : "Calibration of the last commits: Brier score " +
-                        fixed(brierScore(forecasts), 3) + ", " +
-                        std::to_string(forecasts.size()) + " hypotheses";
+    f.title = forecasts.empty() ? "Calibration of the last commits: no hypotheses stated"
+                                : "Calibration of the last commits: Brier score " +
+                                      fixed(brierScore(forecasts), 3) + ", " +
+                                      std::to_string(forecasts.size()) + " hypotheses";
     return f;
 }
 

@@ -22,8 +22,8 @@ struct Range {
 
 struct Figure {
     enum class Kind { Lines, Points };
-    std::string key;    // a short name for its file: "calibration"
-    std::string title;  // what it shows, with its figures (the Brier score, a count)
+    std::string key;           // a short name for its file: "calibration"
+    std::string title;         // what it shows, with its figures (the Brier score, a count)
     std::string xAxis, yAxis;  // names with units
     Kind kind = Kind::Lines;
     std::vector<Series> series;

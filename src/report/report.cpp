@@ -223,8 +223,8 @@ public:
         std::vector<double> widths(columns, 0);
         for (std::size_t r = 0; r < rows.size(); ++r)
             for (std::size_t c = 0; c + 1 < columns; ++c)
-                widths[c] = std::max(widths[c], (r ? plainMetrics : boldMetrics)
-                                                    .horizontalAdvance(q(rows[r][c])));
+                widths[c] = std::max(
+                    widths[c], (r ? plainMetrics : boldMetrics).horizontalAdvance(q(rows[r][c])));
         double used = 0;
         for (std::size_t c = 0; c + 1 < columns; ++c) used += widths[c] + gap;
         widths[columns - 1] = std::max(area_.width() - used, area_.width() / 4);
@@ -385,8 +385,8 @@ ReportOutcome writeReport(const StudyRecord& record, const ReportRequest& reques
                     imagePainter.end();
                     char prefix[16];
                     std::snprintf(prefix, sizeof prefix, "%02d-", ordinal);
-                    const fs::path file = request.pngFolder / (prefix + fileSafe(s.setting) +
-                                                               "-" + s.figures[i].key + ".png");
+                    const fs::path file = request.pngFolder / (prefix + fileSafe(s.setting) + "-" +
+                                                               s.figures[i].key + ".png");
                     if (!image.save(q(file.string()), "PNG"))
                         throw std::runtime_error("Cannot write " + file.string() + ".");
                     outcome.images.push_back(file);

@@ -94,8 +94,7 @@ StudyRecord readStudyRecord(db::Connection& connection, const StudyFilter& filte
                 number = commit;
                 hypotheses.clear();
             }
-            hypotheses.push_back({t.subject, t.setting, t.trial,
-                                  static_cast<int>(row[4].integer()),
+            hypotheses.push_back({t.subject, t.setting, t.trial, static_cast<int>(row[4].integer()),
                                   row[3].text() == t.disease});
         }
         for (auto& [index, commit] : last)

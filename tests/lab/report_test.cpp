@@ -46,8 +46,8 @@ struct SimulatedStudy : LabStudy {
                             "6", "--strategy", "bayes", "--seed", "3", "--db", file.string()});
             EXPECT_EQ(run.exit, 0) << run.err;
         }
-        auto run = lab({"simulate", "--setting", "Clinic", "--participants", "1", "--episodes",
-                        "5", "--seed", "4", "--db", file.string()});
+        auto run = lab({"simulate", "--setting", "Clinic", "--participants", "1", "--episodes", "5",
+                        "--seed", "4", "--db", file.string()});
         EXPECT_EQ(run.exit, 0) << run.err;
     }
     // The Brier score of the last commits of a scenario, straight from the stored rows.
@@ -72,8 +72,8 @@ TEST(LabReport, ThePdfHoldsTheSummaryTheAxesAndTheBrierScoreOfEachScenario) {
     auto summary = s.lab({"summary", "--db", s.file.string()});
     ASSERT_EQ(summary.exit, 0) << summary.err;
     const fs::path pdf = s.dir / "report.pdf", png = s.dir / "figures";
-    auto run = s.lab({"report", "--db", s.file.string(), "--out", pdf.string(), "--png",
-                      png.string()});
+    auto run =
+        s.lab({"report", "--db", s.file.string(), "--out", pdf.string(), "--png", png.string()});
     ASSERT_EQ(run.exit, 0) << run.err;
     EXPECT_NE(run.out.find("Wrote the report of 29 trials"), std::string::npos) << run.out;
     EXPECT_FALSE(fs::exists(pdf.string() + ".part"));
@@ -112,8 +112,8 @@ TEST(LabReport, ThePdfHoldsTheSummaryTheAxesAndTheBrierScoreOfEachScenario) {
 TEST(LabReport, FiltersNarrowTheStudyAndMistakesAreRefused) {
     SimulatedStudy s;
     const fs::path pdf = s.dir / "emergency.pdf";
-    auto run = s.lab({"report", "--db", s.file.string(), "--out", pdf.string(), "--setting",
-                      "Emergency"});
+    auto run =
+        s.lab({"report", "--db", s.file.string(), "--out", pdf.string(), "--setting", "Emergency"});
     ASSERT_EQ(run.exit, 0) << run.err;
     std::string text = collapsed(pdfText(pdf));
     EXPECT_NE(text.find("Scenario Emergency"), std::string::npos);
@@ -121,8 +121,8 @@ TEST(LabReport, FiltersNarrowTheStudyAndMistakesAreRefused) {
     EXPECT_NE(text.find("Scenarios: Emergency"), std::string::npos);
 
     // A participant named in another letter case is the same participant.
-    run = s.lab({"report", "--db", s.file.string(), "--out", pdf.string(), "--subject",
-                 "SIM-RANDOM-4-1"});
+    run = s.lab(
+        {"report", "--db", s.file.string(), "--out", pdf.string(), "--subject", "SIM-RANDOM-4-1"});
     ASSERT_EQ(run.exit, 0) << run.err;
     EXPECT_NE(run.out.find("report of 5 trials"), std::string::npos) << run.out;
     text = collapsed(pdfText(pdf));
@@ -131,8 +131,8 @@ TEST(LabReport, FiltersNarrowTheStudyAndMistakesAreRefused) {
 
     EXPECT_EQ(s.lab({"report", "--db", s.file.string()}).exit, 2);
     // A folder that cannot be written leaves nothing behind, not even a part of the file.
-    run = s.lab({"report", "--db", s.file.string(), "--out",
-                 (s.dir / "missing" / "r.pdf").string()});
+    run =
+        s.lab({"report", "--db", s.file.string(), "--out", (s.dir / "missing" / "r.pdf").string()});
     EXPECT_EQ(run.exit, 1);
     EXPECT_NE(run.err.find("Cannot write"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(s.dir / "missing"));

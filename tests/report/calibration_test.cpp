@@ -12,8 +12,8 @@ TEST(Calibration, BeliefsFallIntoTheirBinsWithTheShareThatWasActual) {
     // Bin [0.6, 0.7): 0.6 (actual), 0.65 (not), 0.69 (actual) -> mean 0.6467, share 2/3.
     // Bin [0.9, 1.0]: 1.0 (actual), 0.9 (actual) -> mean 0.95, share 1.
     // Bin [0.0, 0.1): 0.0 (not), 0.05 (actual) -> mean 0.025, share 0.5.
-    const std::vector<Forecast> forecasts{{0.6, true},  {0.65, false}, {0.69, true}, {1.0, true},
-                                          {0.9, true},  {0.0, false},  {0.05, true}};
+    const std::vector<Forecast> forecasts{{0.6, true}, {0.65, false}, {0.69, true}, {1.0, true},
+                                          {0.9, true}, {0.0, false},  {0.05, true}};
     const auto bins = calibrationBins(forecasts, 10);
     ASSERT_EQ(bins.size(), 10u);
     EXPECT_DOUBLE_EQ(bins[6].from, 0.6);

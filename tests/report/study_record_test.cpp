@@ -13,10 +13,19 @@ TEST(StudyRecord, DurationTextsReadAsMinutesAndSeconds) {
         const char* text;
         std::optional<int> value;
     } cases[] = {
-        {"00:00", 0}, {"01:07", 67}, {"12:59", 779}, {"0:05", 5},
-        {"123:00", 7380}, {"", std::nullopt}, {"7", std::nullopt}, {":05", std::nullopt},
-        {"1:5", std::nullopt}, {"1:60", std::nullopt}, {"1:0x", std::nullopt},
-        {"a:00", std::nullopt}, {"1:005", std::nullopt},
+        {"00:00", 0},
+        {"01:07", 67},
+        {"12:59", 779},
+        {"0:05", 5},
+        {"123:00", 7380},
+        {"", std::nullopt},
+        {"7", std::nullopt},
+        {":05", std::nullopt},
+        {"1:5", std::nullopt},
+        {"1:60", std::nullopt},
+        {"1:0x", std::nullopt},
+        {"a:00", std::nullopt},
+        {"1:005", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(sexagesimal(c.text), c.value) << c.text;
 }
