@@ -165,6 +165,10 @@ std::vector<TableDescription> buildRecorded(const TableDescription& options) {
               "there only in the all-diseases mode",
               stateKey},
              {"TimeUtc", T::Text, "when the action happened, in UTC", isoUtc},
+             {"SimMinutes", T::Integer,
+              "simulated minutes of the episode passed at the action (clock ticks since its "
+              "start); empty on a row recorded before the column existed",
+              "minutes"},
          }},
         {"dataGetTests",
          "one row per ordered test",
@@ -250,6 +254,23 @@ std::vector<TableDescription> buildRecorded(const TableDescription& options) {
                                "dataHypotheses", "dataHypothesisState"})
         for (auto& table : tables)
             if (table.table == detail) addEpisodeColumns(table);
+    // When each ordered test's result was shown: beside the episode's columns, as the
+    // columns came.
+    for (auto& table : tables)
+        if (table.table == "dataGetTests")
+            table.fields.insert(
+                table.fields.end(),
+                {
+                    {"ShownMinutes", T::Integer,
+                     "simulated minutes of the episode passed when the result was shown (compare "
+                     "dataEvents.SimMinutes: shown at or before an event, the result was seen by "
+                     "then); empty when the episode ended before it, or on a row recorded before "
+                     "the "
+                     "column existed",
+                     "minutes"},
+                    {"ShownUtc", T::Text,
+                     "when the result was shown, in UTC; empty as ShownMinutes", isoUtc},
+                });
     return tables;
 }
 

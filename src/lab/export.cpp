@@ -92,6 +92,11 @@ Condition conditionFor(std::string_view table, const ExportChoice& choice) {
 
 }  // namespace
 
+TrialFilter chosenTrials(const ExportChoice& choice) {
+    Condition c = trialCondition(choice);
+    return {c.sql, c.params};
+}
+
 void writeCodebook(std::ostream& out) {
     db::CsvWriter csv(out);
     csv.row(std::vector<std::string>{"table", "field", "type", "meaning", "unit or format"});

@@ -16,6 +16,14 @@ struct ExportChoice {
     std::vector<std::string> settings;
 };
 
+// The condition on dataTrial, aliased t, that picks the chosen trials; every name a bound value.
+// Empty when every trial is chosen.
+struct TrialFilter {
+    std::string sql;
+    std::vector<db::Value> params;
+};
+TrialFilter chosenTrials(const ExportChoice& choice);
+
 struct ExportCount {
     std::string table;
     long long rows = 0;

@@ -134,6 +134,7 @@ TEST_F(Tests, IssueOrdersTheSelectedTestAndRecordsItsResultAtOnce) {
     EXPECT_EQ(events[0]["Input"].text(), "TestPosition3");
     EXPECT_EQ(events[0]["Output"].boolean(), state == "Present");
     EXPECT_EQ(events[0]["SimTime"].text(), "08:10");
+    EXPECT_EQ(events[0]["SimMinutes"].integer(), 10);
     auto rows = t.rows("SELECT * FROM [dataGetTests]");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["EventID"].text(), events[0]["EventID"].text());
@@ -141,12 +142,14 @@ TEST_F(Tests, IssueOrdersTheSelectedTestAndRecordsItsResultAtOnce) {
     EXPECT_EQ(rows[0]["Position"].integer(), 3);
     EXPECT_EQ(rows[0]["Test"].text(), name);
     EXPECT_EQ(rows[0]["Result"].text(), state);
+    EXPECT_TRUE(rows[0]["ShownMinutes"].isNull());  // not seen yet
     EXPECT_EQ(run.episode.testCount, 1);
 
     tick(59);
     EXPECT_EQ(main.chartETA[2].passed(), 59);
     EXPECT_EQ(main.chartETA[2].left(), 1);
     EXPECT_EQ(main.lblTestResult[2].caption(), "");
+    EXPECT_TRUE(t.rows("SELECT * FROM [dataGetTests]")[0]["ShownMinutes"].isNull());
     // While it runs another test is selected by a double click but not ordered.
     main.optTest[0].dblClick();
     EXPECT_TRUE(main.optTest[0].enabled());
@@ -157,6 +160,10 @@ TEST_F(Tests, IssueOrdersTheSelectedTestAndRecordsItsResultAtOnce) {
     EXPECT_EQ(main.lblTestMessage.caption(), name + " test completed, result: " + state);
     EXPECT_EQ(main.chartETA[2].passed(), 60);
     EXPECT_EQ(main.chartETA[2].left(), 0);
+    rows = t.rows("SELECT * FROM [dataGetTests]");
+    EXPECT_EQ(rows[0]["ShownMinutes"].integer(), 70);  // the tick that showed it
+    EXPECT_FALSE(rows[0]["ShownUtc"].text().empty());
+    EXPECT_FALSE(t.database->isOpen());
     tick(5);
     EXPECT_EQ(main.chartETA[2].passed(), 60);  // a delivered test's chart stands still
 
@@ -164,6 +171,9 @@ TEST_F(Tests, IssueOrdersTheSelectedTestAndRecordsItsResultAtOnce) {
     EXPECT_FALSE(main.optTest[0].enabled());
     EXPECT_EQ(run.episode.testCount, 2);
     EXPECT_EQ(t.rows("SELECT * FROM [dataGetTests]").back()["Number"].integer(), 2);
+    EXPECT_EQ(t.rows("SELECT * FROM [dataEvents]").back()["SimMinutes"].integer(), 75);
+    // The first test's moment stays as it was shown.
+    EXPECT_EQ(t.rows("SELECT * FROM [dataGetTests]")[0]["ShownMinutes"].integer(), 70);
 }
 
 TEST_F(Tests, MessageIsClearedThreeSecondsAfterTheLatestOne) {

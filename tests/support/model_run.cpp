@@ -5,7 +5,7 @@ namespace orvex::testing {
 ModelRun::ModelRun(ui::Host& host, db::Database& database, Random& random, db::AppFolder folder)
     : Run(host, database, random, std::move(folder)), disease(*this, *this),
       patient(*this, *this, disease), likely(disease), clock(*this, *this, patient, *this),
-      health(*this, *this, clock, patient, *this), record(*this, *this, patient, health),
+      health(*this, *this, clock, patient, *this), record(*this, *this, patient, health, clock),
       symptom(*this, *this, record), tests(*this, *this, disease, patient, clock, record, *this),
       treatments(*this, *this, disease, patient, health, record, *this),
       diagnosis(*this, *this, *this, disease, patient, record, *this),
