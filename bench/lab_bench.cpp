@@ -31,7 +31,7 @@ void exportMillionEvents() {
             "100) "
             "|| '_' || printf('%03d', i % 1000), 'p' || (i / 100000), (i / 1000) % 100, "
             "'2026-12-18', '09:30:00', '08:05', '75.0 ', 'AddSymptom', i % 7, "
-            "'fever, \"high\"', i % 2, 'p01_00' FROM n;");
+            "'fever, \"high\"', i % 2, 'p01_00', '2026-12-18T08:30:00.000Z' FROM n;");
     db::SqlCipherBackend backend(file, password);
     auto start = std::chrono::steady_clock::now();
     lab::exportRecorded(backend, dir / "export", {}, nullptr);

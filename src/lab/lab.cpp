@@ -4,11 +4,9 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
-#include <map>
 #include <memory>
 
 #include "core/version.h"
-#include "database/case_fold.h"
 #include "database/database_config.h"
 #include "database/folder_setup.h"
 #include "database/integrity_check.h"
@@ -21,6 +19,9 @@
 #include "lab/scenario_content.h"
 #include "lab/simulate.h"
 #include "lab/study.h"
+#include "report/report.h"
+#include "report/study_record.h"
+#include "report/study_summary.h"
 
 namespace orvex::lab {
 
@@ -42,6 +43,7 @@ const char* const toolHelp =
     "  check             the scenario check of the program, for every scenario\n"
     "  simulate          scripted participants play whole experiments headless\n"
     "  summary           trials, endings and scores per participant and scenario\n"
+    "  report            a PDF report of the study with its figures\n"
     "  copy              the study's database to a server, or from a server to a file\n"
     "\n"
     "Every command takes --db FILE to work on another database file of the study's\n"
@@ -119,6 +121,23 @@ const char* const summaryHelp =
     "\n"
     "Per participant and scenario: the trials, how they ended, and the score from the\n"
     "first trial to the last (the score a row holds: after the episode once completed).\n";
+
+const char* const reportHelp =
+    "Usage: orvex-lab report --out FILE.pdf [--png DIR] [--subject NAME]... [--setting NAME]...\n"
+    "                        [--db FILE]\n"
+    "\n"
+    "Writes a study report as a PDF file: a first page with the participants, trials, endings\n"
+    "and scores per scenario and per participant (the figures of summary), then per scenario\n"
+    "the calibration of the last diagnosis commits (binned stated belief against the share\n"
+    "that named the actual disease, with the Brier score), the score, the tests ordered and\n"
+    "the simulated and real time over the episodes of every participant. Reads the database\n"
+    "the folder's orvex.conf names, a file or a server. Needs no display.\n"
+    "\n"
+    "  --out FILE.pdf   the report to write (replaced whole, never left half-written)\n"
+    "  --png DIR        also each figure as a PNG image in DIR (made when missing)\n"
+    "  --subject NAME   only this participant's trials (letter case ignored); repeatable\n"
+    "  --setting NAME   only trials of this scenario; repeatable\n"
+    "  --db FILE        another database file of this study (default: data/OrvexData.db)\n";
 
 int usage(Console& c, const std::string& command, const std::string& problem) {
     c.err << "orvex-lab" << (command.empty() ? "" : " " + command) << ": " << problem << "\n"
@@ -243,63 +262,51 @@ int checkCommand(Console& c, const db::AppFolder& folder, const Arguments& args)
 int summaryCommand(Console& c, const db::AppFolder& folder, const Arguments& args) {
     if (!args.positional.empty()) return usage(c, "summary", "unexpected " + args.positional[0]);
     Study study(folder, databaseOption(args));
-    struct Group {
-        std::string subject, setting;
-        int trials = 0;
-        std::vector<std::pair<std::string, int>> endings;  // in the order first met
-        std::string firstScore, lastScore;
-    };
-    std::vector<Group> groups;
-    std::map<std::pair<std::string, std::string>, std::size_t> index;
+    report::StudyRecord record;
     withConnection(study.backend(), true, [&](db::Connection& connection) {
-        groups.clear();
-        index.clear();
-        auto statement = connection.query(
-            "SELECT [Subject], [Setting], [Result], [Score] FROM [dataTrial] ORDER BY rowid", {});
-        std::vector<db::Value> row;
-        while (statement->step(row)) {
-            // One participant whatever the letter case of a login, as the program counts them.
-            auto key = std::make_pair(db::foldCase(row[0].text()), row[1].text());
-            auto [found, added] = index.emplace(key, groups.size());
-            if (added) groups.push_back({row[0].text(), row[1].text(), 0, {}, row[3].text(), {}});
-            Group& g = groups[found->second];
-            ++g.trials;
-            g.lastScore = row[3].text();
-            const std::string ending = row[2].isNull() ? "unfinished" : row[2].text();
-            auto e = std::find_if(g.endings.begin(), g.endings.end(),
-                                  [&](const auto& p) { return p.first == ending; });
-            if (e == g.endings.end())
-                g.endings.emplace_back(ending, 1);
-            else
-                ++e->second;
-        }
+        record = report::readStudyRecord(connection, {});
     });
+    const auto groups = report::summarize(record.trials);
     if (groups.empty()) {
         c.out << "No trials are recorded.\n";
         return exitSuccess;
     }
-    std::vector<std::vector<std::string>> table{
-        {"Participant", "Scenario", "Trials", "Score", "Endings"}};
-    for (const Group& g : groups) {
-        std::string endings;
-        for (const auto& [name, count] : g.endings)
-            endings += (endings.empty() ? "" : ", ") + name + " " + std::to_string(count);
-        table.push_back({g.subject, g.setting, std::to_string(g.trials),
-                         g.firstScore + " -> " + g.lastScore, endings});
-    }
-    std::vector<std::size_t> widths(table[0].size(), 0);
-    for (const auto& row : table)
-        for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
-    for (const auto& row : table) {
-        std::string line;
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            const bool last = i + 1 == row.size();
-            const std::string pad(widths[i] - row[i].size(), ' ');
-            line += i == 2 ? pad + row[i] : row[i] + (last ? "" : pad);
-            if (!last) line += "  ";
-        }
+    for (const std::string& line : report::alignedLines(report::summaryTable(groups)))
         c.out << line << "\n";
+    return exitSuccess;
+}
+
+int reportCommand(Console& c, const db::AppFolder& folder, const Arguments& args) {
+    if (!args.positional.empty()) return usage(c, "report", "unexpected " + args.positional[0]);
+    if (args.value("out").empty()) throw UsageError("give --out FILE.pdf, the report to write");
+    const report::StudyFilter filter{args.values("subject"), args.values("setting")};
+    std::unique_ptr<Study> study;
+    std::unique_ptr<db::PostgresBackend> server;
+    db::Backend* from = nullptr;
+    std::string source;
+    if (!args.has("db") && fs::exists(folder.configFile()) &&
+        db::readDatabaseConfig(folder.configFile()).kind == db::DatabaseConfig::Kind::Server) {
+        server = std::make_unique<db::PostgresBackend>(
+            db::readDatabaseConfig(folder.configFile()).server);
+        from = server.get();
+        source = server->describe();
+    } else {
+        study = std::make_unique<Study>(folder, databaseOption(args));
+        from = &study->backend();
+        source = study->file.string();
     }
+    report::StudyRecord record;
+    withConnection(*from, true, [&](db::Connection& connection) {
+        record = report::readStudyRecord(connection, filter);
+    });
+    const fs::path out = fs::absolute(args.value("out")).lexically_normal();
+    const fs::path png =
+        args.has("png") ? fs::absolute(args.value("png")).lexically_normal() : fs::path();
+    const auto outcome = report::writeReport(record, {out, png, source, filter});
+    c.out << "Wrote the report of " << record.trials.size() << " trials, " << outcome.pages
+          << " pages, to " << out.string() << "\n";
+    if (!png.empty())
+        c.out << "Wrote " << outcome.images.size() << " figures to " << png.string() << "\n";
     return exitSuccess;
 }
 
@@ -377,6 +384,10 @@ std::vector<Command> commands() {
          {{"setting"}, {"participants"}, {"episodes"}, {"strategy"}, {"seed"}, db},
          simulateCommand},
         {"summary", summaryHelp, {db}, summaryCommand},
+        {"report",
+         reportHelp,
+         {{"out"}, {"png"}, {"subject", true, true}, {"setting", true, true}, db},
+         reportCommand},
         {"copy", copyHelp, {{"to"}, db}, copyCommand},
     };
 }
