@@ -50,7 +50,7 @@ void makeVersionOne(TestDatabase& t) {
 
 void upgrade(TestDatabase& t) {
     if (t.server)
-        db::preparePostgresDatabase(dynamic_cast<db::PostgresBackend&>(*t.backend), noContent);
+        db::upgradePostgresDatabase(dynamic_cast<db::PostgresBackend&>(*t.backend), noContent);
     else
         db::bringUpToDate(*t.backend, t.folder.databaseFile());
 }

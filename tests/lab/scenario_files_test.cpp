@@ -35,8 +35,8 @@ TEST(ScenarioFiles, ExportThenImportGivesBackTheSameContentAndKeepsTheRecords) {
     LabStudy s;
     s.execute("INSERT INTO [dataEvents] ([EventID], [Subject]) VALUES ('jo01_001', 'jo')");
     // Texts a spreadsheet must keep: commas, quotes, a line break; a Null and an empty text.
-    s.execute(
-        "UPDATE [tblPatients] SET [Name] = 'Lee, \"Sam\"' || char(13, 10) || 'Jr' WHERE rowid = 1");
+    s.execute("UPDATE [tblPatients] SET [Name] = ? WHERE rowid = 1",
+              {db::Value(std::string("Lee, \"Sam\"\r\nJr"))});
     s.execute("UPDATE [tblAppDefault] SET [TestLengthSetting] = '' WHERE [Setting] = 'Clinic'");
     const auto before = scenarioRows(s);
     const fs::path dir = s.dir / "scenario";
@@ -171,6 +171,9 @@ TEST(ScenarioFiles, FilesOfTheWrongShapeAreNamedAndTheScenarioCheckRunsOnSoundFi
 }
 
 TEST(ScenarioFiles, ImportIntoTheStudyWaitsForTheProgramToClose) {
+    // One program per folder holds for the file; a server's stations keep the scenario they
+    // loaded while an import replaces it (a test of its own).
+    ORVEX_FILE_ONLY();
     LabStudy s;
     const fs::path dir = s.dir / "scenario";
     ASSERT_EQ(s.lab({"scenario", "export", dir.string()}).exit, 0);
