@@ -18,6 +18,7 @@ struct TableCopy {
     std::string table;
     std::size_t rows = 0;
     std::string checksum;  // SHA-256 over the table's rows, in any order, as the program reads them
+    bool operator==(const TableCopy&) const = default;
 };
 
 // Every table of the study, as the table description lists them.

@@ -15,6 +15,7 @@
 #include "database/postgres_schema.h"
 #include "database/schema_upgrade.h"
 #include "lab/arguments.h"
+#include "lab/backup.h"
 #include "lab/copy.h"
 #include "lab/export.h"
 #include "lab/output_folder.h"
@@ -45,6 +46,7 @@ const char* const toolHelp =
     "  simulate          scripted participants play whole experiments headless\n"
     "  summary           trials, endings and scores per participant and scenario\n"
     "  copy              the study's database to a server, or from a server to a file\n"
+    "  backup            the study as a new application folder, with checksums per table\n"
     "  server            a lab's server: its roles and database (init), its schema (upgrade)\n"
     "\n"
     "Every command takes --db FILE to work on another database file of the study's\n"
@@ -402,6 +404,7 @@ std::vector<Command> commands() {
          simulateCommand},
         {"summary", summaryHelp, {db}, summaryCommand},
         {"copy", copyHelp, {{"to"}, {"replace-demo", false}, db}, copyCommand},
+        {"backup", backupHelp, {{"out"}, db}, backupCommand},
         {"server",
          serverHelp,
          {{"dbname"}, {"owner"}, {"station"}, {"run", false}, {"admin"}},
