@@ -126,7 +126,7 @@ std::vector<ExportCount> exportRecorded(db::Backend& backend, const fs::path& ta
             std::vector<PackageResource> resources;
             // One read transaction: every file shows the database at one moment, even while
             // the program goes on recording.
-            connection.execute("BEGIN");
+            connection.beginSnapshot();
             for (const auto& table : db::recordedTables()) {
                 const fs::path path = folder / (std::string(table.table) + ".csv");
                 std::ofstream out(path, std::ios::binary);

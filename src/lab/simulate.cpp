@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 const char* const simulateHelp =
     "Usage: orvex-lab simulate --setting NAME --participants N --episodes K\n"
-    "                          [--strategy random|bayes] [--seed S] [--db FILE]\n"
+    "                          [--strategy random|bayes] [--seed S] [--db FILE | --server]\n"
     "\n"
     "Scripted participants play whole experiments headless on the program's own screens:\n"
     "login, registration, notes, tests, treatments and the endings these reach. random acts\n"
@@ -31,14 +31,17 @@ const char* const simulateHelp =
     "given the results and prescribes its best treatment. The same seed gives the same rows.\n"
     "The rows go into a new database file in data/ holding a copy of the study's scenario,\n"
     "never into the study's own file unless --db names it (no other program may write to\n"
-    "the file meanwhile: orvex on it must be closed).\n"
+    "the file meanwhile: orvex on it must be closed), nor into the server a lab's orvex.conf\n"
+    "names unless --server is given. On a server's folder a new file is made with the\n"
+    "password of its orvex.conf.\n"
     "\n"
     "  --setting NAME       the scenario to play\n"
     "  --participants N     scripted participants, each logging in once\n"
     "  --episodes K         episodes per participant\n"
     "  --strategy S         random (default) or bayes\n"
     "  --seed S             seed of every draw (default 1)\n"
-    "  --db FILE            the database to write into; created from the scenario if new\n";
+    "  --db FILE            the database to write into; created from the scenario if new\n"
+    "  --server             into the server's study itself, beside the participants' rows\n";
 
 namespace {
 
@@ -524,8 +527,15 @@ int simulateCommand(Console& c, const db::AppFolder& folder, const Arguments& ar
     plan.seed = args.has("seed") ? static_cast<std::uint64_t>(count("seed", 0)) : 1;
 
     Study study(folder);
+    if (args.has("server")) {
+        if (!study.onServer())
+            throw UsageError(
+                "--server plays into the server this folder's orvex.conf names; "
+                "it names none");
+        if (args.has("db")) throw UsageError("give --server or --db, not both");
+    }
     fs::path file = args.has("db") ? fs::absolute(args.value("db")) : fs::path();
-    if (file.empty()) {
+    if (file.empty() && !args.has("server")) {
         std::time_t t = std::time(nullptr);
         std::tm local{};
         localtime_r(&t, &local);
@@ -536,26 +546,33 @@ int simulateCommand(Console& c, const db::AppFolder& folder, const Arguments& ar
             ("Simulated-" + plan.strategy + "-" + std::to_string(plan.seed) + "-" + text + ".db");
     }
     // No other program writes the file meanwhile, whichever folder it was started from.
-    db::WriterLock oneWriter(file);
+    std::unique_ptr<db::WriterLock> oneWriter;
+    if (!file.empty()) oneWriter = std::make_unique<db::WriterLock>(file);
     // A file made here holds nothing but a copy of the scenario and rows its seed makes again,
     // so its writes need not wait for the disk; a file --db names that exists may be the study's.
-    const bool created = !fs::exists(file);
+    const bool created = !file.empty() && !fs::exists(file);
     if (created) {
+        const std::string password = filePassword(folder);
         ScenarioContent content;
         withConnection(study.backend(), true, [&](db::Connection& connection) {
-            connection.execute("BEGIN");
+            connection.beginSnapshot();
             content = readScenario(connection);
             connection.execute("COMMIT");
         });
-        if (!db::SqlCipherBackend::create(file, study.password(), db::schemaScript()))
+        fs::create_directories(file.parent_path());
+        if (!db::SqlCipherBackend::create(file, password, db::schemaScript()))
             throw LabError(file.string() + " was made by another program meanwhile.");
-        db::SqlCipherBackend fresh(file, study.password());
+        db::SqlCipherBackend fresh(file, password);
         withConnection(fresh, false,
                        [&](db::Connection& connection) { replaceScenario(connection, content); });
     }
-    Study target(folder, file, created ? db::Durability::disposable : db::Durability::durable);
+    std::unique_ptr<Study> target;
+    if (!file.empty())
+        target = std::make_unique<Study>(
+            folder, file, created ? db::Durability::disposable : db::Durability::durable);
+    Study& into = target ? *target : study;
     const SimulationResult result =
-        simulate(target.backend(), folder, plan, c.terminal ? &c.err : nullptr);
+        simulate(into.backend(), folder, plan, c.terminal ? &c.err : nullptr);
     std::string endings;
     for (const auto& [ending, n] : result.endings)
         endings += (endings.empty() ? "" : ", ") + ending + " " + std::to_string(n);
@@ -563,7 +580,7 @@ int simulateCommand(Console& c, const db::AppFolder& folder, const Arguments& ar
     std::snprintf(mean, sizeof mean, "%.1f", result.meanScoreChange);
     c.out << plan.strategy << ": " << result.episodes << " episodes; endings: " << endings
           << "; mean score change " << mean << "\n"
-          << "Rows written to " << file.string() << "\n";
+          << "Rows written to " << into.name() << "\n";
     return exitSuccess;
 }
 

@@ -53,7 +53,7 @@ void makeVersion(TestDatabase& t, int version) {
 
 void upgrade(TestDatabase& t) {
     if (t.server)
-        db::preparePostgresDatabase(dynamic_cast<db::PostgresBackend&>(*t.backend), noContent);
+        db::upgradePostgresDatabase(dynamic_cast<db::PostgresBackend&>(*t.backend), noContent);
     else
         db::bringUpToDate(*t.backend, t.folder.databaseFile());
 }

@@ -20,7 +20,7 @@ using testing::readCsvFile;
 
 // Two participants' episodes with notes, tests and prescriptions; texts that need quoting.
 void recordRun(LabStudy& s) {
-    s.execute("UPDATE [tblAppDefault] SET [ShowOptions] = 0");
+    s.execute("UPDATE [tblAppDefault] SET [ShowOptions] = '0'");
     for (const char* name : {"jo", "Ann"}) {
         s.app = std::make_unique<App>(s.host, *s.database, s.random, s.folder);
         s.scriptLogin(name, "Clinic");
@@ -268,10 +268,15 @@ TEST(LabCommands, AnExportThatCannotFinishLeavesNoFolderAndReplacesNothing) {
     EXPECT_FALSE(fs::exists(out / "dataTrial.csv"));
 
     // A study without its database: no folder is begun.
-    fs::remove(s.folder.databaseFile());
+    if (s.server) {
+        s.execute("DROP TABLE [orvexSchema]");
+    } else {
+        fs::remove(s.folder.databaseFile());
+    }
     run = s.lab({"export", "--out", (s.dir / "fresh").string()});
     EXPECT_EQ(run.exit, 1);
-    EXPECT_NE(run.err.find("OrvexData.db"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(s.server ? "holds no study" : "OrvexData.db"), std::string::npos)
+        << run.err;
     EXPECT_FALSE(fs::exists(s.dir / "fresh"));
 }
 

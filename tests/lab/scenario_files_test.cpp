@@ -4,6 +4,7 @@
 
 #include "database/table_description.h"
 #include "lab_study.h"
+#include "screens/frmOrvex.h"
 
 namespace orvex {
 namespace {
@@ -35,8 +36,8 @@ TEST(ScenarioFiles, ExportThenImportGivesBackTheSameContentAndKeepsTheRecords) {
     LabStudy s;
     s.execute("INSERT INTO [dataEvents] ([EventID], [Subject]) VALUES ('jo01_001', 'jo')");
     // Texts a spreadsheet must keep: commas, quotes, a line break; a Null and an empty text.
-    s.execute(
-        "UPDATE [tblPatients] SET [Name] = 'Lee, \"Sam\"' || char(13, 10) || 'Jr' WHERE rowid = 1");
+    s.execute("UPDATE [tblPatients] SET [Name] = ? WHERE rowid = 1",
+              {db::Value(std::string("Lee, \"Sam\"\r\nJr"))});
     s.execute("UPDATE [tblAppDefault] SET [TestLengthSetting] = '' WHERE [Setting] = 'Clinic'");
     const auto before = scenarioRows(s);
     const fs::path dir = s.dir / "scenario";
@@ -352,6 +353,9 @@ TEST(ScenarioFiles, CheckRefusesDamagedRowsOfTheDatabaseNamingTableRowAndColumn)
 }
 
 TEST(ScenarioFiles, ImportIntoTheStudyWaitsForTheProgramToClose) {
+    // One program per folder holds for the file; a server's stations keep the scenario they
+    // loaded while an import replaces it (a test of its own).
+    ORVEX_FILE_ONLY();
     LabStudy s;
     const fs::path dir = s.dir / "scenario";
     ASSERT_EQ(s.lab({"scenario", "export", dir.string()}).exit, 0);
@@ -395,6 +399,61 @@ TEST(ScenarioFiles, ASecondWriterFromAnotherFolderIsRefused) {
     EXPECT_TRUE(s.rows("SELECT * FROM [dataTrial]").empty());
     std::ostringstream out, err;
     EXPECT_EQ(lab::runLab({"summary", "--db", file}, other, {out, err, false}), 0) << err.str();
+}
+
+// On a server the stations keep running while the scenario is imported: one that had loaded
+// the scenario goes on with it and labels its trials with its checksum; one started afterwards
+// loads the new one; each content is kept once.
+TEST(ScenarioFiles, ImportOnAServerLeavesRunningStationsOnTheScenarioTheyLoaded) {
+    if (!testing::onServer()) GTEST_SKIP() << "runs in the server pass";
+    LabStudy s;
+    s.execute("UPDATE [tblAppDefault] SET [ShowOptions] = '0'");
+    s.scriptLogin("jo", "Clinic");
+    s.app->startup.load();
+    const std::string before = s.app->conditions.scenarioChecksum;
+
+    const fs::path dir = s.dir / "scenario";
+    ASSERT_EQ(s.lab({"scenario", "export", dir.string()}).exit, 0);
+    // The first patient renamed: a content of its own.
+    {
+        std::ifstream in(dir / "tblPatients.csv", std::ios::binary);
+        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const auto second = all.find("\r\n") + 2;
+        const auto comma = all.find(',', second);
+        all.replace(second, comma - second, "Renamed");
+        std::ofstream(dir / "tblPatients.csv", std::ios::binary | std::ios::trunc) << all;
+    }
+    auto imported = s.lab({"scenario", "import", dir.string()});
+    ASSERT_EQ(imported.exit, 0) << imported.err;
+
+    // The running station's next trial: the scenario it loaded, under its checksum.
+    s.app->patient.setOutcome("Dead");
+    s.app->cycle.endPatient();
+    s.app->main().cmdNextPatient.click();
+    auto trials = s.rows(
+        "SELECT [Trial], [ScenarioChecksum] FROM [dataConditions] WHERE [Subject] = 'jo' "
+        "ORDER BY [Trial]");
+    ASSERT_EQ(trials.size(), 2u);
+    for (const auto& trial : trials) EXPECT_EQ(trial.at("ScenarioChecksum").text(), before);
+
+    // A station started now loads the new scenario.
+    s.app = std::make_unique<App>(s.host, *s.database, s.random, s.folder);
+    s.scriptLogin("ann", "Clinic");
+    s.app->startup.load();
+    const std::string after = s.app->conditions.scenarioChecksum;
+    EXPECT_NE(after, before);
+    auto annTrial =
+        s.rows("SELECT [ScenarioChecksum] FROM [dataConditions] WHERE [Subject] = 'ann'");
+    ASSERT_EQ(annTrial.size(), 1u);
+    EXPECT_EQ(annTrial[0].at("ScenarioChecksum").text(), after);
+    auto patients = s.rows(
+        "SELECT [Checksum], [Content] FROM [dataScenarioContent] WHERE [Name] = 'tblPatients.csv'");
+    ASSERT_EQ(patients.size(), 2u);
+    for (const auto& row : patients) {
+        const bool renamed = row.at("Content").text().find("Renamed") != std::string::npos;
+        EXPECT_EQ(row.at("Checksum").text(), renamed ? after : before);
+    }
 }
 
 }  // namespace
