@@ -198,7 +198,8 @@ TEST_F(Tests, ATestOfNoLengthShowsItsResultWhenOrdered) {
         frmOrvex& screen = r.main();
         screen.cmdIssue.onClick = [&] { r.model.tests.cmdIssue_Click(); };
         for (int i = 0; i < c.minutes; ++i) screen.lblClock.setCaption(r.model.clock.tickClock());
-        const std::string clock = modClock::formatClock(r.model.clock.clockHour, r.model.clock.clockMinute);
+        const std::string clock =
+            modClock::formatClock(r.model.clock.clockHour, r.model.clock.clockMinute);
 
         screen.optTest[1].click();
         screen.cmdIssue.click();
