@@ -9,6 +9,7 @@
 #include "database/app_folder.h"
 #include "database/csv.h"
 #include "lab/study.h"
+#include "run/limits.h"
 #include "scenario/modDisease.h"
 #include "scenario/option_limits.h"
 #include "scenario/scenario_check.h"
@@ -189,7 +190,7 @@ std::vector<Finding> checkScenario(const ScenarioContent& content, const fs::pat
             continue;
         }
         const int diseases = baseRows.at(index).count;
-        const int limit = std::min<int>(diseases, modDisease::maxDiseases);
+        const int limit = std::min<int>(diseases, maxDiseases);
         const int diseaseNames = std::min<int>(static_cast<int>(diseaseTerms.size()), limit);
         const std::string lists = termListFault({setting, "", false, diseaseNames, diseases,
                                                  static_cast<int>(symptomTerms.size()),

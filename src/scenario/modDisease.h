@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "run/limits.h"
 #include "run/run.h"
 #include "run/shell_access.h"
 #include "scenario/scenario_check.h"
@@ -17,8 +18,6 @@ public:
     modDisease(Run& run, Screens& screens) : run_(run), screens_(screens) {}
 
     // The screen has four belief meters and six test rows.
-    static constexpr int maxDiseases = 4;
-    static constexpr int maxSymptomRows = 6;
 
     // Term lists: name of disease position d and of symptom position s.
     std::vector<std::string> diseaseNames;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/convert.h"
+#include "run/limits.h"
 #include "scenario/modDisease.h"
 
 namespace orvex {
@@ -79,9 +80,9 @@ ScenarioVerdict checkScenarioTables(const std::string& settingName, int settingI
     if (!diseases)
         return fault(baseRow + "Count " + describe(baseCount) +
                      "; it must be the number of the setting's diseases.");
-    if (*diseases < 1 || *diseases > modDisease::maxDiseases)
+    if (*diseases < 1 || *diseases > maxDiseases)
         return fault("tblBaseRates gives " + setting + " " + std::to_string(*diseases) +
-                     " diseases (Count); from 1 to " + std::to_string(modDisease::maxDiseases) +
+                     " diseases (Count); from 1 to " + std::to_string(maxDiseases) +
                      " are possible.");
     int sum = 0;
     for (int d = 0; d < base.count; ++d) {
@@ -94,9 +95,9 @@ ScenarioVerdict checkScenarioTables(const std::string& settingName, int settingI
     }
 
     const int rows = static_cast<int>(symptomRows.size());
-    if (rows > modDisease::maxSymptomRows)
+    if (rows > maxSymptomRows)
         return fault("tblDiseaseSymptom holds " + std::to_string(rows) + " symptom rows for " +
-                     setting + "; at most " + std::to_string(modDisease::maxSymptomRows) +
+                     setting + "; at most " + std::to_string(maxSymptomRows) +
                      " fit the test rows of the screen.");
     for (int s = 0; s < rows; ++s) {
         const SymptomRow& row = symptomRows[s];

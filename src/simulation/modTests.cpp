@@ -5,6 +5,7 @@
 #include "core/convert.h"
 #include "database/table_use.h"
 #include "scenario/scenario_check.h"
+#include "run/limits.h"
 #include "screens/frmOptions.h"
 #include "screens/frmOrvex.h"
 
@@ -12,7 +13,7 @@ namespace orvex {
 
 int modTests::rows() const {
     return std::min<int>(
-        {disease_.symptomRowCount, static_cast<int>(tests.size()), modDisease::maxSymptomRows});
+        {disease_.symptomRowCount, static_cast<int>(tests.size()), maxSymptomRows});
 }
 
 void modTests::loadTestTimes(const std::string& testLengthSetting) {
