@@ -255,8 +255,7 @@ void Recordset::close() {
     }
 }
 
-Database::Database(Backend& backend, ui::Host& host, Random& random)
-    : backend_(backend), host_(host), random_(random) {}
+Database::Database(Backend& backend, ui::Host& host) : backend_(backend), host_(host) {}
 
 namespace {
 
@@ -362,7 +361,7 @@ void Database::meet(const EngineError& error, const std::string& status, int& re
             }
             retryCounter = 1;
         }
-        int steps = static_cast<int>(random_.uniform() * 3000) + 1000;
+        int steps = static_cast<int>(pauses_.uniform() * 3000) + 1000;
         host_.sleep(std::chrono::microseconds(static_cast<long long>(retryCounter) * retryCounter *
                                               steps * pauseStepMicroseconds));
         return;

@@ -59,7 +59,9 @@ private:
 
 class Database {
 public:
-    Database(Backend& backend, ui::Host& host, Random& random);
+    // The pauses of the lock retry draw from a generator of the database's own, so that how
+    // often a use waits never moves the run's draws.
+    Database(Backend& backend, ui::Host& host);
 
     // Opens the database and a recordset on `source`: a table name ("dataEvents") or a query text
     // with [bracketed] names and ? parameters. Updatable queries select * from one table.
@@ -88,7 +90,7 @@ private:
 
     Backend& backend_;
     ui::Host& host_;
-    Random& random_;
+    Random pauses_;
     std::shared_ptr<Connection> current_;
 };
 

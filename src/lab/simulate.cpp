@@ -398,18 +398,22 @@ private:
 
 }  // namespace
 
+std::uint64_t participantSeed(std::uint64_t seed, int p) {
+    return seed * 1000003 + static_cast<std::uint64_t>(p);
+}
+
 SimulationResult simulate(db::Backend& backend, const db::AppFolder& folder,
                           const SimulationPlan& plan, std::ostream* progress) {
     SimulationResult result;
     LabHost host;
     Random random(plan.seed);
-    db::Database database(backend, host, random);
+    db::Database database(backend, host);
     long long scoreChange = 0;
     // Each participant's trial before this run, so that the summary counts this run's only
     // when the file holds earlier runs of the same names.
     std::vector<std::pair<std::string, int>> firstTrials;
     for (int p = 0; p < plan.participants; ++p) {
-        random.seed(plan.seed * 1000003 + p);
+        random.seed(participantSeed(plan.seed, p));
         std::unique_ptr<Strategy> strategy;
         if (plan.strategy == "bayes")
             strategy = std::make_unique<BayesStrategy>(plan.seed * 7919 + p);
@@ -418,8 +422,8 @@ SimulationResult simulate(db::Backend& backend, const db::AppFolder& folder,
         const std::string name =
             "sim-" + plan.strategy + "-" + std::to_string(plan.seed) + "-" + std::to_string(p + 1);
         App app(host, database, random, folder);
-        // Every trial records the run's seed and who played it.
-        app.conditions.seed = plan.seed;
+        // Every trial records the seed of the generator it draws from (the App takes it as it is
+        // built) and who played it.
         app.conditions.source = plan.strategy;
         host.onModal = [&](ui::Form& form) {
             if (form.name() == "frmLogin") {

@@ -5,6 +5,7 @@
 #include "shell/frmLogin.h"
 #include "shell/frmNewSubject.h"
 #include "shell/frmSplash.h"
+#include "shell/screen_state.h"
 
 namespace orvex {
 
@@ -12,7 +13,8 @@ App::App(ui::Host& host, db::Database& database, Random& random, db::AppFolder f
     : Run(host, database, random, std::move(folder)), disease(*this, *this),
       patient(*this, *this, disease), likely(disease), clock(*this, *this, patient, *this),
       health(*this, *this, clock, patient, *this), record(*this, *this, patient, health),
-      symptom(*this, *this, record), tests(*this, *this, disease, patient, clock, record, *this),
+      timeline(*this), symptom(*this, *this, record),
+      tests(*this, *this, disease, patient, clock, record, *this),
       treatments(*this, *this, disease, patient, health, record, *this),
       diagnosis(*this, *this, *this, disease, patient, record, *this),
       display(*this, *this, disease, patient, likely, health, treatments, *this), appLoad(*this),
@@ -70,7 +72,22 @@ frmSplash& App::splash() {
 }
 
 frmDiagnosis& App::diagnosisScreen() {
-    return load<frmDiagnosis>(diagnosis_, [this] { return diagnosis.createScreen(); });
+    return load<frmDiagnosis>(diagnosis_, [this] {
+        std::unique_ptr<frmDiagnosis> form = diagnosis.createScreen();
+        // The timeline keeps what the screen holds when it is left, ahead of the button's rule.
+        frmDiagnosis& screen = *form;
+        auto keep = [this, &screen](ui::Button& button, const std::string& action,
+                                    const std::string& mode) {
+            button.onClick = [this, &screen, action, mode, rule = std::move(button.onClick)] {
+                timeline.record(action, mode.empty() ? "" : mode + "\n" + hypothesesText(screen));
+                if (rule) rule();
+            };
+        };
+        keep(form->cmdCancel, "Cancel", "");
+        keep(form->cmdTests, "Commit", "1");
+        keep(form->cmdDiagnose, "Commit", "2");
+        return form;
+    });
 }
 
 void App::hideReturnToTests() { diagnosisScreen().cmdTests.setVisible(false); }
@@ -86,38 +103,90 @@ void App::wireMainWindow(frmOrvex& main) {
     // A timer may still deliver a tick outside an episode (while a message before the next
     // patient is open, or one queued before it was switched off); such a tick changes nothing,
     // so every episode starts from the configured time with a fresh trace.
+    // Each tick that acts on the episode is counted: the episode's position in its own time.
     main.tmrClock.onTimer = [this] {
-        if (episode.running) tmrClock_Timer();
+        if (!episode.running) return;
+        ++episode.clockTicks;
+        tmrClock_Timer();
     };
     main.tmrHealth.onTimer = [this] {
-        if (episode.running) health.tmrHealth_Timer();
+        if (!episode.running) return;
+        ++episode.healthSteps;
+        health.tmrHealth_Timer();
     };
     main.tmrHealthMonitor.onTimer = [this] {
-        if (episode.running) health.plotHealth();
+        if (!episode.running) return;
+        ++episode.monitorSteps;
+        health.plotHealth();
     };
-    main.cmdNextPatient.onClick = [this] { cycle.startNextPatient(); };
+    // Every input that can change the run goes into the timeline before it acts.
+    main.cmdNextPatient.onClick = [this] {
+        timeline.record("NextPatient");
+        cycle.startNextPatient();
+    };
     main.cmdViewNorm.onClick = [this] { display.cmdViewNorm_Click(); };
     // The moderator's hidden keys.
     main.cmdNextPatient.onKeyPress = [this](int& code) { cycle.cmdNextPatient_KeyPress(code); };
     main.cmdRemove.onKeyPress = [this](int& code) { cycle.cmdRemove_KeyPress(code); };
     // Symptom notes.
-    main.cmdEvidence.onClick = [this] { symptom.cmdEvidence_Click(); };
-    main.cmdNoteSymptom.onClick = [this] { symptom.cmdNoteSymptom_Click(); };
+    main.cmdEvidence.onClick = [this, &main] {
+        timeline.record("Evidence", std::to_string(main.txtIntro.selStart()) + "," +
+                                        std::to_string(main.txtIntro.selLength()));
+        symptom.cmdEvidence_Click();
+    };
+    main.cmdNoteSymptom.onClick = [this, &main] {
+        timeline.record("Note", main.txtReasoning.text());
+        symptom.cmdNoteSymptom_Click();
+    };
     main.txtReasoning.onKeyPress = [this](int& code) { symptom.txtReasoning_KeyPress(code); };
-    main.cmdRemove.onClick = [this] { symptom.cmdRemove_Click(); };
+    main.cmdRemove.onClick = [this, &main] {
+        std::string selected;
+        for (int i = 0; i < main.lstSymptoms.count(); ++i)
+            if (main.lstSymptoms.selected(i))
+                selected += (selected.empty() ? "" : ",") + std::to_string(i);
+        timeline.record("Remove", selected);
+        symptom.cmdRemove_Click();
+    };
     // Tests.
-    main.cmdIssue.onClick = [this] { tests.cmdIssue_Click(); };
+    main.cmdIssue.onClick = [this, &main] {
+        std::string chosen;
+        for (int i = 0; i < static_cast<int>(main.optTest.size()) && chosen.empty(); ++i)
+            if (main.optTest[i].value()) chosen = std::to_string(i);
+        timeline.record("Issue", chosen);
+        tests.cmdIssue_Click();
+    };
     for (int row = 0; row < static_cast<int>(main.optTest.size()); ++row)
-        main.optTest[row].onDblClick = [this, row] { tests.optTest_DblClick(row); };
+        main.optTest[row].onDblClick = [this, row] {
+            timeline.record("IssueRow", std::to_string(row));
+            tests.optTest_DblClick(row);
+        };
     main.tmrTestMessage.onTimer = [this] { tests.tmrTestMessage_Timer(); };
-    main.tmrForceDiagnosisAfterTest.onTimer = [this] { tests.tmrForceDiagnosisAfterTest_Timer(); };
+    main.tmrForceDiagnosisAfterTest.onTimer = [this] {
+        if (episode.running) timeline.record("Diagnosis", "forced");
+        tests.tmrForceDiagnosisAfterTest_Timer();
+    };
     // Treatments: a name is chosen in cboTreatment itself or by a line of the table.
-    main.lstTreatments.onClick = [this] { treatments.lstTreatments_Click(); };
-    main.lstTreatments.onDblClick = [this] { treatments.lstTreatments_DblClick(); };
-    main.cmdPrescribe.onClick = [this] { treatments.prescribeTreatment(); };
+    main.lstTreatments.onClick = [this, &main] {
+        timeline.record("Line", std::to_string(main.lstTreatments.listIndex()));
+        treatments.lstTreatments_Click();
+    };
+    main.lstTreatments.onDblClick = [this, &main] {
+        timeline.record("LineDouble", std::to_string(main.lstTreatments.listIndex()));
+        treatments.lstTreatments_DblClick();
+    };
+    main.cmdPrescribe.onClick = [this, &main] {
+        timeline.record("Prescribe", main.cboTreatment.text());
+        treatments.prescribeTreatment();
+    };
     // Diagnosis: from the Tests tab and from the hypothesis panel of the Treatments tab.
-    main.cmdDiagnosis.onClick = [this] { diagnosis.makeDiagnosis(); };
-    main.cmdChange.onClick = [this] { diagnosis.makeDiagnosis(); };
+    main.cmdDiagnosis.onClick = [this] {
+        timeline.record("Diagnosis", "cmdDiagnosis");
+        diagnosis.makeDiagnosis();
+    };
+    main.cmdChange.onClick = [this] {
+        timeline.record("Diagnosis", "cmdChange");
+        diagnosis.makeDiagnosis();
+    };
 }
 
 void App::tmrClock_Timer() {

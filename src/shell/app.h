@@ -11,6 +11,7 @@
 #include "diagnosis/modDiagnosis.h"
 #include "diagnosis/modLikely.h"
 #include "recording/modAppRecord.h"
+#include "recording/timeline.h"
 #include "run/run.h"
 #include "run/shell_access.h"
 #include "scenario/modDisease.h"
@@ -72,6 +73,7 @@ public:
     modClock clock;
     modHealth health;
     modAppRecord record;
+    Timeline timeline;
     modSymptom symptom;
     modTests tests;
     modTreatments treatments;

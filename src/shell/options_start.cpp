@@ -10,6 +10,7 @@
 #include "screens/frmOptions.h"
 #include "screens/frmOrvex.h"
 #include "shell/app.h"
+#include "shell/screen_state.h"
 
 namespace orvex {
 
@@ -78,6 +79,7 @@ void OptionsStart::cmdStart_Click() {
     main.tmrClock.setEnabled(true);
     main.lblScore.setCaption(std::to_string(app_.currentScore));
     options.hide();
+    app_.timeline.record("Options", optionsText(options));
 }
 
 }  // namespace orvex

@@ -51,6 +51,7 @@ void PatientCycle::startNextPatient() {
 void PatientCycle::recordTrialStart() {
     app_.record.recordTrialStart();
     if (app_.options().chkDiagnoseAll.checked()) app_.diagnosis.recordInitialHypothesisState();
+    app_.timeline.record("Start", std::to_string(app_.patient.currentPatient + 1));
 }
 
 void PatientCycle::endPatient() {
@@ -88,6 +89,7 @@ void PatientCycle::endPatient() {
     // Applying the options at the next patient then keeps the score.
     app_.options().carryScore(std::to_string(app_.currentScore));
     app_.record.recordTrialEnd();
+    app_.timeline.record("End", app_.patient.current().status);
     main.cmdNextPatient.setVisible(true);
     main.cmdNextPatient.setFocus();
 }
@@ -96,6 +98,7 @@ void PatientCycle::cmdRemove_KeyPress(int& code) {
     if (code != moderatorKey) return;
     if (!app_.host.askYesNo("End current patient and bring up options menu?", "Open Options"))
         return;
+    app_.timeline.record("Key", "cmdRemove");
     app_.patient.setOutcome(outcome::abortedByOptions);
     endPatient();
     frmOptions& options = app_.options();
@@ -110,11 +113,13 @@ void PatientCycle::cmdRemove_KeyPress(int& code) {
 // own, so that no state key names the finished episode's state and this one's.
 void PatientCycle::cmdNextPatient_KeyPress(int& code) {
     if (code != moderatorKey) return;
+    app_.timeline.record("Key", "cmdNextPatient");
     ++app_.trialNumber;
     app_.episode.diagnosisStateId = diagnosisStateKey(app_.currentSubject, app_.trialNumber, 0);
     recordTrialStart();
     app_.patient.setOutcome(outcome::abortedByOptions);
     app_.record.recordTrialEnd();
+    app_.timeline.record("End", app_.patient.current().status);
     app_.options().chkOptionsFrequency.setValue(1);
     app_.main().optionsOneShot = true;
     startNextPatient();

@@ -37,6 +37,11 @@ void Startup::load() {
     main.lblWelcome.setCaption("Hello Dr. " + app_.currentSubject);
     app_.appLoad.loadOptions();
     loadScenario();
+    app_.timeline.beginSession();
+    app_.timeline.record("Login",
+                         encodeFields({{"Setting", app_.currentSetting},
+                                       {"NewSubject", login.isNewSubject ? "1" : "0"},
+                                       {"TermsDrawn", app_.disease.termsDrawn ? "1" : "0"}}));
     app_.likely.computePosteriorTable();
     app_.health.buildHealthMonitor();
     app_.cycle.startNextPatient();

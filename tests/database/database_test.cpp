@@ -145,7 +145,7 @@ TEST(GeneralDialog, WrongPasswordShowsTheEngineErrorAndTheStatus) {
     ORVEX_FILE_ONLY();
     TestDatabase t(noContent);
     db::SqlCipherBackend wrong(t.folder.databaseFile(), "not-the-one");
-    db::Database database(wrong, t.host, t.random);
+    db::Database database(wrong, t.host);
     t.host.answers = {Answer::Yes, Answer::No};
     EXPECT_THROW(database.openTable("tblAppDefault", true, "Loading options"), ui::ProgramEnded);
     ASSERT_EQ(t.host.shown.size(), 2u);  // Yes retried at once, No ended the program

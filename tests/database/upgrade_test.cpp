@@ -4,6 +4,7 @@
 // empty where it names two; the tables and columns come out as a new database has them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -22,20 +23,23 @@ using testing::TestDatabase;
 
 constexpr const char* noContent = "SELECT 1;";
 
-std::string versionOneSchema() {
-    std::ifstream in(std::string(ORVEX_SOURCE_DIR) + "/tests/database/fixtures/schema_v1.sql");
+std::string schemaOfVersion(int version) {
+    std::ifstream in(std::string(ORVEX_SOURCE_DIR) + "/tests/database/fixtures/schema_v" +
+                     std::to_string(version) + ".sql");
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-// The database of `t` replaced by one of version 1 with the demo content.
-void makeVersionOne(TestDatabase& t) {
+std::string versionOneSchema() { return schemaOfVersion(1); }
+
+// The database of `t` replaced by one of `version` with the demo content.
+void makeVersion(TestDatabase& t, int version) {
     if (t.server) {
         auto connection = t.connect(false);
         connection->execute("DROP SCHEMA public CASCADE");
         connection->execute("CREATE SCHEMA public");
-        db::executeScript(*connection, db::postgresSchemaScript(versionOneSchema(), 1));
+        db::executeScript(*connection, db::postgresSchemaScript(schemaOfVersion(version), version));
         // The demo's scenario, whose tables the two versions share.
         TestDatabase content;
         auto from = content.connect(true);
@@ -44,9 +48,11 @@ void makeVersionOne(TestDatabase& t) {
     } else {
         std::filesystem::remove(t.folder.databaseFile());
         db::SqlCipherBackend::create(t.folder.databaseFile(), t.password,
-                                     versionOneSchema() + "\n" + db::demoContentScript());
+                                     schemaOfVersion(version) + "\n" + db::demoContentScript());
     }
 }
+
+void makeVersionOne(TestDatabase& t) { makeVersion(t, 1); }
 
 void upgrade(TestDatabase& t) {
     if (t.server)
@@ -130,6 +136,7 @@ TEST(SchemaUpgrade, VersionOneGetsSubjectAndTrialWhereTheKeyNamesOneEpisodeAndNo
     std::vector<std::string> before = tableNames();
     std::erase(before, "dataConditions");
     std::erase(before, "dataScenarioContent");
+    std::erase(before, "dataTimeline");
     const auto columnsBefore = columnsOf(t, before);
     const std::string recorded = dump(t, columnsBefore);
 
@@ -163,6 +170,31 @@ TEST(SchemaUpgrade, VersionOneGetsSubjectAndTrialWhereTheKeyNamesOneEpisodeAndNo
     upgrade(t);
     EXPECT_EQ(dump(t, columnsOf(t, tableNames())), upgraded);
     EXPECT_EQ(version(t), db::currentSchemaVersion);
+}
+
+// A study recorded at version 2 gets the empty timeline and keeps every row it holds.
+TEST(SchemaUpgrade, VersionTwoGetsTheTimelineAndKeepsEveryRecordedValue) {
+    TestDatabase t(noContent);
+    makeVersion(t, 2);
+    ASSERT_EQ(version(t), 2);
+    t.execute(
+        "INSERT INTO [dataTrial] ([Subject], [Setting], [Trial], [Score], [Result]) VALUES "
+        "('jo', 'Demo', 1, 2000, 'Dead')");
+    t.execute(
+        "INSERT INTO [dataEvents] ([EventID], [Subject], [Trial], [Action], [ActionNum]) VALUES "
+        "('jo01_001', 'jo', 1, 'Testing', 1)");
+    t.execute("INSERT INTO [dataConditions] ([Subject], [Trial], [Seed]) VALUES ('jo', 1, '7')");
+    std::vector<std::string> before = tableNames();
+    before.erase(std::find(before.begin(), before.end(), "dataTimeline"));
+    const auto columnsBefore = columnsOf(t, before);
+    const std::string recorded = dump(t, columnsBefore);
+
+    upgrade(t);
+    EXPECT_EQ(version(t), db::currentSchemaVersion);
+    EXPECT_EQ(dump(t, columnsBefore), recorded);
+    TestDatabase fresh(noContent);
+    EXPECT_EQ(columnsOf(t, tableNames()), columnsOf(fresh, tableNames()));
+    EXPECT_TRUE(t.rows("SELECT * FROM [dataTimeline]").empty());
 }
 
 }  // namespace

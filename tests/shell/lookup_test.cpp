@@ -127,7 +127,7 @@ private:
 TEST(LookUps, EveryLookUpTheProgramMakesUsesAnIndex) {
     TestApp t;
     RecordingBackend recording(*t.backend);
-    db::Database database(recording, t.host, t.random);
+    db::Database database(recording, t.host);
     { StartUp first(t, database, "Émile"); }  // a new participant, then a returning one
     {
         StartUp again(t, database, "émile");
@@ -154,7 +154,8 @@ TEST(LookUps, EveryLookUpTheProgramMakesUsesAnIndex) {
         EXPECT_TRUE(searched) << sql;
     }
     EXPECT_GE(lookUps, 7u);  // options, subject, vocabulary, symptom table, term orders, trials
-    EXPECT_EQ(caseFolded.size(), 3u);  // the name check, the term orders, the last trial
+    // The name check, the term orders, the last trial, the last session.
+    EXPECT_EQ(caseFolded.size(), 4u);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TestDatabase::TestDatabase(const char* content, std::uint64_t seed)
         db::SqlCipherBackend::create(folder.databaseFile(), password, script);
         backend = std::make_unique<db::SqlCipherBackend>(folder.databaseFile(), password);
     }
-    database = std::make_unique<db::Database>(*backend, host, random);
+    database = std::make_unique<db::Database>(*backend, host);
 }
 
 TestDatabase::~TestDatabase() {
