@@ -101,8 +101,8 @@ int watchSession(const db::AppFolder& folder, const std::vector<std::string>& wo
                       << " matches\n";
             return 1;
         }
-        std::cerr << "orvex: playing " << session.subject << " session " << session.session
-                  << " (" << session.setting << ", trials " << session.firstTrial << "-"
+        std::cerr << "orvex: playing " << session.subject << " session " << session.session << " ("
+                  << session.setting << ", trials " << session.firstTrial << "-"
                   << session.lastTrial << ") at speed " << speed << "\n";
         lab::ReplayFolder rebuilt(*record, session);
         record.reset();
@@ -112,7 +112,7 @@ int watchSession(const db::AppFolder& folder, const std::vector<std::string>& wo
         Random random(session.seed);
         db::Database database(rebuilt.backend(), host);
         App app(host, database, random, rebuilt.folder());
-        app.conditions.source = session.source;
+        app.run.conditions.source = session.source;
         app.onFormLoaded = [&host](ui::Form& form) {
             QWidget* view = createView(form);
             host.attachView(form, view);

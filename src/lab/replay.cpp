@@ -52,10 +52,9 @@ namespace {
 // Fields that hold when something happened in real time, or where and with which program:
 // a replay writes its own.
 bool realTimeField(const std::string& table, const std::string& field) {
-    static const std::set<std::string> fields = {"Date",      "Time",       "TimeUtc",
-                                                 "StartTime", "EndTime",    "ActualTime",
-                                                 "StartUtc",  "EndUtc",     "Station",
-                                                 "ProgramVersion"};
+    static const std::set<std::string> fields = {
+        "Date",     "Time",   "TimeUtc",  "StartTime", "EndTime",       "ActualTime",
+        "StartUtc", "EndUtc", "ShownUtc", "Station",   "ProgramVersion"};
     if (table == "dataTimeline" && field == "Session") return true;
     return fields.count(field) > 0;
 }
@@ -105,8 +104,8 @@ std::vector<RecordedSession> findSessions(db::Connection& record, const SessionF
             sessions.push_back(s);
         }
         RecordedSession& s = sessions.back();
-        TimelineRow row{toInt(r[2]),    toInt(r[3]),    r[4].text(),      r[5].text(),
-                        toInt(r[6]),    toInt(r[7]),    toInt(r[8]),      r[9].isNull() ? 0 : r[9].integer()};
+        TimelineRow row{toInt(r[2]), toInt(r[3]), r[4].text(), r[5].text(),
+                        toInt(r[6]), toInt(r[7]), toInt(r[8]), r[9].isNull() ? 0 : r[9].integer()};
         if (row.action == "Login") {
             const auto fields = decodeFields(row.input);
             s.setting = field(fields, "Setting");
@@ -150,9 +149,9 @@ std::vector<RecordedSession> findSessions(db::Connection& record, const SessionF
             s.source = c[2].text();
             s.participant = c[3].text();
             s.station = c[4].text();
-            const auto content = queryRows(
-                record, "SELECT count(*) FROM [dataScenarioContent] WHERE [Checksum] = ?",
-                {s.checksum});
+            const auto content =
+                queryRows(record, "SELECT count(*) FROM [dataScenarioContent] WHERE [Checksum] = ?",
+                          {s.checksum});
             if (s.checksum.empty() || content.empty() || toInt(content[0][0]) == 0)
                 s.notReplayable = "the record keeps no scenario content of checksum " +
                                   (s.checksum.empty() ? std::string("(none)") : s.checksum);
@@ -168,8 +167,8 @@ std::vector<RecordedSession> findSessions(db::Connection& record, const SessionF
         const int trial = toInt(t[1]);
         const auto& list = covered[subject];
         if (std::find(list.begin(), list.end(), trial) != list.end()) continue;
-        if (!older.empty() && older.back().subject == subject && older.back().lastTrial + 1 == trial &&
-            older.back().setting == t[2].text()) {
+        if (!older.empty() && older.back().subject == subject &&
+            older.back().lastTrial + 1 == trial && older.back().setting == t[2].text()) {
             older.back().lastTrial = trial;
             continue;
         }
@@ -181,16 +180,16 @@ std::vector<RecordedSession> findSessions(db::Connection& record, const SessionF
         older.push_back(s);
     }
     sessions.insert(sessions.end(), older.begin(), older.end());
-    std::stable_sort(sessions.begin(), sessions.end(),
-                     [](const RecordedSession& a, const RecordedSession& b) {
-                         return a.subject != b.subject ? a.subject < b.subject
-                                                       : a.firstTrial < b.firstTrial;
-                     });
+    std::stable_sort(
+        sessions.begin(), sessions.end(), [](const RecordedSession& a, const RecordedSession& b) {
+            return a.subject != b.subject ? a.subject < b.subject : a.firstTrial < b.firstTrial;
+        });
     std::vector<RecordedSession> wanted;
     for (RecordedSession& s : sessions) {
         if (!chosen(filter.subjects, s.subject) || !chosen(filter.settings, s.setting)) continue;
         bool trialWanted = filter.trials.empty();
-        for (int t : filter.trials) trialWanted = trialWanted || (t >= s.firstTrial && t <= s.lastTrial);
+        for (int t : filter.trials)
+            trialWanted = trialWanted || (t >= s.firstTrial && t <= s.lastTrial);
         if (trialWanted) wanted.push_back(std::move(s));
     }
     return wanted;
@@ -217,9 +216,8 @@ fs::path freshFolder() {
 void copyRowsWhere(db::Connection& from, db::Connection& to, const std::string& table,
                    const std::string& where, const std::vector<db::Value>& params) {
     std::vector<std::string> columns;
-    const auto rows =
-        queryRows(from, "SELECT * FROM [" + table + "] WHERE " + where + " ORDER BY rowid", params,
-                  &columns);
+    const auto rows = queryRows(
+        from, "SELECT * FROM [" + table + "] WHERE " + where + " ORDER BY rowid", params, &columns);
     if (rows.empty()) return;
     std::string names, marks;
     for (const auto& c : columns) {
@@ -239,7 +237,8 @@ ReplayFolder::ReplayFolder(db::Connection& record, const RecordedSession& sessio
     fs::create_directories(folder_.patientsFolder());
     fs::create_directories(folder_.databaseFile().parent_path());
     const auto files = queryRows(
-        record, "SELECT [Name], [Content] FROM [dataScenarioContent] WHERE [Checksum] = ? ORDER BY rowid",
+        record,
+        "SELECT [Name], [Content] FROM [dataScenarioContent] WHERE [Checksum] = ? ORDER BY rowid",
         {session.checksum});
     for (const auto& f : files) {
         const std::string name = f[0].text();
@@ -310,9 +309,8 @@ struct SessionPlayer::Impl {
 
     std::string where(const TimelineRow& row) const {
         return "step " + std::to_string(row.step) + " (" + row.action +
-               (row.input.empty() || row.input.find('\n') != std::string::npos
-                    ? std::string()
-                    : " " + row.input) +
+               (row.input.empty() || row.input.find('\n') != std::string::npos ? std::string()
+                                                                               : " " + row.input) +
                ", trial " + std::to_string(row.trial) + ")";
     }
 
@@ -323,7 +321,7 @@ struct SessionPlayer::Impl {
         std::array<ui::Timer*, 3> timers{&main.tmrClock, &main.tmrHealth, &main.tmrHealthMonitor};
         const std::array<int, 3> target{row.clockTicks, row.healthSteps, row.monitorSteps};
         auto count = [&](int i) {
-            const EpisodeState& e = app.episode;
+            const EpisodeState& e = app.run.episode;
             return i == 0 ? e.clockTicks : i == 1 ? e.healthSteps : e.monitorSteps;
         };
         for (;;) {
@@ -358,11 +356,11 @@ struct SessionPlayer::Impl {
 
     bool reach(const TimelineRow& row, int last = -1) {
         if (advanceTo(row, last)) return true;
-        const EpisodeState& e = app.episode;
+        const EpisodeState& e = app.run.episode;
         stop("the run could not reach " + where(row) + ": it stands at clock tick " +
              std::to_string(e.clockTicks) + ", health step " + std::to_string(e.healthSteps) +
              ", monitor step " + std::to_string(e.monitorSteps) + " of trial " +
-             std::to_string(app.trialNumber) + ", recorded " + std::to_string(row.clockTicks) +
+             std::to_string(app.run.trialNumber) + ", recorded " + std::to_string(row.clockTicks) +
              ", " + std::to_string(row.healthSteps) + ", " + std::to_string(row.monitorSteps));
         return false;
     }
@@ -378,8 +376,7 @@ struct SessionPlayer::Impl {
             main.cmdNoteSymptom.click();
         } else if (a == "Evidence") {
             const auto comma = in.find(',');
-            main.txtIntro.setSelection(number(in.substr(0, comma)),
-                                       number(in.substr(comma + 1)));
+            main.txtIntro.setSelection(number(in.substr(0, comma)), number(in.substr(comma + 1)));
             main.cmdEvidence.click();
         } else if (a == "Remove") {
             ui::ListBox& list = main.lstSymptoms;
@@ -426,10 +423,10 @@ struct SessionPlayer::Impl {
             }
             const auto newline = in.find('\n');
             const std::string mode = in.substr(0, newline);
-            applyHypotheses(screen, app.options().chkDiagnoseAll.checked(),
-                            readHypothesesText(newline == std::string::npos
-                                                   ? std::string()
-                                                   : in.substr(newline + 1)));
+            applyHypotheses(
+                screen, app.options().chkDiagnoseAll.checked(),
+                readHypothesesText(newline == std::string::npos ? std::string()
+                                                                : in.substr(newline + 1)));
             (mode == "1" ? screen.cmdTests : screen.cmdDiagnose).click();
         } else if (a == "NextPatient") {
             main.cmdNextPatient.click();
@@ -463,11 +460,10 @@ struct SessionPlayer::Impl {
                 applyOptionsText(options, row.input);
                 options.cmdStart.click();
             } else if (a == "End") {
-                const int last = row.input == outcome::timeEnd ? 0
-                                 : row.input == outcome::dead || row.input == outcome::saved
-                                     ? 1
-                                     : -1;
-                if (app.episode.running && !reach(row, last)) return;
+                const int last = row.input == outcome::timeEnd                               ? 0
+                                 : row.input == outcome::dead || row.input == outcome::saved ? 1
+                                                                                             : -1;
+                if (app.run.episode.running && !reach(row, last)) return;
                 ++next;
             } else {
                 if (!reach(row)) return;
@@ -540,7 +536,8 @@ std::vector<std::string> compareSession(db::Connection& record, db::Connection& 
                        const std::vector<db::Value>& recordParams,
                        const std::vector<db::Value>& replayParams, const std::string& order) {
         std::vector<std::string> columns, replayColumns;
-        const std::string sql = "SELECT * FROM [" + table + "] WHERE " + where + " ORDER BY " + order;
+        const std::string sql =
+            "SELECT * FROM [" + table + "] WHERE " + where + " ORDER BY " + order;
         const auto was = queryRows(record, sql, recordParams, &columns);
         const auto now = queryRows(replayed, sql, replayParams, &replayColumns);
         auto describe = [&](const std::vector<db::Value>& row) {
@@ -567,10 +564,12 @@ std::vector<std::string> compareSession(db::Connection& record, db::Connection& 
             }
             for (std::size_t c = 0; c < columns.size(); ++c) {
                 if (realTimeField(table, columns[c])) continue;
-                const auto other = std::find(replayColumns.begin(), replayColumns.end(), columns[c]);
+                const auto other =
+                    std::find(replayColumns.begin(), replayColumns.end(), columns[c]);
                 if (other == replayColumns.end()) continue;
                 const db::Value& a = was[r][c];
-                const db::Value& b = now[r][static_cast<std::size_t>(other - replayColumns.begin())];
+                const db::Value& b =
+                    now[r][static_cast<std::size_t>(other - replayColumns.begin())];
                 if (a == b || (a.text() == b.text() && a.isNull() == b.isNull())) continue;
                 differences.push_back(at + " (" + describe(was[r]) + "): " + columns[c] +
                                       " recorded \"" + a.text() + "\", replayed \"" + b.text() +
@@ -591,7 +590,8 @@ std::vector<std::string> compareSession(db::Connection& record, db::Connection& 
             compare(name, "[Subject] = ? AND [Session] = ?", {session.subject, session.session},
                     {session.subject, 1}, "[Step]");
         } else if (hasTrial && hasSubject) {
-            compare(name, "[Subject] = ? AND [Trial] >= ? AND [Trial] <= ?", trials, trials, "rowid");
+            compare(name, "[Subject] = ? AND [Trial] >= ? AND [Trial] <= ?", trials, trials,
+                    "rowid");
         } else if (name == "SubjectInfo" && session.newSubject) {
             compare(name, "[Subject] = ?", {session.subject}, {session.subject}, "rowid");
         } else if (name == "SubjectSettings" && session.termsDrawn) {
@@ -633,8 +633,11 @@ public:
     std::uint32_t tickCount() override { return ticks; }
     DateTime now() override {
         const long long seconds = 9 * 3600 + ticks / 1000;
-        return {2026, 1, 1 + static_cast<int>(seconds / 86400 % 28),
-                static_cast<int>(seconds / 3600 % 24), static_cast<int>(seconds / 60 % 60),
+        return {2026,
+                1,
+                1 + static_cast<int>(seconds / 86400 % 28),
+                static_cast<int>(seconds / 3600 % 24),
+                static_cast<int>(seconds / 60 % 60),
                 static_cast<int>(seconds % 60)};
     }
     std::chrono::system_clock::time_point utcNow() override {
@@ -663,7 +666,7 @@ ReplayOutcome replaySession(db::Connection& record, const RecordedSession& sessi
         Random random(session.seed);
         db::Database database(rebuilt.backend(), host);
         App app(host, database, random, rebuilt.folder());
-        app.conditions.source = session.source;
+        app.run.conditions.source = session.source;
         SessionPlayer player(app, session, host.ticks);
         host.player = &player;
         try {
@@ -707,8 +710,8 @@ int replayCommand(Console& c, const db::AppFolder& folder, const Arguments& args
             ++count;
             const std::string name =
                 session.subject +
-                (session.session > 0 ? " session " + std::to_string(session.session) : "") +
-                " (" + session.setting + ", trials " + std::to_string(session.firstTrial) +
+                (session.session > 0 ? " session " + std::to_string(session.session) : "") + " (" +
+                session.setting + ", trials " + std::to_string(session.firstTrial) +
                 (session.lastTrial != session.firstTrial ? "-" + std::to_string(session.lastTrial)
                                                          : "") +
                 "): ";

@@ -42,8 +42,8 @@ struct TimelineRow {
 
 struct RecordedSession {
     std::string subject;
-    int session = 0;           // 0: trials recorded without a timeline
-    int firstTrial = 0;        // the trials the session played
+    int session = 0;     // 0: trials recorded without a timeline
+    int firstTrial = 0;  // the trials the session played
     int lastTrial = 0;
     std::string setting;
     std::string notReplayable;  // why, when it cannot be played again

@@ -51,10 +51,11 @@ TEST(Replay, OneChangedRecordedValueIsReportedWithTheSessionAndTheFirstDiffering
     LabStudy s;
     // Beliefs kept as the meters give them, so a changed meter reaches the stored hypotheses.
     // Episodes long enough for every test and a diagnosis.
-    s.execute("UPDATE [tblAppDefault] SET [Time] = 1, [SimRate] = 10, [Normalize] = 0");
+    s.execute("UPDATE [tblAppDefault] SET [Time] = 1, [SimRate] = 10, [Normalize] = ?",
+              {db::Value(false)});
     const auto study = s.dir / "study.db";
-    LabRun run = s.lab({"simulate", "--setting", "Clinic", "--participants", "1", "--episodes",
-                        "3", "--strategy", "bayes", "--seed", "5", "--db", study.string()});
+    LabRun run = s.lab({"simulate", "--setting", "Clinic", "--participants", "1", "--episodes", "3",
+                        "--strategy", "bayes", "--seed", "5", "--db", study.string()});
     ASSERT_EQ(run.exit, 0) << run.err;
     ASSERT_EQ(s.lab({"replay", "--db", study.string()}).exit, 0);
     const std::string session = "sim-bayes-5-1 session 1 (Clinic, trials 1-3): differs";
@@ -71,7 +72,8 @@ TEST(Replay, OneChangedRecordedValueIsReportedWithTheSessionAndTheFirstDiffering
              const auto equals = input.find('=');
              const auto end = input.find('\n', equals);
              const int belief = std::stoi(input.substr(equals + 1, end - equals - 1));
-             input.replace(equals + 1, end - equals - 1, std::to_string(belief > 1 ? belief - 1 : 2));
+             input.replace(equals + 1, end - equals - 1,
+                           std::to_string(belief > 1 ? belief - 1 : 2));
              c.execute("UPDATE [dataTimeline] SET [Input] = ? WHERE rowid = ?",
                        {input, db::Value(std::int64_t{std::stoll(row[0])})});
          },
@@ -97,9 +99,10 @@ TEST(Replay, OneChangedRecordedValueIsReportedWithTheSessionAndTheFirstDiffering
          "dataTrial row 1"},
         {"a probability of the kept scenario content",
          [](db::Connection& c) {
-             const auto row = firstRow(
-                 c, "SELECT rowid, [Content] FROM [dataScenarioContent] WHERE [Name] = "
-                    "'tblDiseaseSymptom.csv'");
+             const auto row =
+                 firstRow(c,
+                          "SELECT rowid, [Content] FROM [dataScenarioContent] WHERE [Name] = "
+                          "'tblDiseaseSymptom.csv'");
              ASSERT_EQ(row.size(), 2u);
              // D1 of the first symptom row: the fourth field of the second line.
              std::string csv = row[1];

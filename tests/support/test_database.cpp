@@ -1,5 +1,7 @@
 #include "support/test_database.h"
 
+#include <fstream>
+
 #include <atomic>
 #include <unistd.h>
 
@@ -30,6 +32,12 @@ void onMaintenanceDatabase(const std::string& statement) {
     admin.open(false)->execute(statement);
 }
 }  // namespace
+
+void writePrivateFile(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    std::filesystem::permissions(
+        file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
 
 TestDatabase::TestDatabase(const char* content, std::uint64_t seed)
     : dir(freshDirectory()), folder{dir}, random(seed) {
