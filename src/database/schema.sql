@@ -129,4 +129,14 @@ CREATE INDEX [dataConditionsByTrial] ON [dataConditions] ([Subject], [Trial]);
 CREATE TABLE [dataScenarioContent] ([Checksum] TEXT, [Name] TEXT, [Content] BLOB);
 CREATE UNIQUE INDEX [dataScenarioContentByName] ON [dataScenarioContent] ([Checksum], [Name]);
 
-PRAGMA user_version = 3;
+-- Every input that changed a run, in the order it came, with where the run stood when it came:
+-- the episode's clock ticks, health steps and monitor steps, and the draws of the generator.
+-- With the trial's conditions and the kept scenario content, what replays a session.
+CREATE TABLE [dataTimeline] (
+    [Subject] TEXT, [Trial] INTEGER, [Session] INTEGER, [Step] INTEGER, [Action] TEXT,
+    [Input] TEXT, [ClockTicks] INTEGER, [HealthSteps] INTEGER, [MonitorSteps] INTEGER,
+    [Draws] INTEGER, [TimeUtc] TEXT
+);
+CREATE INDEX [dataTimelineBySession] ON [dataTimeline] (casefold([Subject]), [Session], [Step]);
+
+PRAGMA user_version = 4;

@@ -120,6 +120,16 @@ const std::vector<std::vector<std::string>>& upgradeSteps() {
             "ALTER TABLE [dataGetTests] ADD COLUMN [ShownMinutes] INTEGER",
             "ALTER TABLE [dataGetTests] ADD COLUMN [ShownUtc] TEXT",
         },
+        // 3 -> 4: the inputs of every session from now on, with their positions in the run.
+        {
+            "CREATE TABLE [dataTimeline] (\n"
+            "    [Subject] TEXT, [Trial] INTEGER, [Session] INTEGER, [Step] INTEGER,\n"
+            "    [Action] TEXT, [Input] TEXT, [ClockTicks] INTEGER, [HealthSteps] INTEGER,\n"
+            "    [MonitorSteps] INTEGER, [Draws] INTEGER, [TimeUtc] TEXT\n"
+            ");",
+            "CREATE INDEX [dataTimelineBySession] ON [dataTimeline] "
+            "(casefold([Subject]), [Session], [Step])",
+        },
     };
     return steps;
 }

@@ -71,9 +71,11 @@ TableDescription conditions(const TableDescription& options) {
     table.fields.push_back(
         {"ProgramVersion", T::Text, "version of the program that recorded the trial", "1.2.3"});
     table.fields.push_back({"Station", T::Text, "host name of the computer the trial ran on", ""});
-    table.fields.push_back({"Seed", T::Text,
-                            "seed of the run's random generator (orvex-lab simulate: its --seed)",
-                            "decimal digits, 0 to 18446744073709551615"});
+    table.fields.push_back(
+        {"Seed", T::Text,
+         "seed of the run's random generator (orvex-lab simulate: one per participant, "
+         "made from its --seed)",
+         "decimal digits, 0 to 18446744073709551615"});
     table.fields.push_back({"Source", T::Text,
                             "who played: a participant, or the strategy of a scripted one",
                             "participant, random or bayes"});
@@ -296,6 +298,26 @@ std::vector<TableDescription> buildRecorded(const TableDescription& options) {
               "comma-separated, no blanks added"},
              {"TestOrder", T::Text, "symptom (test) names in position order",
               "comma-separated, no blanks added"},
+         }},
+        {"dataTimeline",
+         "every input that changed a session (participant and moderator), in order, with its "
+         "position in the run; what orvex-lab replay plays again",
+         {
+             {"Subject", T::Text, "the participant's login name (dataTrial.Subject)", ""},
+             {"Trial", T::Integer,
+              "the episode under way, or the last one before the input (dataTrial.Trial)", ""},
+             {"Session", T::Integer, "the participant's login it belongs to, counted from 1", ""},
+             {"Step", T::Integer, "order of the input within its session, from 1", ""},
+             {"Action", T::Text,
+              "what happened: Login, Options, Start, Note, Evidence, Remove, Issue, IssueRow, "
+              "Diagnosis, Cancel, Commit, Line, LineDouble, Prescribe, Key, NextPatient, End",
+              ""},
+             {"Input", T::Text, "what it was applied to, as the action writes it", ""},
+             {"ClockTicks", T::Integer, "clock ticks since the episode started", ""},
+             {"HealthSteps", T::Integer, "health steps since the episode started", ""},
+             {"MonitorSteps", T::Integer, "health monitor steps since the episode started", ""},
+             {"Draws", T::Integer, "draws of the run's generator since it was seeded", ""},
+             {"TimeUtc", T::Text, "when it happened, in UTC", isoUtc},
          }},
         {"dataScenarioContent",
          "every scenario content a trial ran on, once per checksum: one row per file, the "

@@ -21,6 +21,7 @@
 #include "lab/export.h"
 #include "lab/output_folder.h"
 #include "lab/record_check.h"
+#include "lab/replay.h"
 #include "lab/scenario_content.h"
 #include "lab/server.h"
 #include "lab/simulate.h"
@@ -48,6 +49,7 @@ const char* const toolHelp =
     "  scenario import   check a folder of scenario files and put them in the database\n"
     "  check             the scenario check of the program, for every scenario\n"
     "  simulate          scripted participants play whole experiments headless\n"
+    "  replay            play recorded sessions again and compare the rows they write\n"
     "  summary           trials, endings and scores per participant and scenario\n"
     "  report            a PDF report of the study with its figures\n"
     "  copy              the study's database to a server, or from a server to a file\n"
@@ -449,6 +451,10 @@ std::vector<Command> commands() {
          serverHelp,
          {{"dbname"}, {"owner"}, {"station"}, {"run", false}, {"admin"}},
          serverCommand},
+        {"replay",
+         replayHelp,
+         {{"subject", true, true}, {"setting", true, true}, {"trial", true, true}, db},
+         replayCommand},
     };
 }
 

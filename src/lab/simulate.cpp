@@ -418,6 +418,10 @@ private:
 
 }  // namespace
 
+std::uint64_t participantSeed(std::uint64_t seed, int p) {
+    return seed * 1000003 + static_cast<std::uint64_t>(p);
+}
+
 SimulationResult simulate(db::Backend& backend, const db::AppFolder& folder,
                           const SimulationPlan& plan, std::ostream* progress) {
     SimulationResult result;
@@ -429,7 +433,7 @@ SimulationResult simulate(db::Backend& backend, const db::AppFolder& folder,
     // when the file holds earlier runs of the same names.
     std::vector<std::pair<std::string, int>> firstTrials;
     for (int p = 0; p < plan.participants; ++p) {
-        random.seed(plan.seed * 1000003 + p);
+        random.seed(participantSeed(plan.seed, p));
         std::unique_ptr<Strategy> strategy;
         if (plan.strategy == "bayes")
             strategy = std::make_unique<BayesStrategy>(plan.seed * 7919 + p);
@@ -438,8 +442,8 @@ SimulationResult simulate(db::Backend& backend, const db::AppFolder& folder,
         const std::string name =
             "sim-" + plan.strategy + "-" + std::to_string(plan.seed) + "-" + std::to_string(p + 1);
         App app(host, database, random, folder);
-        // Every trial records the run's seed and who played it.
-        app.run.conditions.seed = plan.seed;
+        // Every trial records the seed of the generator it draws from (the run takes it as it
+        // is built) and who played it.
         app.run.conditions.source = plan.strategy;
         host.onModal = [&](ui::Form& form) {
             if (form.name() == "frmLogin") {

@@ -7,6 +7,7 @@
 #include "diagnosis/modDiagnosis.h"
 #include "diagnosis/modLikely.h"
 #include "recording/modAppRecord.h"
+#include "recording/timeline.h"
 #include "run/run.h"
 #include "run/shell_access.h"
 #include "scenario/modDisease.h"
@@ -32,8 +33,9 @@ public:
 
     // Connects the main window's controls to the modules' handlers: the timers, the symptom
     // notes, the tests, the treatments and the diagnosis. A timer's tick outside an episode
-    // changes nothing. The patient cycle's own controls (Next Patient, the moderator's keys) are
-    // the holder's to wire.
+    // changes nothing; every tick that acts on the episode is counted, and every input goes
+    // into the timeline before it acts. The patient cycle's own controls (Next Patient, the
+    // moderator's keys) are the holder's to wire.
     void wireMainWindow(frmOrvex& main);
 
     // The clock timer's tick: the clock, then the monitor's hourly step, then the tests.
@@ -45,6 +47,7 @@ public:
     modClock clock;
     modHealth health;
     modAppRecord record;
+    Timeline timeline;
     modSymptom symptom;
     modTests tests;
     modTreatments treatments;

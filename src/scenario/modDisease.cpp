@@ -50,6 +50,7 @@ std::int16_t diseaseCountOf(const db::Value& stored) {
 // ---- Vocabulary and term orders ----
 
 void modDisease::loadVocabulary() {
+    termsDrawn = true;
     int limit = std::min<int>(currentBaseRates().count, maxDiseases);
 
     {

@@ -33,6 +33,7 @@ public:
     std::int16_t diseaseColumnCount = 0;
 
     void loadVocabulary();
+    bool termsDrawn = false;  // this run dealt the participant's names (loadVocabulary ran)
     // The symptom list counts at least every row of the disease-symptom table.
     void coverSymptomRows() {
         if (symptomCount < symptomRowCount) symptomCount = symptomRowCount;

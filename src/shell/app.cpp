@@ -5,6 +5,7 @@
 #include "shell/frmLogin.h"
 #include "shell/frmNewSubject.h"
 #include "shell/frmSplash.h"
+#include "shell/screen_state.h"
 
 namespace orvex {
 
@@ -45,7 +46,12 @@ frmOrvex& App::main() {
 frmOptions& App::options() {
     return load<frmOptions>(options_, [this] {
         auto form = std::make_unique<frmOptions>(login().cboType.text());
-        form->cmdStart.onClick = [this] { optionsStart.cmdStart_Click(); };
+        // The options the moderator applied on the screen go into the timeline.
+        form->cmdStart.onClick = [this, &screen = *form] {
+            const std::string state = optionsText(screen);
+            optionsStart.cmdStart_Click();
+            if (!screen.visible()) model.timeline.record("Options", state);
+        };
         return form;
     });
 }
@@ -64,7 +70,23 @@ frmSplash& App::splash() {
 }
 
 frmDiagnosis& App::diagnosisScreen() {
-    return load<frmDiagnosis>(diagnosis_, [this] { return model.diagnosis.createScreen(); });
+    return load<frmDiagnosis>(diagnosis_, [this] {
+        std::unique_ptr<frmDiagnosis> form = model.diagnosis.createScreen();
+        // The timeline keeps what the screen holds when it is left, ahead of the button's rule.
+        frmDiagnosis& screen = *form;
+        auto keep = [this, &screen](ui::Button& button, const std::string& action,
+                                    const std::string& mode) {
+            button.onClick = [this, &screen, action, mode, rule = std::move(button.onClick)] {
+                model.timeline.record(action,
+                                      mode.empty() ? "" : mode + "\n" + hypothesesText(screen));
+                if (rule) rule();
+            };
+        };
+        keep(form->cmdCancel, "Cancel", "");
+        keep(form->cmdTests, "Commit", "1");
+        keep(form->cmdDiagnose, "Commit", "2");
+        return form;
+    });
 }
 
 void App::hideReturnToTests() { diagnosisScreen().cmdTests.setVisible(false); }
@@ -79,7 +101,10 @@ void App::viewDiagnosisScreen() {
 // The model wires its modules; the patient cycle's controls are the shell's.
 void App::wireMainWindow(frmOrvex& main) {
     model.wireMainWindow(main);
-    main.cmdNextPatient.onClick = [this] { cycle.startNextPatient(); };
+    main.cmdNextPatient.onClick = [this] {
+        model.timeline.record("NextPatient");
+        cycle.startNextPatient();
+    };
     // The moderator's hidden keys.
     main.cmdNextPatient.onKeyPress = [this](int& code) { cycle.cmdNextPatient_KeyPress(code); };
     main.cmdRemove.onKeyPress = [this](int& code) { cycle.cmdRemove_KeyPress(code); };

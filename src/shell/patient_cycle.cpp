@@ -51,6 +51,7 @@ void PatientCycle::recordTrialStart() {
     model_.record.recordTrialStart();
     if (screens_.options().chkDiagnoseAll.checked())
         model_.diagnosis.recordInitialHypothesisState();
+    model_.timeline.record("Start", std::to_string(model_.patient.currentPatient + 1));
 }
 
 void PatientCycle::endPatient() {
@@ -88,6 +89,7 @@ void PatientCycle::endPatient() {
     // Applying the options at the next patient then keeps the score.
     screens_.options().carryScore(std::to_string(run_.currentScore));
     model_.record.recordTrialEnd();
+    model_.timeline.record("End", model_.patient.current().status);
     main.cmdNextPatient.setVisible(true);
     main.cmdNextPatient.setFocus();
 }
@@ -96,6 +98,7 @@ void PatientCycle::cmdRemove_KeyPress(int& code) {
     if (code != moderatorKey) return;
     if (!run_.host.askYesNo("End current patient and bring up options menu?", "Open Options"))
         return;
+    model_.timeline.record("Key", "cmdRemove");
     model_.patient.setOutcome(outcome::abortedByOptions);
     endPatient();
     frmOptions& options = screens_.options();
@@ -110,11 +113,13 @@ void PatientCycle::cmdRemove_KeyPress(int& code) {
 // own, so that no state key names the finished episode's state and this one's.
 void PatientCycle::cmdNextPatient_KeyPress(int& code) {
     if (code != moderatorKey) return;
+    model_.timeline.record("Key", "cmdNextPatient");
     ++run_.trialNumber;
     run_.episode.diagnosisStateId = diagnosisStateKey(run_.currentSubject, run_.trialNumber, 0);
     recordTrialStart();
     model_.patient.setOutcome(outcome::abortedByOptions);
     model_.record.recordTrialEnd();
+    model_.timeline.record("End", model_.patient.current().status);
     screens_.options().chkOptionsFrequency.setValue(1);
     screens_.main().optionsOneShot = true;
     startNextPatient();

@@ -42,6 +42,11 @@ void Startup::load() {
     main.lblWelcome.setCaption("Hello Dr. " + run_.currentSubject);
     appLoad_.loadOptions();
     loadScenario();
+    model_.timeline.beginSession();
+    model_.timeline.record("Login",
+                           encodeFields({{"Setting", run_.currentSetting},
+                                         {"NewSubject", login.isNewSubject ? "1" : "0"},
+                                         {"TermsDrawn", model_.disease.termsDrawn ? "1" : "0"}}));
     model_.likely.computePosteriorTable();
     model_.health.buildHealthMonitor();
     cycle_.startNextPatient();

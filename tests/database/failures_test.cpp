@@ -101,6 +101,23 @@ TEST(StoreUnderAReader, StoringWaitsForAReaderOfAnotherProgramInsteadOfLosingThe
     EXPECT_EQ(eventIds(t), (std::vector<std::string>{"jo01_001"}));
 }
 
+// The pauses are drawn apart from the run's generator: a seeded run makes the same draws however
+// often its uses wait for a lock.
+TEST(StoreUnderAReader, WaitingForALockLeavesTheRunsDrawsWhereTheyWere) {
+    ORVEX_FILE_ONLY();
+    TestDatabase t(noContent);
+    Random untouched(12345);
+    const double next = untouched.uniform();
+    Reader reader(t);
+    t.host.duringSleep = [&] {
+        if (t.host.sleeps.size() == 3) reader.finish();
+    };
+    addEvent(*t.database, "jo01_001");
+    ASSERT_EQ(t.host.sleeps.size(), 3u);
+    EXPECT_EQ(t.random.drawCount(), 0u);
+    EXPECT_EQ(t.random.uniform(), next);
+}
+
 // A reader that goes on for a long time (a minute, for the moderator): the store is retried with
 // the growing pauses, the question comes after every ten, and the row is stored once the reader
 // lets go. Here the reader lets go in the 25th pause, after two questions answered Yes.

@@ -163,6 +163,7 @@ TEST(SchemaUpgrade, VersionOneGetsSubjectAndTrialWhereTheKeyNamesOneEpisodeAndNo
     std::vector<std::string> before = tableNames();
     std::erase(before, "dataConditions");
     std::erase(before, "dataScenarioContent");
+    std::erase(before, "dataTimeline");
     const auto columnsBefore = columnsOf(t, before);
     const std::string recorded = dump(t, columnsBefore);
 
@@ -219,6 +220,7 @@ TEST(SchemaUpgrade, VersionTwoGetsTheMinutesOfEventsAndResultsEmptyAndNothingEls
         "[Subject], [Trial]) VALUES ('jo01_001', 1, 3, 'Rash', 'Present', 'jo', 1)");
 
     std::vector<std::string> tables = tableNames();
+    std::erase(tables, "dataTimeline");  // a later version's
     const auto columnsBefore = columnsOf(t, tables);
     const std::string recorded = dump(t, columnsBefore);
 
@@ -238,6 +240,31 @@ TEST(SchemaUpgrade, VersionTwoGetsTheMinutesOfEventsAndResultsEmptyAndNothingEls
     const std::string upgraded = dump(t, columnsOf(t, tables));
     upgrade(t);
     EXPECT_EQ(dump(t, columnsOf(t, tables)), upgraded);
+}
+
+// A study of version 3 gets the empty timeline and keeps every row it holds.
+TEST(SchemaUpgrade, VersionThreeGetsTheTimelineAndKeepsEveryRecordedValue) {
+    TestDatabase t(noContent);
+    makeVersion(t, 3);
+    ASSERT_EQ(version(t), 3);
+    t.execute(
+        "INSERT INTO [dataTrial] ([Subject], [Setting], [Trial], [Score], [Result]) VALUES "
+        "('jo', 'Clinic', 1, 2000, 'Dead')");
+    t.execute(
+        "INSERT INTO [dataEvents] ([EventID], [Subject], [Trial], [Action], [ActionNum], "
+        "[SimMinutes]) VALUES ('jo01_001', 'jo', 1, 'Testing', 1, 5)");
+    t.execute("INSERT INTO [dataConditions] ([Subject], [Trial], [Seed]) VALUES ('jo', 1, '7')");
+    std::vector<std::string> before = tableNames();
+    std::erase(before, "dataTimeline");
+    const auto columnsBefore = columnsOf(t, before);
+    const std::string recorded = dump(t, columnsBefore);
+
+    upgrade(t);
+    EXPECT_EQ(version(t), db::currentSchemaVersion);
+    EXPECT_EQ(dump(t, columnsBefore), recorded);
+    TestDatabase fresh(noContent);
+    EXPECT_EQ(columnsOf(t, tableNames()), columnsOf(fresh, tableNames()));
+    EXPECT_TRUE(t.rows("SELECT * FROM [dataTimeline]").empty());
 }
 
 }  // namespace

@@ -187,7 +187,10 @@ TEST(Simulate, TheSummaryCountsItsOwnRunAndEveryTrialRecordsTheSeedAndTheStrateg
     std::vector<db::Value> row;
     ASSERT_TRUE(statement->step(row));
     EXPECT_EQ(row[0], row[5]);  // every trial has its conditions
-    EXPECT_EQ(row[1].text() + row[2].text() + row[3].text() + row[4].text(), "99randomrandom");
+    // Each participant's trials record the seed of the generator that participant drew from.
+    EXPECT_EQ(row[1].text(), std::to_string(lab::participantSeed(9, 0)));
+    EXPECT_EQ(row[2].text(), std::to_string(lab::participantSeed(9, 1)));
+    EXPECT_EQ(row[3].text() + row[4].text(), "randomrandom");
 }
 
 }  // namespace

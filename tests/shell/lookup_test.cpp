@@ -128,7 +128,8 @@ TEST(LookUps, EveryLookUpTheProgramMakesUsesAnIndex) {
         EXPECT_TRUE(searched) << sql;
     }
     EXPECT_GE(lookUps, 7u);  // options, subject, vocabulary, symptom table, term orders, trials
-    EXPECT_EQ(caseFolded.size(), 3u);  // the name check, the term orders, the last trial
+    // The name check, the term orders, the last trial, the last session.
+    EXPECT_EQ(caseFolded.size(), 4u);
 }
 
 }  // namespace
