@@ -41,6 +41,7 @@ std::unique_ptr<Backend> openConfiguredDatabase(const AppFolder& folder) {
     }
     auto backend =
         std::make_unique<SqlCipherBackend>(folder.databaseFile(), prepareAppFolder(folder));
+    backend->setPasswordSource(folder.configFile());
     bringUpToDate(*backend, folder.databaseFile());
     return backend;
 }

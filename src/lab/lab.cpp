@@ -326,7 +326,9 @@ int copyCommand(Console& c, const db::AppFolder& folder, const Arguments& args) 
         const std::string password = db::prepareAppFolder(targetFolder);
         if (!fs::exists(targetFolder.databaseFile()))
             db::SqlCipherBackend::create(targetFolder.databaseFile(), password, db::schemaScript());
-        target = std::make_unique<db::SqlCipherBackend>(targetFolder.databaseFile(), password);
+        auto file = std::make_unique<db::SqlCipherBackend>(targetFolder.databaseFile(), password);
+        file->setPasswordSource(targetFolder.configFile());
+        target = std::move(file);
     }
 
     auto copies = copyStudy(*from, *target);

@@ -25,6 +25,7 @@ Study::Study(db::AppFolder appFolder, fs::path databaseFile, db::Durability dura
         throw LabError(e.what());
     }
     backend_ = std::make_unique<db::SqlCipherBackend>(file, password_, durability);
+    backend_->setPasswordSource(folder.configFile());
     try {
         db::bringUpToDate(*backend_, file);
     } catch (const std::exception& e) {
