@@ -48,6 +48,8 @@ std::vector<std::int16_t> diseaseCells(const TableRows& rows, std::size_t row, i
     return values;
 }
 
+}  // namespace
+
 std::vector<std::string> splitOrder(const std::string& text) {
     std::vector<std::string> names;
     std::size_t start = 0;
@@ -59,7 +61,61 @@ std::vector<std::string> splitOrder(const std::string& text) {
     return names;
 }
 
-}  // namespace
+std::vector<BaseRateRow> sortedBaseRates(const ScenarioContent& content) {
+    const TableRows& base = content.of("tblBaseRates");
+    std::vector<std::size_t> baseOrder(base.rows.size());
+    for (std::size_t i = 0; i < baseOrder.size(); ++i) baseOrder[i] = i;
+    std::stable_sort(baseOrder.begin(), baseOrder.end(), [&](std::size_t a, std::size_t b) {
+        return base.cell(a, "Setting").text() < base.cell(b, "Setting").text();
+    });
+    std::vector<BaseRateRow> baseRows;
+    for (std::size_t i : baseOrder) {
+        BaseRateRow row;
+        row.setting = base.cell(i, "Setting").text();
+        row.storedCount = base.cell(i, "Count");
+        row.count = countOf(*row.storedCount);
+        row.rates = diseaseCells(base, i, row.count, row.storedRates);
+        baseRows.push_back(std::move(row));
+    }
+    return baseRows;
+}
+
+std::vector<std::string> sortedSettings(const ScenarioContent& content) {
+    const TableRows& options = content.of("tblAppDefault");
+    std::vector<std::string> settings;
+    for (std::size_t i = 0; i < options.rows.size(); ++i)
+        settings.push_back(options.cell(i, "Setting").text());
+    std::stable_sort(settings.begin(), settings.end());
+    return settings;
+}
+
+std::vector<SymptomRow> symptomRowsOf(const ScenarioContent& content, const std::string& setting) {
+    const TableRows& symptomTable = content.of("tblDiseaseSymptom");
+    std::vector<SymptomRow> symptomRows;
+    for (std::size_t i = 0; i < symptomTable.rows.size(); ++i) {
+        if (symptomTable.cell(i, "Setting").text() != setting) continue;
+        SymptomRow row;
+        row.initVisible = symptomTable.cell(i, "InitVisible").boolean();
+        row.storedCount = symptomTable.cell(i, "Count");
+        row.count = countOf(*row.storedCount);
+        row.probabilities = diseaseCells(symptomTable, i, row.count, row.storedProbabilities);
+        symptomRows.push_back(std::move(row));
+    }
+    return symptomRows;
+}
+
+std::optional<SettingTables> settingTables(const ScenarioContent& content,
+                                           const std::string& setting) {
+    const std::vector<std::string> settings = sortedSettings(content);
+    const auto at = std::find(settings.begin(), settings.end(), setting);
+    if (at == settings.end()) return std::nullopt;
+    std::vector<BaseRateRow> base = sortedBaseRates(content);
+    const auto index = static_cast<std::size_t>(at - settings.begin());
+    if (index >= base.size()) return std::nullopt;
+    SettingTables tables{std::move(base[index]), symptomRowsOf(content, setting)};
+    if (tables.rows.empty()) return std::nullopt;
+    return tables;
+}
 
 bool hasErrors(const std::vector<Finding>& findings) {
     return std::any_of(findings.begin(), findings.end(), [](const Finding& f) { return f.error; });
@@ -84,8 +140,6 @@ std::vector<Finding> checkScenario(const ScenarioContent& content, const fs::pat
     auto warning = [&](std::string text) { findings.push_back({false, std::move(text)}); };
 
     const TableRows& options = content.of("tblAppDefault");
-    const TableRows& base = content.of("tblBaseRates");
-    const TableRows& symptomTable = content.of("tblDiseaseSymptom");
     const TableRows& vocabulary = content.of("tblVocabulary");
     const TableRows& patients = content.of("tblPatients");
     const TableRows& tests = content.of("tblTests");
@@ -109,20 +163,7 @@ std::vector<Finding> checkScenario(const ScenarioContent& content, const fs::pat
     for (std::size_t i = 0; i < optionRow.size(); ++i) optionRow[i] = i;
     std::stable_sort(optionRow.begin(), optionRow.end(),
                      [&](std::size_t a, std::size_t b) { return settings[a] < settings[b]; });
-    std::vector<std::size_t> baseOrder(base.rows.size());
-    for (std::size_t i = 0; i < baseOrder.size(); ++i) baseOrder[i] = i;
-    std::stable_sort(baseOrder.begin(), baseOrder.end(), [&](std::size_t a, std::size_t b) {
-        return base.cell(a, "Setting").text() < base.cell(b, "Setting").text();
-    });
-    std::vector<BaseRateRow> baseRows;
-    for (std::size_t i : baseOrder) {
-        BaseRateRow row;
-        row.setting = base.cell(i, "Setting").text();
-        row.storedCount = base.cell(i, "Count");
-        row.count = countOf(*row.storedCount);
-        row.rates = diseaseCells(base, i, row.count, row.storedRates);
-        baseRows.push_back(std::move(row));
-    }
+    const std::vector<BaseRateRow> baseRows = sortedBaseRates(content);
 
     std::vector<std::string> diseaseTerms, symptomTerms;
     for (std::size_t i = 0; i < vocabulary.rows.size(); ++i) {
@@ -134,16 +175,7 @@ std::vector<Finding> checkScenario(const ScenarioContent& content, const fs::pat
     if (settings.empty()) error("tblAppDefault holds no scenario.");
     for (std::size_t index = 0; index < optionRow.size(); ++index) {
         const std::string& setting = settings[optionRow[index]];
-        std::vector<SymptomRow> symptomRows;
-        for (std::size_t i = 0; i < symptomTable.rows.size(); ++i) {
-            if (symptomTable.cell(i, "Setting").text() != setting) continue;
-            SymptomRow row;
-            row.initVisible = symptomTable.cell(i, "InitVisible").boolean();
-            row.storedCount = symptomTable.cell(i, "Count");
-            row.count = countOf(*row.storedCount);
-            row.probabilities = diseaseCells(symptomTable, i, row.count, row.storedProbabilities);
-            symptomRows.push_back(std::move(row));
-        }
+        const std::vector<SymptomRow> symptomRows = symptomRowsOf(content, setting);
         if (symptomRows.empty()) {
             error("No Disease Symptom Table for setting " + setting +
                   " (tblDiseaseSymptom has no row of it).");

@@ -93,6 +93,7 @@ std::string modTests::issueTest(int row) {
     const std::string eventId =
         record_.recordEvent("Testing", static_cast<std::int16_t>(run_.episode.testCount + 1),
                             "TestPosition" + std::to_string(row + 1), test.result == "Present");
+    test.eventId = eventId;
     recordIssuedTest(eventId, row);
     return modClock::formatClock(test.due.hour, test.due.minute);
 }
@@ -111,6 +112,19 @@ void modTests::recordIssuedTest(const std::string& eventId, int row) {
     rs->setField("Position", row + 1);
     rs->setField("Test", screens_.main().optTest[row].caption());
     rs->setField("Result", tests[row].result);
+    rs->update();
+}
+
+void modTests::recordResultShown(int row) {
+    db::TableUse rs(run_.database,
+                    "SELECT * FROM [dataGetTests] WHERE [Subject] = ? AND [Trial] = ? AND "
+                    "[EventID] = ?",
+                    false, "Recording result of test at position " + std::to_string(row),
+                    {run_.currentSubject, run_.trialNumber, tests.at(row).eventId});
+    if (rs->eof()) return;
+    rs->edit();
+    rs->setField("ShownMinutes", clock_.elapsedMinutes);
+    rs->setField("ShownUtc", utcText(run_.host.utcNow()));
     rs->update();
 }
 
@@ -133,6 +147,7 @@ void modTests::deliverResult(int i) {
     TestState& test = tests.at(i);
     test.done = true;
     main.lblTestResult[i].setCaption(test.result);
+    recordResultShown(i);
     // The tick that ends an episode still delivers its result, but orders nothing more and
     // opens no diagnosis for the episode that is over.
     const bool running = run_.episode.running;

@@ -43,6 +43,8 @@ TEST(Formats, PaddedFixedAndProbabilityTexts) {
     EXPECT_EQ(percentAsProbability(35), "0.35");
     EXPECT_EQ(percentAsProbability(5), "0.05");
     EXPECT_EQ(percentAsProbability(100), "1.00");
+    EXPECT_EQ(percentAsProbability(0), "0.00");
+    EXPECT_EQ(percentAsProbability(10), "0.10");
     EXPECT_EQ(plainNumber(0.2), "0.2");
     EXPECT_EQ(plainNumber(2000), "2000");
 }

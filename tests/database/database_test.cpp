@@ -74,6 +74,18 @@ TEST(LockRetry, LockClearedOnTheThirdTryIsInvisible) {
     EXPECT_EQ(t.rows("SELECT * FROM [dataEvents]").size(), 1u);
 }
 
+TEST(LockRetry, ThePausesLeaveTheRunsDrawsAlone) {
+    TestDatabase t(noContent, 77);
+    LockHolder lock(t);
+    t.host.duringSleep = [&] {
+        if (t.host.sleeps.size() == 4) lock.release();
+    };
+    addEvent(*t.database, "jo01_001");
+    ASSERT_EQ(t.host.sleeps.size(), 4u);
+    Random untouched(77);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(t.random.uniform(), untouched.uniform()) << i;
+}
+
 TEST(LockRetry, ElevenFailuresAskWithRetryAndYesRestartsTheCount) {
     TestDatabase t(noContent);
     LockHolder lock(t);
@@ -150,7 +162,7 @@ TEST(GeneralDialog, WrongPasswordNamesTheFileAndOrvexConfAndWhatToDo) {
     TestDatabase t(noContent);
     db::SqlCipherBackend wrong(t.folder.databaseFile(), "not-the-one");
     wrong.setPasswordSource(t.folder.configFile());
-    db::Database database(wrong, t.host, t.random);
+    db::Database database(wrong, t.host);
     t.host.answers = {Answer::Yes, Answer::No};
     EXPECT_THROW(database.openTable("tblAppDefault", true, "Loading options"), ui::ProgramEnded);
     ASSERT_EQ(t.host.shown.size(), 2u);  // Yes retried at once, No ended the program
@@ -161,7 +173,7 @@ TEST(GeneralDialog, WrongPasswordNamesTheFileAndOrvexConfAndWhatToDo) {
         EXPECT_EQ(box.prompt, "Error 26: " +
                                   db::SqlCipherBackend::wrongPasswordText(t.folder.databaseFile(),
                                                                           t.folder.configFile()) +
-                                  "\nStatus was Loading options\nRetry?");
+                                  " (table tblAppDefault)\nStatus was Loading options\nRetry?");
     }
     const std::string text =
         db::SqlCipherBackend::wrongPasswordText(t.folder.databaseFile(), t.folder.configFile());
@@ -180,9 +192,9 @@ TEST(GeneralDialog, WrongPasswordNamesTheFileAndOrvexConfAndWhatToDo) {
 TEST(GeneralDialog, AStartWithAnotherOrvexConfNamesItInTheDialog) {
     ORVEX_FILE_ONLY();
     TestDatabase t(noContent);
-    std::ofstream(t.folder.configFile(), std::ios::trunc) << "[database]\npassword = Wrong12345\n";
+    testing::writePrivateFile(t.folder.configFile(), "[database]\npassword = Wrong12345\n");
     auto backend = db::openConfiguredDatabase(t.folder);
-    db::Database database(*backend, t.host, t.random);
+    db::Database database(*backend, t.host);
     t.host.answers = {Answer::No};
     EXPECT_THROW(
         database.openTable("tblAppDefault", true, "opening tblAppDefault table for settings"),

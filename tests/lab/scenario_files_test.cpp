@@ -4,6 +4,7 @@
 
 #include "database/table_description.h"
 #include "lab_study.h"
+#include "screens/frmOrvex.h"
 
 namespace orvex {
 namespace {
@@ -35,8 +36,8 @@ TEST(ScenarioFiles, ExportThenImportGivesBackTheSameContentAndKeepsTheRecords) {
     LabStudy s;
     s.execute("INSERT INTO [dataEvents] ([EventID], [Subject]) VALUES ('jo01_001', 'jo')");
     // Texts a spreadsheet must keep: commas, quotes, a line break; a Null and an empty text.
-    s.execute(
-        "UPDATE [tblPatients] SET [Name] = 'Lee, \"Sam\"' || char(13, 10) || 'Jr' WHERE rowid = 1");
+    s.execute("UPDATE [tblPatients] SET [Name] = ? WHERE rowid = 1",
+              {db::Value(std::string("Lee, \"Sam\"\r\nJr"))});
     s.execute("UPDATE [tblAppDefault] SET [TestLengthSetting] = '' WHERE [Setting] = 'Clinic'");
     const auto before = scenarioRows(s);
     const fs::path dir = s.dir / "scenario";
@@ -323,6 +324,7 @@ TEST(ScenarioFiles, EachDamagedCellIsRefusedWithItsPlaceAndNothingIsWritten) {
 
 // The same check judges the study's own database, whatever wrote its rows.
 TEST(ScenarioFiles, CheckRefusesDamagedRowsOfTheDatabaseNamingTableRowAndColumn) {
+    ORVEX_FILE_ONLY();  // rows damaged in the file's own SQL
     const std::pair<const char*, std::string> cases[] = {
         {"UPDATE [tblTests] SET [Length] = -30 WHERE rowid = 1",
          "tblTests, row 1 of the profile \"Clinic\", column Length holds -30"},
@@ -352,13 +354,107 @@ TEST(ScenarioFiles, CheckRefusesDamagedRowsOfTheDatabaseNamingTableRowAndColumn)
 }
 
 TEST(ScenarioFiles, ImportIntoTheStudyWaitsForTheProgramToClose) {
+    // One program per folder holds for the file; a server's stations keep the scenario they
+    // loaded while an import replaces it (a test of its own).
+    ORVEX_FILE_ONLY();
     LabStudy s;
     const fs::path dir = s.dir / "scenario";
     ASSERT_EQ(s.lab({"scenario", "export", dir.string()}).exit, 0);
-    db::AppFolderLock running(s.folder);
+    db::WriterLock running(s.folder.databaseFile());
     auto run = s.lab({"scenario", "import", dir.string()});
     EXPECT_EQ(run.exit, 1);
-    EXPECT_NE(run.err.find("already running"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("is in use by process " + std::to_string(::getpid())), std::string::npos)
+        << run.err;
+}
+
+// A station's program holds its file; the tool started from another application folder (with
+// the study's password) names that file with --db, and every command that writes is refused,
+// saying which process holds it, while a command that only reads goes on.
+TEST(ScenarioFiles, ASecondWriterFromAnotherFolderIsRefused) {
+    ORVEX_FILE_ONLY();
+    LabStudy s;
+    const fs::path dir = s.dir / "scenario";
+    ASSERT_EQ(s.lab({"scenario", "export", dir.string()}).exit, 0);
+    // Another station's folder of the same study: its own settings, patient files and file.
+    db::AppFolder other{s.dir / "elsewhere"};
+    fs::create_directories(other.databaseFile().parent_path());
+    fs::copy(s.folder.configFile(), other.configFile());
+    fs::copy(s.folder.patientsFolder(), other.patientsFolder(), fs::copy_options::recursive);
+    fs::copy_file(s.folder.databaseFile(), other.databaseFile());
+    const std::string file = s.folder.databaseFile().string();
+    const auto before = s.rows("SELECT * FROM [tblPatients] ORDER BY rowid");
+    db::WriterLock running(s.folder.databaseFile());
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"scenario", "import", dir.string(), "--db", file},
+          {"simulate", "--setting", "Clinic", "--participants", "1", "--episodes", "1", "--db",
+           file}}) {
+        SCOPED_TRACE(args[0]);
+        std::ostringstream out, err;
+        EXPECT_EQ(lab::runLab(args, other, {out, err, false}), 1);
+        EXPECT_NE(err.str().find("The database file " + file + " is in use by process " +
+                                 std::to_string(::getpid())),
+                  std::string::npos)
+            << err.str();
+    }
+    EXPECT_EQ(s.rows("SELECT * FROM [tblPatients] ORDER BY rowid"), before);
+    EXPECT_TRUE(s.rows("SELECT * FROM [dataTrial]").empty());
+    std::ostringstream out, err;
+    EXPECT_EQ(lab::runLab({"summary", "--db", file}, other, {out, err, false}), 0) << err.str();
+}
+
+// On a server the stations keep running while the scenario is imported: one that had loaded
+// the scenario goes on with it and labels its trials with its checksum; one started afterwards
+// loads the new one; each content is kept once.
+TEST(ScenarioFiles, ImportOnAServerLeavesRunningStationsOnTheScenarioTheyLoaded) {
+    if (!testing::onServer()) GTEST_SKIP() << "runs in the server pass";
+    LabStudy s;
+    s.execute("UPDATE [tblAppDefault] SET [ShowOptions] = '0'");
+    s.scriptLogin("jo", "Clinic");
+    s.app->startup.load();
+    const std::string before = s.app->run.conditions.scenarioChecksum;
+
+    const fs::path dir = s.dir / "scenario";
+    ASSERT_EQ(s.lab({"scenario", "export", dir.string()}).exit, 0);
+    // The first patient renamed: a content of its own.
+    {
+        std::ifstream in(dir / "tblPatients.csv", std::ios::binary);
+        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const auto second = all.find("\r\n") + 2;
+        const auto comma = all.find(',', second);
+        all.replace(second, comma - second, "Renamed");
+        std::ofstream(dir / "tblPatients.csv", std::ios::binary | std::ios::trunc) << all;
+    }
+    auto imported = s.lab({"scenario", "import", dir.string()});
+    ASSERT_EQ(imported.exit, 0) << imported.err;
+
+    // The running station's next trial: the scenario it loaded, under its checksum.
+    s.app->model.patient.setOutcome("Dead");
+    s.app->cycle.endPatient();
+    s.app->main().cmdNextPatient.click();
+    auto trials = s.rows(
+        "SELECT [Trial], [ScenarioChecksum] FROM [dataConditions] WHERE [Subject] = 'jo' "
+        "ORDER BY [Trial]");
+    ASSERT_EQ(trials.size(), 2u);
+    for (const auto& trial : trials) EXPECT_EQ(trial.at("ScenarioChecksum").text(), before);
+
+    // A station started now loads the new scenario.
+    s.app = std::make_unique<App>(s.host, *s.database, s.random, s.folder);
+    s.scriptLogin("ann", "Clinic");
+    s.app->startup.load();
+    const std::string after = s.app->run.conditions.scenarioChecksum;
+    EXPECT_NE(after, before);
+    auto annTrial =
+        s.rows("SELECT [ScenarioChecksum] FROM [dataConditions] WHERE [Subject] = 'ann'");
+    ASSERT_EQ(annTrial.size(), 1u);
+    EXPECT_EQ(annTrial[0].at("ScenarioChecksum").text(), after);
+    auto patients = s.rows(
+        "SELECT [Checksum], [Content] FROM [dataScenarioContent] WHERE [Name] = 'tblPatients.csv'");
+    ASSERT_EQ(patients.size(), 2u);
+    for (const auto& row : patients) {
+        const bool renamed = row.at("Content").text().find("Renamed") != std::string::npos;
+        EXPECT_EQ(row.at("Checksum").text(), renamed ? after : before);
+    }
 }
 
 }  // namespace

@@ -41,8 +41,8 @@ struct Content {
 // own test-length profile.
 void loadScenario(TestModel& t, bool newSubject) {
     testing::enterScenario(t, "jo", "Ward", 0, newSubject);
-    t.model->tests.loadTestTimes("Ward");
-    t.model->treatments.loadTreatments();
+    t.harness->model.tests.loadTestTimes("Ward");
+    t.harness->model.treatments.loadTreatments();
 }
 
 std::string storedOrders(const std::string& diseases, const std::string& tests) {
@@ -331,10 +331,10 @@ TEST(ScenarioCheck, LengthsAndChancesAtTheEdgesOfTheirRangesLoadWithoutAMessage)
     loadScenario(t, true);
     EXPECT_TRUE(t.host.shown.empty());
     std::vector<std::string> lengths;
-    for (auto& label : t.model->main().lblTestTime) lengths.push_back(label.caption());
+    for (auto& label : t.harness->main().lblTestTime) lengths.push_back(label.caption());
     EXPECT_EQ(lengths, (std::vector<std::string>{"30", "45", "0", "1440", "12.5", "60"}));
-    ASSERT_EQ(t.model->treatments.treatments.size(), 2u);
-    EXPECT_EQ(t.model->treatments.treatments[0].hurt[1], 100);
+    ASSERT_EQ(t.harness->model.treatments.treatments.size(), 2u);
+    EXPECT_EQ(t.harness->model.treatments.treatments[0].hurt[1], 100);
 }
 
 TEST(ScenarioCheck, BaseRatesOffOneHundredWarnOnceAndLoadAsTheyAre) {
@@ -349,9 +349,9 @@ TEST(ScenarioCheck, BaseRatesOffOneHundredWarnOnceAndLoadAsTheyAre) {
         EXPECT_EQ(t.host.shown[0].title, "Scenario data warning");
         EXPECT_NE(t.host.shown[0].prompt.find("\"Ward\""), std::string::npos);
         EXPECT_NE(t.host.shown[0].prompt.find(sum), std::string::npos);
-        EXPECT_EQ(t.model->disease.currentBaseRates().rates,
+        EXPECT_EQ(t.harness->model.disease.currentBaseRates().rates,
                   std::vector<std::int16_t>(rates.begin(), rates.end()));
-        EXPECT_EQ(t.model->disease.diseaseCount, 3);
+        EXPECT_EQ(t.harness->model.disease.diseaseCount, 3);
         EXPECT_EQ(t.rows("SELECT * FROM [SubjectSettings]").size(), 1u);
     }
 }
@@ -371,7 +371,7 @@ TEST(ScenarioCheck, ABaseRateRowOfAnotherNameIsUsedByPositionWithOneWarningNamin
         if (rates[0] != 100) {
             EXPECT_NE(t.host.shown[0].prompt.find("add up to 10,"), std::string::npos);
         }
-        EXPECT_EQ(t.model->disease.currentBaseRates().rates,
+        EXPECT_EQ(t.harness->model.disease.currentBaseRates().rates,
                   std::vector<std::int16_t>(rates.begin(), rates.end()));
     }
 }
@@ -382,8 +382,9 @@ TEST(ScenarioCheck, TheDemoScenariosLoadWithoutAnyMessage) {
         TestModel t;
         testing::enterScenario(t, "jo", setting, index, true);
         EXPECT_TRUE(t.host.shown.empty());
-        EXPECT_EQ(t.model->disease.diseaseCount, t.model->disease.currentBaseRates().count);
-        EXPECT_GE(t.model->disease.symptomCount, t.model->disease.symptomRowCount);
+        EXPECT_EQ(t.harness->model.disease.diseaseCount,
+                  t.harness->model.disease.currentBaseRates().count);
+        EXPECT_GE(t.harness->model.disease.symptomCount, t.harness->model.disease.symptomRowCount);
     }
 }
 
