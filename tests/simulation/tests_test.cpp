@@ -186,25 +186,25 @@ TEST_F(Tests, ATestOfNoLengthShowsItsResultWhenOrdered) {
                      std::to_string(c.minutes));
         TestModel m;
         testing::ModelRun& r = *m.harness;
-        Model& model = r.model;
         testing::enterScenario(m, "jo", "Clinic", 0, true);
         m.execute("UPDATE [tblTests] SET [Length] = " + std::string(c.length) + " WHERE rowid = 2");
-        model.tests.loadTestTimes("Clinic");
-        model.patient.presentNextPatient();
-        model.tests.setupPatientTests();
+        r.model.tests.loadTestTimes("Clinic");
+        r.model.patient.presentNextPatient();
+        r.model.tests.setupPatientTests();
         r.run.episode.running = true;
         r.run.episode.diagnosisStateId = "jo01_00";
         std::int16_t hour = 8, minute = 0;
-        model.clock.startClock(hour, minute, 4, 5);
+        r.model.clock.startClock(hour, minute, 4, 5);
         frmOrvex& screen = r.main();
-        for (int i = 0; i < c.minutes; ++i) screen.lblClock.setCaption(model.clock.tickClock());
+        screen.cmdIssue.onClick = [&] { r.model.tests.cmdIssue_Click(); };
+        for (int i = 0; i < c.minutes; ++i) screen.lblClock.setCaption(r.model.clock.tickClock());
         const std::string clock =
-            modClock::formatClock(model.clock.clockHour, model.clock.clockMinute);
+            modClock::formatClock(r.model.clock.clockHour, r.model.clock.clockMinute);
 
         screen.optTest[1].click();
         screen.cmdIssue.click();
-        const std::string state = model.patient.patientSymptoms[1].state;
-        EXPECT_TRUE(model.tests.tests[1].done);
+        const std::string state = r.model.patient.patientSymptoms[1].state;
+        EXPECT_TRUE(r.model.tests.tests[1].done);
         EXPECT_EQ(screen.lblTestResult[1].caption(), state);
         EXPECT_EQ(screen.lblTestMessage.caption(),
                   screen.optTest[1].caption() + " test completed, result: " + state);
