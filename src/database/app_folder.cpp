@@ -259,6 +259,12 @@ std::string prepareAppFolder(const AppFolder& folder) {
                 database.string() +
                 ", which cannot be opened without it: put that orvex.conf back. "
                 "No new password is written while a database exists.");
+        // Before orvex.conf is written: a password without its database would be taken for a
+        // lost database at the next start.
+        std::error_code unmade;  // a folder that cannot be made is named just below
+        std::filesystem::create_directories(database.parent_path(), unmade);
+        const std::string refused = cannotMakeFileText(database);
+        if (!refused.empty()) throw std::runtime_error("Orvex " + refused);
         writeNewConfig(config);
         std::string password = readPassword(config);
         if (!std::filesystem::exists(database))

@@ -62,6 +62,7 @@ std::unique_ptr<Backend> openConfiguredDatabase(const AppFolder& folder) {
     }
     auto backend =
         std::make_unique<SqlCipherBackend>(folder.databaseFile(), prepareAppFolder(folder));
+    backend->setPasswordSource(folder.configFile());
     bringUpToDate(*backend, folder.databaseFile());
     refuseIncompleteDatabase(*backend, folder.databaseFile().string());
     return backend;

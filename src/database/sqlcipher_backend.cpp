@@ -242,9 +242,32 @@ std::unique_ptr<Connection> SqlCipherBackend::open(bool readOnly) {
 // connection is closed again, so that a use that asked for a read-only open still gets one.
 void SqlCipherBackend::recover() { connect(false); }
 
+std::string SqlCipherBackend::wrongPasswordText(const std::filesystem::path& file,
+                                                const std::filesystem::path& passwordSource) {
+    const std::string source = passwordSource.empty()
+                                   ? std::string("the configured password")
+                                   : "the password of " + passwordSource.string();
+    const std::string conf =
+        passwordSource.empty() ? std::string("orvex.conf") : passwordSource.string();
+    return "file is encrypted or is not a database: " + file.string() + " does not open with " +
+           source + ". Either that password is not this file's (the file comes from another " +
+           "folder or another orvex.conf was put here), or the file is damaged. Put the file's " +
+           "own password in section [database] of " + conf + " (password = ...), or bring back " +
+           "the orvex.conf that belongs to the file; restore a damaged file from a backup.";
+}
+
 std::unique_ptr<Connection> SqlCipherBackend::connect(bool readOnly) {
     int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (keyPragma_.empty()) deriveKey();
+    // The first read with the password: where a wrong one shows.
+    auto verifyPassword = [this](SqliteConnection& connection) {
+        try {
+            verify(connection);
+        } catch (const EngineError& e) {
+            if ((e.number & 0xff) != SQLITE_NOTADB) throw;
+            throw EngineError(e.number, wrongPasswordText(file_, passwordSource_), e.errorClass);
+        }
+    };
     auto connection = openHandle(file_, flags);
     if (!keyPragma_.empty()) {
         connection->execute(keyPragma_);
@@ -257,13 +280,13 @@ std::unique_ptr<Connection> SqlCipherBackend::connect(bool readOnly) {
             keyPragma_.clear();
             connection = openHandle(file_, flags);
             connection->execute("PRAGMA key = " + literal(password_));
-            verify(*connection);
+            verifyPassword(*connection);
             if (!readOnly) setSynchronous(*connection);
             return connection;
         }
     } else {
         connection->execute("PRAGMA key = " + literal(password_));
-        verify(*connection);
+        verifyPassword(*connection);
     }
     if (!readOnly) setSynchronous(*connection);
     return connection;
@@ -302,6 +325,7 @@ std::function<std::optional<EngineError>()> SqlCipherBackend::integrityJob() con
     // A twin of this backend with the key already derived: the job changes nothing of this one.
     auto twin = std::make_shared<SqlCipherBackend>(file_, password_, durability_);
     twin->keyPragma_ = keyPragma_;
+    twin->passwordSource_ = passwordSource_;
     return [twin] { return twin->quickCheck(); };
 }
 
@@ -367,6 +391,9 @@ void SqlCipherBackend::setSynchronous(Connection& connection) const {
 bool SqlCipherBackend::create(const std::filesystem::path& file, const std::string& password,
                               const std::string& script) {
     std::filesystem::create_directories(file.parent_path());
+    // The engine would only say that it cannot open the temporary file it was to make.
+    const std::string refused = cannotMakeFileText(file);
+    if (!refused.empty()) throw EngineError(SQLITE_CANTOPEN, refused, ErrorClass::Other);
     std::filesystem::path partial = privateTemporaryName(file);
     auto discard = [&] {
         std::error_code ignored;

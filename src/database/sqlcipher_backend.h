@@ -30,6 +30,17 @@ public:
 
     const std::filesystem::path& file() const { return file_; }
 
+    // The configuration file the password was read from: a file that the password does not
+    // open is then reported naming it and what to do.
+    void setPasswordSource(std::filesystem::path configFile) {
+        passwordSource_ = std::move(configFile);
+    }
+
+    // The description of a file that does not open with the password (engine error 26): the
+    // password is not the file's, or the file is damaged or no database of this program.
+    static std::string wrongPasswordText(const std::filesystem::path& file,
+                                         const std::filesystem::path& passwordSource);
+
     // Creates the file with the given SQL script run in one transaction. The file appears
     // complete or not at all: the script runs on a temporary file of this process that is then
     // moved into place, unless another process has put its file there first (false: that file
@@ -50,6 +61,7 @@ private:
     std::filesystem::path file_;
     std::string password_;
     std::string keyPragma_;  // PRAGMA key with the derived key and the file's salt
+    std::filesystem::path passwordSource_;
     Durability durability_;
 };
 

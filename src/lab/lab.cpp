@@ -398,6 +398,7 @@ int copyCommand(Console& c, const db::AppFolder& folder, const Arguments& args) 
             copies = copyStudyToNewFile(*from, file, password);
         } else {
             db::SqlCipherBackend target(file, password);
+            target.setPasswordSource(targetFolder.configFile());
             db::bringUpToDate(target, file);
             copies = copyStudy(*from, {&target, file.string(), false, args.has("replace-demo")});
         }

@@ -84,6 +84,7 @@ Study::Study(db::AppFolder appFolder, fs::path databaseFile, db::Durability dura
     if (!fs::exists(file)) throw LabError("There is no database file " + file.string() + ".");
     password_ = filePassword(folder);
     auto backend = std::make_unique<db::SqlCipherBackend>(file, password_, durability);
+    backend->setPasswordSource(folder.configFile());
     try {
         db::bringUpToDate(*backend, file);
     } catch (const std::exception& e) {

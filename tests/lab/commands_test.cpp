@@ -300,6 +300,31 @@ TEST(LabCommands, CheckListsTheProgramsFindingsForEveryScenario) {
     EXPECT_NE(run.err.find("field Picture"), std::string::npos) << run.err;
 }
 
+// An orvex.conf whose password is not the database's: every command says which file does not
+// open with which orvex.conf, and what to do.
+TEST(LabCommands, AWrongPasswordNamesTheDatabaseAndItsOrvexConf) {
+    ORVEX_FILE_ONLY();
+    LabStudy s;
+    testing::writePrivateFile(s.folder.configFile(), "[database]\npassword = Wrong12345\n");
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"check"}, std::vector<std::string>{"summary"},
+          std::vector<std::string>{"export", "--out", (s.dir / "out").string()}}) {
+        SCOPED_TRACE(command[0]);
+        auto run = s.lab(command);
+        EXPECT_EQ(run.exit, 1);
+        EXPECT_NE(run.err.find("rror 26: "), std::string::npos) << run.err;
+        EXPECT_NE(
+            run.err.find(s.folder.databaseFile().string() + " does not open with the password of " +
+                         s.folder.configFile().string()),
+            std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("section [database] of " + s.folder.configFile().string()),
+                  std::string::npos)
+            << run.err;
+    }
+    EXPECT_FALSE(fs::exists(s.dir / "out"));
+}
+
 // The file's own check comes first: a damaged page (in events no scenario check reads), a file
 // cut short and a password that does not open it are each an error naming the file.
 TEST(LabCommands, CheckReportsADamagedOrUnreadableFileAsAnErrorNamingIt) {
