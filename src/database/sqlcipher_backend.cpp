@@ -360,8 +360,7 @@ std::optional<EngineError> SqlCipherBackend::quickCheck() {
             findings.push_back(text.substr(start));
         }
     } catch (const EngineError& e) {
-        return EngineError(e.number,
-                           std::string(e.what()) + " (" + file_.string() + " fails its check)",
+        return EngineError(e.number, std::string(e.what()) + " (checking " + file_.string() + ")",
                            ErrorClass::Other);
     }
     if (findings.empty()) return std::nullopt;
