@@ -60,6 +60,9 @@ public:
         (void)table;
         execute("BEGIN IMMEDIATE");
     }
+    // Starts a transaction whose reads all see the database at one moment, however long they
+    // take and whatever others store meanwhile.
+    virtual void beginSnapshot() { execute("BEGIN"); }
     // A connection whose link to its engine is gone (a server that stopped): every further
     // step on it fails, so a retry must open a new one.
     virtual bool broken() const { return false; }

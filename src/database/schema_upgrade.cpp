@@ -111,6 +111,15 @@ const std::vector<std::vector<std::string>>& upgradeSteps() {
             "DROP TABLE [upgradeOneEvent]",
             "DROP TABLE [upgradeOneState]",
         },
+        // 2 -> 3: each event carries the simulated minute of its episode, and each ordered
+        // test the minute and the moment its result was shown, so that what a participant had
+        // seen at any event can be told. Earlier rows keep them empty: their minutes are not
+        // known.
+        {
+            "ALTER TABLE [dataEvents] ADD COLUMN [SimMinutes] INTEGER",
+            "ALTER TABLE [dataGetTests] ADD COLUMN [ShownMinutes] INTEGER",
+            "ALTER TABLE [dataGetTests] ADD COLUMN [ShownUtc] TEXT",
+        },
     };
     return steps;
 }

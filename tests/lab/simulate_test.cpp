@@ -120,6 +120,9 @@ void addEndings(std::map<std::string, int>& all, const lab::SimulationResult& re
 }
 
 TEST(Simulate, ReachesEveryEnding) {
+    // The strategies, not the backend, are under test; the server pass plays into the server
+    // in a test of its own.
+    ORVEX_FILE_ONLY();
     LabStudy s;
     // The file is the test's own and made again by every run, so it need not wait for the disk.
     db::SqlCipherBackend backend(s.folder.databaseFile(), s.password, db::Durability::disposable);
@@ -134,7 +137,7 @@ TEST(Simulate, ReachesEveryEnding) {
     addEndings(endings, result);
     // Without treatments a diagnosis is judged and ends the episode; the scenario's own time and
     // patients in middling health leave the ideal participant time for every test.
-    s.execute("UPDATE [tblAppDefault] SET [DoTreatments] = 0, [Time] = 5, [SimRate] = 4");
+    s.execute("UPDATE [tblAppDefault] SET [DoTreatments] = '0', [Time] = 5, [SimRate] = 4");
     s.execute("UPDATE [tblPatients] SET [Health] = 50");
     for (const char* strategy : {"random", "bayes"}) {
         result = lab::simulate(backend, s.folder, {"Clinic", 2, 20, strategy, 4}, nullptr);

@@ -35,6 +35,33 @@ TEST(StartUp, QuitAtLoginEndsTheProgramWritingNothingAndLoadingNoOptions) {
     EXPECT_FALSE(t.app->isLoaded("frmLogin"));
 }
 
+// A scenario text that is not well-formed UTF-8 or holds a NUL byte would be shown otherwise
+// than stored and recorded so: the program stops before the login, naming table, row and column.
+TEST(StartUp, AScenarioTextThatIsNotUtf8StopsTheProgramBeforeTheLogin) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"UPDATE [tblVocabulary] SET [Term] = CAST(X'466C0075' AS TEXT) WHERE rowid = 2",
+         "tblVocabulary, row 2, column Term holds a NUL byte at byte 3"},
+        {"UPDATE [tblAppDefault] SET [Setting] = CAST(X'436C696E6963C3' AS TEXT) "
+         "WHERE [Setting] = 'Clinic'",
+         "tblAppDefault, row 1, column Setting is not valid UTF-8 (byte 7)"},
+        {"UPDATE [tblPatients] SET [Intro] = CAST(X'656C6C69732E747874FF' AS TEXT) WHERE rowid = 1",
+         "tblPatients, row 1, column Intro is not valid UTF-8 (byte 10)"},
+    };
+    for (const auto& [change, fault] : cases) {
+        SCOPED_TRACE(change);
+        TestApp t;
+        t.execute(change);
+        t.scriptLogin("jo", "Clinic");
+        EXPECT_THROW(t.app->startup.load(), ui::ProgramEnded);
+        ASSERT_EQ(t.host.shown.size(), 1u);
+        EXPECT_EQ(t.host.shown[0].title, "Scenario data error");
+        EXPECT_NE(t.host.shown[0].prompt.find(fault), std::string::npos) << t.host.shown[0].prompt;
+        EXPECT_TRUE(t.host.modalShown.empty());
+        EXPECT_EQ(experimentRows(t), 0u);
+        EXPECT_FALSE(t.database->isOpen());
+    }
+}
+
 TEST(StartUp, SplashThenLoginOverTheMainWindow) {
     TestApp t;
     std::vector<std::string> scenarios;
@@ -60,13 +87,13 @@ TEST(StartUp, WelcomesTheNameWithoutItsBlanksAndLoadsItsScenarioOptions) {
     t.app->startup.load();
     frmOrvex& main = t.app->main();
     EXPECT_EQ(main.lblWelcome.caption(), "Hello Dr. jo");
-    EXPECT_EQ(t.app->currentSubject, "jo");
-    EXPECT_EQ(t.app->currentSetting, "Clinic");
+    EXPECT_EQ(t.app->run.currentSubject, "jo");
+    EXPECT_EQ(t.app->run.currentSetting, "Clinic");
     EXPECT_TRUE(main.fraStatus.visible());
     EXPECT_TRUE(main.tabOrvex.visible());
     EXPECT_TRUE(main.fraSymptoms.visible());
     EXPECT_EQ(main.lblHealthBorder.caption(), "Health Monitor");
-    EXPECT_EQ(t.app->testLengthSetting, "Clinic");
+    EXPECT_EQ(t.app->run.testLengthSetting, "Clinic");
     auto subjects = t.rows("SELECT [Subject] FROM [SubjectInfo]");
     ASSERT_EQ(subjects.size(), 1u);
     EXPECT_EQ(subjects[0]["Subject"].text(), "jo");
@@ -78,8 +105,8 @@ TEST(StartUp, BuildsThePosteriorTableOfTheChosenScenario) {
     t.scriptLogin("jo", "Emergency");
     t.host.onModal("frmOptions", [&t](ui::Form&) { t.app->options().cmdStart.click(); });
     t.app->startup.load();
-    const modDisease& disease = t.app->disease;
-    const PosteriorTable& table = t.app->likely.posteriorTable;
+    const modDisease& disease = t.app->model.disease;
+    const PosteriorTable& table = t.app->model.likely.posteriorTable;
     ASSERT_GT(disease.symptomRowCount, 0);
     ASSERT_EQ(table.size(), std::size_t{1} << disease.symptomRowCount);
     auto rates = t.rows("SELECT * FROM [tblBaseRates] WHERE [Setting] = 'Emergency'");
