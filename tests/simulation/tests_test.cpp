@@ -185,17 +185,18 @@ TEST_F(Tests, ATestOfNoLengthShowsItsResultWhenOrdered) {
         SCOPED_TRACE(std::string(c.length) + " minutes, ordered after " +
                      std::to_string(c.minutes));
         TestModel m;
-        testing::ModelRun& r = *m.model;
+        testing::ModelRun& h = *m.harness;
+        Model& r = h.model;
         testing::enterScenario(m, "jo", "Clinic", 0, true);
         m.execute("UPDATE [tblTests] SET [Length] = " + std::string(c.length) + " WHERE rowid = 2");
         r.tests.loadTestTimes("Clinic");
         r.patient.presentNextPatient();
         r.tests.setupPatientTests();
-        r.episode.running = true;
-        r.episode.diagnosisStateId = "jo01_00";
+        h.run.episode.running = true;
+        h.run.episode.diagnosisStateId = "jo01_00";
         std::int16_t hour = 8, minute = 0;
         r.clock.startClock(hour, minute, 4, 5);
-        frmOrvex& screen = r.main();
+        frmOrvex& screen = h.main();
         screen.cmdIssue.onClick = [&] { r.tests.cmdIssue_Click(); };
         for (int i = 0; i < c.minutes; ++i) screen.lblClock.setCaption(r.clock.tickClock());
         const std::string clock = modClock::formatClock(r.clock.clockHour, r.clock.clockMinute);
@@ -214,7 +215,7 @@ TEST_F(Tests, ATestOfNoLengthShowsItsResultWhenOrdered) {
         // The next test is ordered at once, and the delivered one is not delivered again.
         screen.optTest[0].click();
         screen.cmdIssue.click();
-        EXPECT_EQ(r.episode.testCount, 2);
+        EXPECT_EQ(h.run.episode.testCount, 2);
         EXPECT_FALSE(screen.cmdIssue.enabled());
     }
 }
