@@ -5,6 +5,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/version.h"
 #include "database/case_fold.h"
@@ -233,10 +234,9 @@ int scenarioCommand(Console& c, const db::AppFolder& folder, const Arguments& ar
         c.err << "Nothing was written to " << study.name() << ".\n";
         return exitFinding;
     }
-    // The program reads the scenario at every start; it must not be running on the file while
-    // it changes. (A server's stations each keep the scenario they loaded.)
-    std::unique_ptr<db::WriterLock> oneWriter;
-    if (!study.onServer()) oneWriter = std::make_unique<db::WriterLock>(study.file);
+    // The program reads the scenario at every start; it must not be running while it changes.
+    std::optional<db::WriterLock> oneWriter;
+    if (!study.onServer()) oneWriter.emplace(study.file);
     withConnection(study.backend(), false,
                    [&](db::Connection& connection) { replaceScenario(connection, content); });
     std::size_t rows = 0;
