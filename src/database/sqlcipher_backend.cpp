@@ -294,26 +294,50 @@ std::unique_ptr<Connection> SqlCipherBackend::connect(bool readOnly) {
 
 namespace {
 
-// The tables a damage lies in: the engine's findings name pages, not tables, so every table is
-// read through once more (only when the check has found a fault) and those that cannot be read
-// whole are named. Nothing when the file's own list of tables cannot be read.
+bool isDamage(const EngineError& error) { return (error.number & 0xff) == SQLITE_CORRUPT; }
+
+// The tables a damage lies in: the engine's findings name pages, not tables, so every table and
+// every index is read through once more (only when the check has found a fault) and the tables
+// of those that cannot be read whole are named. Nothing when the file's own list of tables
+// cannot be read.
 std::vector<std::string> damagedTables(Connection& connection) {
-    std::vector<std::string> names, damaged;
+    struct Tree {
+        std::string type, name, table, sql;
+    };
+    std::vector<Tree> trees;
+    std::vector<std::string> damaged;
     try {
         auto statement = connection.query(
-            "SELECT [name] FROM [sqlite_master] WHERE [type] = 'table' ORDER BY [name]", {});
+            "SELECT [type], [name], [tbl_name], [sql] FROM [sqlite_master] "
+            "WHERE [type] IN ('table', 'index') AND [sql] IS NOT NULL ORDER BY [tbl_name], [name]",
+            {});
         std::vector<Value> row;
-        while (statement->step(row)) names.push_back(row[0].text());
+        while (statement->step(row))
+            trees.push_back({row[0].text(), row[1].text(), row[2].text(), row[3].text()});
     } catch (const EngineError&) {
         return damaged;
     }
-    for (const std::string& name : names) {
-        std::string quoted;
+    auto bracket = [](const std::string& name) {
+        std::string quoted = "[";
         for (char c : name) quoted += c == ']' ? std::string("]]") : std::string(1, c);
+        return quoted + "]";
+    };
+    for (const Tree& tree : trees) {
+        if (std::find(damaged.begin(), damaged.end(), tree.table) != damaged.end()) continue;
+        std::string scan = "SELECT rowid FROM " + bracket(tree.table) + " NOT INDEXED";
+        if (tree.type == "index") {
+            // The index read in its own order: its terms as its definition gives them.
+            const auto open = tree.sql.find('(', tree.sql.find(" ON "));
+            const auto close = tree.sql.rfind(')');
+            if (open == std::string::npos || close == std::string::npos || close <= open) continue;
+            const std::string terms = tree.sql.substr(open + 1, close - open - 1);
+            scan = "SELECT " + terms + " FROM " + bracket(tree.table) + " INDEXED BY " +
+                   bracket(tree.name) + " ORDER BY " + terms;
+        }
         try {
-            connection.execute("SELECT rowid FROM [" + quoted + "] NOT INDEXED");
-        } catch (const EngineError&) {
-            damaged.push_back(name);
+            connection.execute(scan);
+        } catch (const EngineError& e) {
+            if (isDamage(e)) damaged.push_back(tree.table);
         }
     }
     return damaged;
@@ -360,8 +384,7 @@ std::optional<EngineError> SqlCipherBackend::quickCheck() {
             findings.push_back(text.substr(start));
         }
     } catch (const EngineError& e) {
-        return EngineError(e.number,
-                           std::string(e.what()) + " (" + file_.string() + " fails its check)",
+        return EngineError(e.number, std::string(e.what()) + " (checking " + file_.string() + ")",
                            ErrorClass::Other);
     }
     if (findings.empty()) return std::nullopt;

@@ -61,7 +61,7 @@ TEST(IntegrityCheck, FindsWhatIsWrongWithTheFileAndPassesASoundOne) {
         {"sound", [](EventFile&) {}, 0, ""},
         {"damaged page", [](EventFile& f) { f.damageMiddleOfTheEvents(); }, 11,
          "fails its check in table dataEvents ("},
-        {"truncated", [](EventFile& f) { f.truncate(); }, 11, "fails its check"},
+        {"truncated", [](EventFile& f) { f.truncate(); }, 11, "database disk image is malformed"},
         {"wrong password", [](EventFile& f) { f.password = "Wrong-pass1"; }, 26,
          "file is encrypted or is not a database"},
     };
