@@ -70,6 +70,8 @@ struct StudyAnalysis {
 
 // The chosen trials, read in one transaction on `connection`.
 StudyAnalysis readStudyAnalysis(db::Connection& connection, const ExportChoice& choice = {});
+// The same, within the caller's transaction.
+StudyAnalysis analyseStudy(db::Connection& connection, const ExportChoice& choice = {});
 
 // The tests seen at an event: a result shown at `shown` is seen at an event of minute `at`.
 bool resultSeenAt(std::optional<std::int64_t> shown, std::int64_t at);

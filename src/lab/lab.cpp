@@ -62,20 +62,27 @@ const char* const copyHelp =
     "  --db FILE   another database file of this study (default: data/OrvexData.db)\n";
 
 const char* const exportHelp =
-    "Usage: orvex-lab export [--out DIR] [--subject NAME]... [--setting NAME]... [--db FILE]\n"
+    "Usage: orvex-lab export [--out DIR] [--subject NAME]... [--setting NAME]... [--tidy]\n"
+    "                        [--db FILE]\n"
     "\n"
     "Writes one CSV file per recorded table (dataTrial, dataConditions, dataEvents,\n"
     "dataGetTests, dataGetSymptoms, dataTreatments, dataHypotheses, dataHypothesisState,\n"
-    "SubjectInfo, SubjectSettings, dataScenarioContent) and codebook.csv, which describes\n"
-    "every field. UTF-8, a header row, RFC 4180 quoting, an empty field for a missing value\n"
-    "(\"\" for an empty text), rows in the order they were recorded, file contents in\n"
-    "base64. Rows join on Subject, Trial and the key (EventID, StateID). All files show the\n"
-    "database at one moment. The folder appears only when complete.\n"
+    "SubjectInfo, SubjectSettings, dataScenarioContent), codebook.csv, which describes\n"
+    "every field, and datapackage.json, a Frictionless data package that lets a program\n"
+    "load every file typed (field types, missing values, keys, levels). UTF-8, a header\n"
+    "row, RFC 4180 quoting, an empty field for a missing value (\"\" for an empty text),\n"
+    "rows in the order they were recorded, file contents in base64. Rows join on Subject,\n"
+    "Trial and the key (EventID, StateID). All files show the database at one moment. The\n"
+    "folder appears only when complete.\n"
     "\n"
     "  --out DIR        the folder to create (default: orvex-export-DATE-TIME here)\n"
     "  --subject NAME   only this participant's rows (letter case ignored); repeatable;\n"
     "                   rows recorded without their episode are left out\n"
     "  --setting NAME   only rows of this scenario; repeatable\n"
+    "  --tidy           also trials.csv (one row per trial: conditions, symptoms, tests,\n"
+    "                   beliefs, the posterior given the whole pattern and given the\n"
+    "                   tests seen, scores), commits.csv (one row per hypothesis of each\n"
+    "                   commit) and events.csv (numeric health, seconds from the start)\n"
     "  --db FILE        another database file (default: data/OrvexData.db)\n";
 
 const char* const scenarioHelp =
@@ -135,8 +142,8 @@ int exportCommand(Console& c, const db::AppFolder& folder, const Arguments& args
     Study study(folder, databaseOption(args));
     const fs::path target = args.value("out", "orvex-export-" + stamp());
     ExportChoice choice{args.values("subject"), args.values("setting")};
-    const auto counts =
-        exportRecorded(study.backend(), target, choice, c.terminal ? &c.err : nullptr);
+    const auto counts = exportRecorded(study.backend(), target, choice,
+                                       c.terminal ? &c.err : nullptr, args.has("tidy"));
     long long rows = 0;
     for (const auto& count : counts) rows += count.rows;
     c.out << "Exported " << rows << " rows of " << counts.size() << " tables to "
@@ -342,7 +349,7 @@ std::vector<Command> commands() {
     return {
         {"export",
          exportHelp,
-         {{"out"}, {"subject", true, true}, {"setting", true, true}, db},
+         {{"out"}, {"subject", true, true}, {"setting", true, true}, {"tidy", false}, db},
          exportCommand},
         {"scenario", scenarioHelp, {db}, scenarioCommand},
         {"check", checkHelp, {db}, checkCommand},
