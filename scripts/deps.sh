@@ -4,6 +4,8 @@ set -euo pipefail
 packages=(
   g++ cmake make
   qt6-base-dev          # desktop front end (Qt 6 Widgets)
+  qt6-charts-dev        # the figures of orvex-lab report
+  libqt6opengl6-dev     # Qt Charts' CMake files need Qt's OpenGL ones, which its package omits
   libsqlcipher-dev      # the encrypted experiment database
   libssl-dev            # key derivation, done once per run
   libicu-dev            # Unicode case folding of participants' names
@@ -17,6 +19,7 @@ packages=(
   lintian               # CI checks the package as the distribution's own checker does
   python3-pandas        # the README's analysis snippet, which a test runs on an export
   nodejs                # the tests validate the export's data package with the Frictionless libraries
+  poppler-utils         # the report's tests read its PDF back (pdftotext, pdftoppm)
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -20,8 +20,20 @@ namespace orvex::lab {
 
 namespace fs = std::filesystem;
 
-bool resultSeenAt(std::optional<std::int64_t> shown, std::int64_t at) {
-    return shown && *shown <= at;
+bool resultSeenAt(std::optional<std::int64_t> shown, std::int64_t ordered, std::int64_t at,
+                  std::int64_t event) {
+    return shown && *shown <= at && event > ordered;
+}
+
+std::int64_t eventNumber(const std::string& eventId) {
+    const auto underscore = eventId.rfind('_');
+    if (underscore == std::string::npos) return 0;
+    std::int64_t n = 0;
+    for (std::size_t i = underscore + 1; i < eventId.size(); ++i) {
+        if (eventId[i] < '0' || eventId[i] > '9') return 0;
+        n = n * 10 + (eventId[i] - '0');
+    }
+    return n;
 }
 
 namespace {
@@ -37,6 +49,7 @@ struct TestRow {
     int position = 0;  // 1-based
     bool present = false;
     std::optional<std::int64_t> shown;
+    std::int64_t ordered = 0;  // number of its Testing event
 };
 
 struct Hypothesis {
@@ -174,7 +187,7 @@ StudyAnalysis analyseStudy(db::Connection& connection, const ExportChoice& choic
     std::map<Key, std::vector<TestRow>> tests;
     {
         auto statement = connection.query(
-            "SELECT [Subject], [Trial], [Position], [Result], [ShownMinutes] FROM "
+            "SELECT [Subject], [Trial], [Position], [Result], [ShownMinutes], [EventID] FROM "
             "[dataGetTests] WHERE [Subject] IS NOT NULL ORDER BY rowid",
             {});
         std::vector<db::Value> row;
@@ -182,7 +195,7 @@ StudyAnalysis analyseStudy(db::Connection& connection, const ExportChoice& choic
             Key key{row[0].text(), row[1].integer()};
             if (!index.count(key)) continue;
             tests[key].push_back({static_cast<int>(row[2].integer()), row[3].text() == "Present",
-                                  wholeOrNone(row[4])});
+                                  wholeOrNone(row[4]), eventNumber(row[5].text())});
         }
     }
 
@@ -284,7 +297,8 @@ StudyAnalysis analyseStudy(db::Connection& connection, const ExportChoice& choic
             if (commit.simMinutes && minutesKnown) {
                 for (const TestRow& test : ordered)
                     if (test.position >= 1 && static_cast<std::size_t>(test.position) <= rows &&
-                        resultSeenAt(test.shown, *commit.simMinutes)) {
+                        resultSeenAt(test.shown, test.ordered, *commit.simMinutes,
+                                     eventNumber(commit.eventId))) {
                         seen[test.position - 1] = test.present;
                         ++testsSeen;
                     }

@@ -103,26 +103,31 @@ TrialFilter chosenTrials(const ExportChoice& choice) {
 
 void writeCodebook(std::ostream& out) {
     db::CsvWriter csv(out);
-    csv.row(std::vector<std::string>{"table", "field", "type", "meaning", "unit or format"});
+    csv.row(std::vector<std::string>{"table", "field", "type", "meaning", "unit or format",
+                                     "with --for-spreadsheet"});
     for (const auto& table : db::recordedTables())
         for (const auto& f : table.fields)
-            csv.row(std::vector<std::string>{std::string(table.table), std::string(f.field),
-                                             std::string(db::typeName(f.type)),
-                                             std::string(f.meaning), std::string(f.format)});
+            csv.row(std::vector<std::string>{
+                std::string(table.table), std::string(f.field), std::string(db::typeName(f.type)),
+                std::string(f.meaning), std::string(f.format),
+                f.type == db::FieldType::Text
+                    ? "a cell beginning with =, +, -, @, tab or carriage return gets a leading "
+                      "apostrophe"
+                    : "as stored"});
 }
 
 std::vector<ExportCount> exportRecorded(db::Backend& backend, const fs::path& target,
                                         const ExportChoice& choice, std::ostream* progress,
-                                        bool tidy) {
+                                        Sharing sharing, bool tidy) {
     std::vector<ExportCount> counts;
     const std::string created = utcText(std::chrono::system_clock::now());
-    writeFolder(target, [&](const fs::path& folder) {
+    writeFolder(target, sharing, [&](const fs::path& folder) {
         withConnection(backend, true, [&](db::Connection& connection) {
             counts.clear();
             std::vector<PackageResource> resources;
             // One read transaction: every file shows the database at one moment, even while
             // the program goes on recording.
-            connection.execute("BEGIN");
+            connection.beginSnapshot();
             for (const auto& table : db::recordedTables()) {
                 const fs::path path = folder / (std::string(table.table) + ".csv");
                 std::ofstream out(path, std::ios::binary);
@@ -131,7 +136,10 @@ std::vector<ExportCount> exportRecorded(db::Backend& backend, const fs::path& ta
                 db::CsvWriter csv(out);
                 std::vector<std::string> header;
                 std::string fields;
+                std::vector<std::size_t> textFields;  // guarded for a spreadsheet
                 for (const auto& f : table.fields) {
+                    if (choice.forSpreadsheet && f.type == db::FieldType::Text)
+                        textFields.push_back(header.size());
                     header.emplace_back(f.field);
                     fields += (fields.empty() ? "[" : ", [") + std::string(f.field) + "]";
                 }
@@ -151,6 +159,8 @@ std::vector<ExportCount> exportRecorded(db::Backend& backend, const fs::path& ta
                 while (statement->step(row)) {
                     for (std::size_t f : key)
                         if (row[f].isNull()) resource.keysHold = false;
+                    for (std::size_t f : textFields)
+                        if (!row[f].isNull()) row[f] = db::spreadsheetText(db::valueText(row[f]));
                     csv.row(row);
                     ++count.rows;
                     if (progress && (count.rows & 0xffff) == 0)

@@ -8,12 +8,16 @@
 #include <vector>
 
 #include "database/backend.h"
+#include "lab/output_folder.h"
 
 namespace orvex::lab {
 
 struct ExportChoice {
     std::vector<std::string> subjects;  // matched without letter case, as the login matches
     std::vector<std::string> settings;
+    // Text cells that a spreadsheet would take for a formula are written as spreadsheetText
+    // gives them; otherwise every cell is the stored value exactly.
+    bool forSpreadsheet = false;
 };
 
 // The condition on dataTrial, aliased t, that picks the chosen trials; every name a bound value.
@@ -36,7 +40,7 @@ struct ExportCount {
 // transaction, and described in the same package.
 std::vector<ExportCount> exportRecorded(db::Backend& backend, const std::filesystem::path& target,
                                         const ExportChoice& choice, std::ostream* progress,
-                                        bool tidy = false);
+                                        Sharing sharing = Sharing::owner, bool tidy = false);
 
 void writeCodebook(std::ostream& out);
 

@@ -64,20 +64,27 @@ std::optional<double> secondsBetween(const std::string& from, const std::string&
     return std::chrono::duration<double>(*b - *a).count();
 }
 
-void writeFile(const fs::path& path, const std::vector<std::string>& header,
-               const std::vector<std::vector<db::Value>>& rows) {
-    std::ofstream out(path, std::ios::binary);
-    db::CsvWriter csv(out);
-    csv.row(header);
-    for (const auto& row : rows) csv.row(row);
-    out.close();
-    if (!out) throw LabError("Cannot write " + path.string() + ".");
-}
-
 std::vector<std::string> headerOf(const db::TableDescription& table) {
     std::vector<std::string> header;
     for (const auto& f : table.fields) header.emplace_back(f.field);
     return header;
+}
+
+// The rows of `table`; with `forSpreadsheet`, text cells as the raw files guard them.
+void writeFile(const fs::path& path, const db::TableDescription& table,
+               std::vector<std::vector<db::Value>>& rows, bool forSpreadsheet) {
+    std::ofstream out(path, std::ios::binary);
+    db::CsvWriter csv(out);
+    csv.row(headerOf(table));
+    for (auto& row : rows) {
+        if (forSpreadsheet)
+            for (std::size_t f = 0; f < row.size() && f < table.fields.size(); ++f)
+                if (table.fields[f].type == T::Text && !row[f].isNull())
+                    row[f] = db::spreadsheetText(db::valueText(row[f]));
+        csv.row(row);
+    }
+    out.close();
+    if (!out) throw LabError("Cannot write " + path.string() + ".");
 }
 
 }  // namespace
@@ -137,8 +144,7 @@ void writeTidyFiles(db::Connection& connection, const fs::path& folder, const Ex
     describe.add(trials, "Date", T::Date, "date the episode started (station's calendar)",
                  "YYYY-MM-DD");
     describe.add(trials, "StartUtc", T::Text, "when the episode started", isoUtc);
-    describe.add(trials, "EndUtc", T::Text, "when the episode ended; empty while started",
-                 isoUtc);
+    describe.add(trials, "EndUtc", T::Text, "when the episode ended; empty while started", isoUtc);
     describe.add(trials, "Completed", T::YesNo, "the episode ended and was scored", yesNo);
     describe.add(trials, "Result", T::Text, "how the episode ended; empty while started");
     trials.fields.back().levels = trialTable.find("Result")->levels;
@@ -163,8 +169,7 @@ void writeTidyFiles(db::Connection& connection, const fs::path& folder, const Ex
                  "of the participant's",
                  "1-based");
     describe.add(trials, "GuessBelief", T::Number,
-                 "feedback: belief in the diagnosed disease; empty without a commit",
-                 probability);
+                 "feedback: belief in the diagnosed disease; empty without a commit", probability);
     describe.add(trials, "DiseaseBelief", T::Number, "feedback: belief in the actual disease",
                  probability);
     describe.add(trials, "pGuess", T::Number,
@@ -180,8 +185,9 @@ void writeTidyFiles(db::Connection& connection, const fs::path& folder, const Ex
                      "the participant's name of disease position " + D +
                          "; empty where the scenario has fewer diseases");
         describe.add(trials, D + "Belief", T::Number,
-                     "belief in " + D + " at the last commit (0 when no hypothesis named it); "
-                                        "empty without a commit",
+                     "belief in " + D +
+                         " at the last commit (0 when no hypothesis named it); "
+                         "empty without a commit",
                      probability);
         describe.add(trials, D + "Posterior", T::Number,
                      "probability of " + D +
@@ -197,15 +203,14 @@ void writeTidyFiles(db::Connection& connection, const fs::path& folder, const Ex
     for (std::size_t s = 1; s <= symptoms; ++s) {
         const std::string S = "S" + std::to_string(s);
         describe.add(trials, S + "Name", T::Text,
-                     "the participant's name of symptom row " + S + " (and its test); empty "
-                                                                    "where the scenario has "
-                                                                    "fewer rows");
+                     "the participant's name of symptom row " + S +
+                         " (and its test); empty "
+                         "where the scenario has "
+                         "fewer rows");
         describe.add(trials, S + "Present", T::YesNo,
-                     "the patient has symptom " + S + "; empty where there is no such row",
-                     yesNo);
+                     "the patient has symptom " + S + "; empty where there is no such row", yesNo);
         describe.add(trials, S + "Ordered", T::YesNo,
-                     "the test of " + S + " was ordered; empty where there is no such row",
-                     yesNo);
+                     "the test of " + S + " was ordered; empty where there is no such row", yesNo);
         describe.add(trials, S + "Result", T::YesNo,
                      "the result of the test of " + S + ", 1 Present; empty when not ordered",
                      yesNo);
@@ -258,8 +263,7 @@ void writeTidyFiles(db::Connection& connection, const fs::path& folder, const Ex
                                                    : db::Value());
             out.push_back(i < t.posteriorWhole.size() ? db::Value(t.posteriorWhole[i])
                                                       : db::Value());
-            out.push_back(i < t.posteriorSeen.size() ? db::Value(t.posteriorSeen[i])
-                                                     : db::Value());
+            out.push_back(i < t.posteriorSeen.size() ? db::Value(t.posteriorSeen[i]) : db::Value());
         }
         for (std::size_t s = 0; s < symptoms; ++s) {
             const bool row_ = s < t.present.size();
@@ -271,7 +275,7 @@ void writeTidyFiles(db::Connection& connection, const fs::path& folder, const Ex
         }
         trialRows.push_back(std::move(out));
     }
-    writeFile(folder / "trials.csv", headerOf(trials), trialRows);
+    writeFile(folder / "trials.csv", trials, trialRows, choice.forSpreadsheet);
 
     // commits.csv
     db::TableDescription commits{
@@ -292,12 +296,10 @@ void writeTidyFiles(db::Connection& connection, const fs::path& folder, const Ex
                  "probability of the disease given the test results shown by the commit; empty "
                  "when not known",
                  probability);
-    describe.add(commits, "Actual", T::YesNo, "the hypothesis names the patient's disease",
-                 yesNo);
+    describe.add(commits, "Actual", T::YesNo, "the hypothesis names the patient's disease", yesNo);
     describe.add(commits, "TestsSeen", T::Integer, "test results shown by the commit", "count");
     describe.add(commits, "SimMinutes", T::Integer,
-                 "simulated minutes of the episode at the commit; empty when not known",
-                 "minutes");
+                 "simulated minutes of the episode at the commit; empty when not known", "minutes");
     describe.add(commits, "RealSeconds", T::Number,
                  "real seconds from the episode's start to the commit; empty when not known",
                  "seconds");
@@ -314,7 +316,7 @@ void writeTidyFiles(db::Connection& connection, const fs::path& folder, const Ex
                               optionalNumber(real),
                               h.timeUtc.empty() ? db::Value() : db::Value(h.timeUtc)});
     }
-    writeFile(folder / "commits.csv", headerOf(commits), commitRows);
+    writeFile(folder / "commits.csv", commits, commitRows, choice.forSpreadsheet);
 
     // events.csv
     const db::TableDescription& eventTable = *db::findTable("dataEvents");
@@ -327,14 +329,12 @@ void writeTidyFiles(db::Connection& connection, const fs::path& folder, const Ex
     events.fields.back().levels = eventTable.find("Action")->levels;
     describe.add(events, "ActionNum", T::Integer, "ordinal of this kind of action in the episode");
     describe.add(events, "Input", T::Text, "what the action was applied to");
-    describe.add(events, "Output", T::YesNo, "the action's outcome: test Present, treatment healing",
-                 yesNo);
+    describe.add(events, "Output", T::YesNo,
+                 "the action's outcome: test Present, treatment healing", yesNo);
     describe.add(events, "DiagnosisID", T::Text, "the diagnosis state in force");
-    describe.add(events, "Health", T::Number, "the patient's health at the action",
-                 "0.0..100.0");
+    describe.add(events, "Health", T::Number, "the patient's health at the action", "0.0..100.0");
     describe.add(events, "SimMinutes", T::Integer,
-                 "simulated minutes of the episode at the action; empty when not known",
-                 "minutes");
+                 "simulated minutes of the episode at the action; empty when not known", "minutes");
     describe.add(events, "RealSeconds", T::Number,
                  "real seconds from the episode's start to the action; empty when not known",
                  "seconds");
@@ -351,19 +351,15 @@ void writeTidyFiles(db::Connection& connection, const fs::path& folder, const Ex
         while (statement->step(row)) {
             const Key key{row[0].text(), row[1].integer()};
             if (row[0].isNull() || !chosen.count(key)) continue;
-            const std::string id = row[2].text();
-            const auto underscore = id.rfind('_');
-            const db::Value number = underscore == std::string::npos
-                                         ? db::Value()
-                                         : db::Value(static_cast<std::int64_t>(
-                                               leadingNumber(id.substr(underscore + 1))));
+            const std::int64_t n = eventNumber(row[2].text());
+            const db::Value number = n > 0 ? db::Value(n) : db::Value();
             const auto real = secondsBetween(startUtc[key], row[10].text());
             eventRows.push_back({row[0], row[1], row[2], number, row[3], row[4], row[5],
                                  db::Value(row[6].boolean()), row[7], numberOrNone(row[8]), row[9],
                                  optionalNumber(real), row[10]});
         }
     }
-    writeFile(folder / "events.csv", headerOf(events), eventRows);
+    writeFile(folder / "events.csv", events, eventRows, choice.forSpreadsheet);
 
     files.rows = {static_cast<long long>(trialRows.size()),
                   static_cast<long long>(commitRows.size()),

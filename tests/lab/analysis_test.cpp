@@ -38,7 +38,8 @@ TEST(StudyAnalysis, EachHypothesisGetsThePosteriorGivenTheTestsSeenByItsCommit) 
         int testsSeen;
     };
     // Commit 1 has seen row 1 present: 36, 9, 16, 2 of 63. Commit 2, in the minute row 3's
-    // absent result was shown, has seen that too: 18, 7.2, 14.4, 0.6 of 40.2.
+    // absent result was shown, has seen that too, but not row 2's, shown at its order later in
+    // the same minute: 18, 7.2, 14.4, 0.6 of 40.2.
     const Expected expected[] = {
         {1, false, "Flu", 0, 0.7, 36 / 63.0, false, 1},
         {1, false, "Cold", 1, 0.3, 9 / 63.0, true, 1},
@@ -78,10 +79,10 @@ TEST(StudyAnalysis, ATrialHoldsItsPositionsWhatWasOrderedSeenAndBelievedAndBothP
               (std::vector<std::string>{"Cough", "Fever", "Rash", "Ache", "Sneeze", "Itch"}));
     EXPECT_EQ(t.actual, 1);
     EXPECT_EQ(t.present, (std::vector<bool>{true, true, false, false, true, false}));
-    EXPECT_EQ(t.ordered, (std::vector<bool>{true, false, true, false, true, false}));
+    EXPECT_EQ(t.ordered, (std::vector<bool>{true, true, true, false, true, false}));
     using R = std::vector<std::optional<bool>>;
-    EXPECT_EQ(t.result, (R{true, std::nullopt, false, std::nullopt, true, std::nullopt}));
-    EXPECT_EQ(t.seen, (R{true, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt}));
+    EXPECT_EQ(t.result, (R{true, true, false, std::nullopt, true, std::nullopt}));
+    EXPECT_EQ(t.seen, (R{true, true, false, std::nullopt, std::nullopt, std::nullopt}));
     ASSERT_EQ(t.finalBelief.size(), 4u);
     EXPECT_EQ(t.finalBelief[0], 0.0);
     EXPECT_EQ(t.finalBelief[1], 0.6);
@@ -90,12 +91,14 @@ TEST(StudyAnalysis, ATrialHoldsItsPositionsWhatWasOrderedSeenAndBelievedAndBothP
     EXPECT_EQ(t.commits, 2);
     // The whole pattern (rows 1, 2, 5 present): 0.8208, 0.3249, 0.93636, 0.12852 of 2.21058.
     const double whole[] = {0.8208, 0.3249, 0.93636, 0.12852};
-    const double seen[] = {18, 7.2, 14.4, 0.6};
+    // By the end rows 1 and 2 present and row 3 absent had been seen: 10.8, 6.84, 12.24, 0.24 of
+    // 30.12.
+    const double seen[] = {10.8, 6.84, 12.24, 0.24};
     ASSERT_EQ(t.posteriorWhole.size(), 4u);
     ASSERT_EQ(t.posteriorSeen.size(), 4u);
     for (int d = 0; d < 4; ++d) {
         EXPECT_NEAR(t.posteriorWhole[d], whole[d] / 2.21058, 1e-12) << d;
-        EXPECT_NEAR(t.posteriorSeen[d], seen[d] / 40.2, 1e-12) << d;
+        EXPECT_NEAR(t.posteriorSeen[d], seen[d] / 30.12, 1e-12) << d;
     }
     // Trial 2's minutes are not known: no posterior given what was seen; bo never committed.
     EXPECT_TRUE(study.trials[1].posteriorSeen.empty());

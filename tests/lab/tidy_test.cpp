@@ -50,20 +50,21 @@ TEST(TidyExport, ThePosteriorGivenTheTestsSeenIsTheOneWorkedByHand) {
     EXPECT_EQ(t.at("Trial"), "1");
     EXPECT_EQ(t.at("DiseasePosition"), "2");
     EXPECT_EQ(t.at("D2Name"), "Cold");
-    // Rows 1 present and 3 absent were shown by the end; row 5's result never was.
-    const double seen[] = {18, 7.2, 14.4, 0.6};
+    // Rows 1 and 2 present and 3 absent were shown by the end; row 5's result never was.
+    const double seen[] = {10.8, 6.84, 12.24, 0.24};
     const double whole[] = {0.8208, 0.3249, 0.93636, 0.12852};
     for (int d = 0; d < 4; ++d) {
         const std::string D = "D" + std::to_string(d + 1);
-        EXPECT_NEAR(number(t, D + "PosteriorSeen"), seen[d] / 40.2, 1e-12) << D;
+        EXPECT_NEAR(number(t, D + "PosteriorSeen"), seen[d] / 30.12, 1e-12) << D;
         EXPECT_NEAR(number(t, D + "Posterior"), whole[d] / 2.21058, 1e-12) << D;
     }
     const std::map<std::string, std::string> symptoms{
-        {"S1Present", "1"}, {"S2Present", "1"}, {"S3Present", "0"}, {"S5Present", "1"},
-        {"S1Ordered", "1"}, {"S2Ordered", "0"}, {"S3Ordered", "1"}, {"S5Ordered", "1"},
-        {"S1Result", "1"},  {"S2Result", ""},   {"S3Result", "0"},  {"S5Result", "1"},
-        {"S1Seen", "1"},    {"S3Seen", "1"},    {"S5Seen", "0"},    {"S1Name", "Cough"},
-        {"S6Name", "Itch"}, {"D2Belief", "0.6"}, {"D1Belief", "0"}, {"Completed", "0"},
+        {"S1Present", "1"},  {"S2Present", "1"}, {"S3Present", "0"},  {"S5Present", "1"},
+        {"S1Ordered", "1"},  {"S2Ordered", "1"}, {"S3Ordered", "1"},  {"S5Ordered", "1"},
+        {"S1Result", "1"},   {"S2Result", "1"},  {"S3Result", "0"},   {"S5Result", "1"},
+        {"S1Seen", "1"},     {"S2Seen", "1"},    {"S3Seen", "1"},     {"S4Ordered", "0"},
+        {"S4Result", ""},    {"S5Seen", "0"},    {"S1Name", "Cough"}, {"S6Name", "Itch"},
+        {"D2Belief", "0.6"}, {"D1Belief", "0"},  {"Completed", "0"},
     };
     for (const auto& [field, value] : symptoms) EXPECT_EQ(t.at(field), value) << field;
     EXPECT_EQ(trials[1].at("D1PosteriorSeen"), "");  // minutes not known
@@ -82,7 +83,7 @@ TEST(TidyExport, ThePosteriorGivenTheTestsSeenIsTheOneWorkedByHand) {
 
     // The events of the chosen trials only.
     const auto events = rowsOf(out / "events.csv");
-    EXPECT_EQ(events.size(), 7u);
+    EXPECT_EQ(events.size(), 8u);
     for (const Cells& e : events) EXPECT_EQ(e.at("Subject"), "ann");
 }
 
@@ -116,9 +117,9 @@ TEST(TidyExport, EveryTrialRowSaysWhatItsDataTrialRowSays) {
         SCOPED_TRACE(i);
         const Cells& r = raw[i];
         const Cells& t = trials[i];
-        for (const char* same : {"Subject", "Trial", "Setting", "PatientID", "Date", "Result",
-                                 "Tests", "Diagnoses", "Treatments", "Disease", "StartUtc",
-                                 "EndUtc"})
+        for (const char* same :
+             {"Subject", "Trial", "Setting", "PatientID", "Date", "Result", "Tests", "Diagnoses",
+              "Treatments", "Disease", "StartUtc", "EndUtc"})
             EXPECT_EQ(t.at(same), r.at(same)) << same;
         EXPECT_EQ(t.at("Completed"), "1");
         EXPECT_EQ(t.at("Saved"), r.at("Saved") == "1" ? "1" : "0");
