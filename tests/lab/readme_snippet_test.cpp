@@ -48,9 +48,7 @@ std::string snippet(const std::string& heading) {
 }
 
 // Debian's interpreter, which python3-pandas serves, before any other on the PATH.
-std::string python() {
-    return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-}
+std::string python() { return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
 
 TEST(ReadmeSnippet, PandasLoadsTheExportTypedAsThePackageSays) {
     if (run(python() + " -c 'import pandas'").status != 0)
@@ -61,14 +59,13 @@ TEST(ReadmeSnippet, PandasLoadsTheExportTypedAsThePackageSays) {
     LabStudy s;
     s.execute("UPDATE [tblAppDefault] SET [Time] = 1, [SimRate] = 2");
     const std::string file = (s.dir / "study.db").string();
-    auto ran = s.lab({"simulate", "--setting", "Clinic", "--participants", "2", "--episodes",
-                      "3", "--strategy", "bayes", "--seed", "4", "--db", file});
+    auto ran = s.lab({"simulate", "--setting", "Clinic", "--participants", "2", "--episodes", "3",
+                      "--strategy", "bayes", "--seed", "4", "--db", file});
     ASSERT_EQ(ran.exit, 0) << ran.err;
     ran = s.lab({"export", "--tidy", "--out", (s.dir / "study1").string(), "--db", file});
     ASSERT_EQ(ran.exit, 0) << ran.err;
 
-    std::ofstream(s.dir / "snippet.py", std::ios::binary)
-        << code << R"(
+    std::ofstream(s.dir / "snippet.py", std::ios::binary) << code << R"(
 raw = tables["datatrial"]
 assert str(raw["TestResults"].dtype) == "string", raw["TestResults"].dtype
 assert all(len(p) == 10 and set(p) <= {"0", "1"} for p in raw["TestResults"])
