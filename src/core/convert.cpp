@@ -142,6 +142,26 @@ std::string timeOfDayText(const DateTime& at) {
     return padded(at.hour, 2) + ":" + padded(at.minute, 2) + ":" + padded(at.second, 2);
 }
 
+std::optional<std::chrono::system_clock::time_point> parseUtcText(std::string_view text) {
+    using namespace std::chrono;
+    // "YYYY-MM-DDThh:mm:ss.sssZ"
+    static constexpr std::string_view shape = "dddd-dd-ddTdd:dd:dd.dddZ";
+    if (text.size() != shape.size()) return std::nullopt;
+    for (std::size_t i = 0; i < shape.size(); ++i)
+        if (shape[i] == 'd' ? (text[i] < '0' || text[i] > '9') : text[i] != shape[i])
+            return std::nullopt;
+    auto number = [&](std::size_t at, std::size_t digits) {
+        int n = 0;
+        for (std::size_t i = at; i < at + digits; ++i) n = n * 10 + (text[i] - '0');
+        return n;
+    };
+    const year_month_day date{year{number(0, 4)}, month{unsigned(number(5, 2))},
+                              day{unsigned(number(8, 2))}};
+    const int h = number(11, 2), m = number(14, 2), s = number(17, 2);
+    if (!date.ok() || h > 23 || m > 59 || s > 59) return std::nullopt;
+    return sys_days{date} + hours{h} + minutes{m} + seconds{s} + milliseconds{number(20, 3)};
+}
+
 std::string utcText(std::chrono::system_clock::time_point at) {
     using namespace std::chrono;
     const auto ms = floor<milliseconds>(at);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -64,5 +65,7 @@ std::string timeOfDayText(const DateTime& at);
 
 // A moment in UTC as ISO 8601 with milliseconds: "2026-12-18T19:06:27.123Z".
 std::string utcText(std::chrono::system_clock::time_point at);
+// The moment such a text names; none for a text of another form or a date that does not exist.
+std::optional<std::chrono::system_clock::time_point> parseUtcText(std::string_view text);
 
 }  // namespace orvex

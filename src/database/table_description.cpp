@@ -343,11 +343,10 @@ std::vector<TableDescription> buildRecorded(const TableDescription& options) {
                 table.fields.end(),
                 {
                     {"ShownMinutes", T::Integer,
-                     "simulated minutes of the episode passed when the result was shown (compare "
-                     "dataEvents.SimMinutes: shown at or before an event, the result was seen by "
-                     "then); empty when the episode ended before it, or on a row recorded before "
-                     "the "
-                     "column existed",
+                     "simulated minutes of the episode passed when the result was shown: an "
+                     "event of that minute or later (dataEvents.SimMinutes) that came after the "
+                     "test's order had it on screen; empty when the episode ended before it, or "
+                     "on a row recorded before the column existed",
                      "minutes"},
                     {"ShownUtc", T::Text,
                      "when the result was shown, in UTC; empty as ShownMinutes", isoUtc},

@@ -5,8 +5,9 @@
 // from the recorded tables and the scenario content each trial ran on.
 //
 // A test's result counts as seen at an event when it was shown at or before the event's
-// simulated minute (dataGetTests.ShownMinutes <= dataEvents.SimMinutes): a result is shown on
-// the clock tick that starts its minute, before anything the participant does in that minute.
+// simulated minute (dataGetTests.ShownMinutes <= dataEvents.SimMinutes) and the event came
+// after the test's order: a result is shown on the clock tick that starts its minute, before
+// anything the participant does in that minute, or, for a test of no length, at its order.
 #pragma once
 
 #include <cstdint>
@@ -70,8 +71,16 @@ struct StudyAnalysis {
 
 // The chosen trials, read in one transaction on `connection`.
 StudyAnalysis readStudyAnalysis(db::Connection& connection, const ExportChoice& choice = {});
+// The same, within the caller's transaction.
+StudyAnalysis analyseStudy(db::Connection& connection, const ExportChoice& choice = {});
 
-// The tests seen at an event: a result shown at `shown` is seen at an event of minute `at`.
-bool resultSeenAt(std::optional<std::int64_t> shown, std::int64_t at);
+// Whether the result of a test, ordered by event number `ordered` and shown in minute `shown`,
+// had been seen at event number `event` of minute `at`: shown in that minute or before, and
+// after the order (a test of no length shows its result at its order, within its minute).
+bool resultSeenAt(std::optional<std::int64_t> shown, std::int64_t ordered, std::int64_t at,
+                  std::int64_t event);
+
+// The number of an event in its episode: the digits after the last "_" of its key.
+std::int64_t eventNumber(const std::string& eventId);
 
 }  // namespace orvex::lab

@@ -9,6 +9,7 @@
 #include "lab/datapackage.h"
 #include "lab/output_folder.h"
 #include "lab/study.h"
+#include "lab/tidy.h"
 
 namespace orvex::lab {
 
@@ -117,7 +118,7 @@ void writeCodebook(std::ostream& out) {
 
 std::vector<ExportCount> exportRecorded(db::Backend& backend, const fs::path& target,
                                         const ExportChoice& choice, std::ostream* progress,
-                                        Sharing sharing) {
+                                        Sharing sharing, bool tidy) {
     std::vector<ExportCount> counts;
     const std::string created = utcText(std::chrono::system_clock::now());
     writeFolder(target, sharing, [&](const fs::path& folder) {
@@ -171,6 +172,14 @@ std::vector<ExportCount> exportRecorded(db::Backend& backend, const fs::path& ta
                 if (!out) throw LabError("Cannot write " + path.string() + ".");
                 counts.push_back(count);
                 resources.push_back(resource);
+            }
+            TidyFiles tidyFiles;
+            if (tidy) {
+                writeTidyFiles(connection, folder, choice, tidyFiles);
+                for (std::size_t i = 0; i < tidyFiles.tables.size(); ++i) {
+                    const db::TableDescription& table = tidyFiles.tables[i];
+                    resources.push_back({&table, std::string(table.table) + ".csv", true});
+                }
             }
             connection.execute("COMMIT");
             std::ofstream codebook(folder / "codebook.csv", std::ios::binary);

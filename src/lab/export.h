@@ -36,9 +36,11 @@ struct ExportCount {
 // Writes one file per recorded table, codebook.csv and datapackage.json (lab/datapackage.h)
 // into `target`, which must not exist;
 // a failed export leaves no folder. `progress`, when given, gets a line now and then.
+// With `tidy`, the analysis-ready files of lab/tidy.h are written beside them, from the same
+// transaction, and described in the same package.
 std::vector<ExportCount> exportRecorded(db::Backend& backend, const std::filesystem::path& target,
                                         const ExportChoice& choice, std::ostream* progress,
-                                        Sharing sharing = Sharing::owner);
+                                        Sharing sharing = Sharing::owner, bool tidy = false);
 
 void writeCodebook(std::ostream& out);
 

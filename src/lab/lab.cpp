@@ -79,16 +79,18 @@ const char* const copyHelp =
     "  --db FILE        another database file of this study (default: data/OrvexData.db)\n";
 
 const char* const exportHelp =
-    "Usage: orvex-lab export [--out DIR] [--subject NAME]... [--setting NAME]...\n"
+    "Usage: orvex-lab export [--out DIR] [--subject NAME]... [--setting NAME]... [--tidy]\n"
     "                        [--for-spreadsheet] [--db FILE]\n"
     "\n"
     "Writes one CSV file per recorded table (dataTrial, dataConditions, dataEvents,\n"
     "dataGetTests, dataGetSymptoms, dataTreatments, dataHypotheses, dataHypothesisState,\n"
-    "SubjectInfo, SubjectSettings, dataScenarioContent) and codebook.csv, which describes\n"
-    "every field. UTF-8, a header row, RFC 4180 quoting, an empty field for a missing value\n"
-    "(\"\" for an empty text), rows in the order they were recorded, file contents in\n"
-    "base64. Rows join on Subject, Trial and the key (EventID, StateID). All files show the\n"
-    "database at one moment. The folder appears only when complete, readable by its owner\n"
+    "SubjectInfo, SubjectSettings, dataScenarioContent), codebook.csv, which describes\n"
+    "every field, and datapackage.json, a Frictionless data package that lets a program\n"
+    "load every file typed (field types, missing values, keys, levels). UTF-8, a header\n"
+    "row, RFC 4180 quoting, an empty field for a missing value (\"\" for an empty text),\n"
+    "rows in the order they were recorded, file contents in base64. Rows join on Subject,\n"
+    "Trial and the key (EventID, StateID). All files show the database at one moment. The\n"
+    "folder appears only when complete, readable by its owner\n"
     "only (files 0600 in a folder 0700), or by the group too when the application folder\n"
     "is shared with a group (group-writable or set-group-ID: 0640 and 0750).\n"
     "Every cell is the stored value exactly, as analysis tools need it. A spreadsheet takes\n"
@@ -101,6 +103,10 @@ const char* const exportHelp =
     "  --subject NAME   only this participant's rows (letter case ignored); repeatable;\n"
     "                   rows recorded without their episode are left out\n"
     "  --setting NAME   only rows of this scenario; repeatable\n"
+    "  --tidy           also trials.csv (one row per trial: conditions, symptoms, tests,\n"
+    "                   beliefs, the posterior given the whole pattern and given the\n"
+    "                   tests seen, scores), commits.csv (one row per hypothesis of each\n"
+    "                   commit) and events.csv (numeric health, seconds from the start)\n"
     "  --for-spreadsheet  an apostrophe before text cells a spreadsheet would run\n"
     "  --db FILE        another database file (default: data/OrvexData.db)\n";
 
@@ -186,8 +192,9 @@ int exportCommand(Console& c, const db::AppFolder& folder, const Arguments& args
     const fs::path target = args.value("out", "orvex-export-" + stamp());
     ExportChoice choice{args.values("subject"), args.values("setting"),
                         args.has("for-spreadsheet")};
-    const auto counts = exportRecorded(study.backend(), target, choice,
-                                       c.terminal ? &c.err : nullptr, sharingOf(folder.root));
+    const auto counts =
+        exportRecorded(study.backend(), target, choice, c.terminal ? &c.err : nullptr,
+                       sharingOf(folder.root), args.has("tidy"));
     long long rows = 0;
     for (const auto& count : counts) rows += count.rows;
     c.out << "Exported " << rows << " rows of " << counts.size() << " tables to "
@@ -426,6 +433,7 @@ std::vector<Command> commands() {
          {{"out"},
           {"subject", true, true},
           {"setting", true, true},
+          {"tidy", false},
           {"for-spreadsheet", false},
           db},
          exportCommand},

@@ -125,10 +125,21 @@ TEST(UtcText, Iso8601WithMilliseconds) {
         {sys_days{2028y / February / 29} + 23h + 59min + 59s + 999ms, "2028-02-29T23:59:59.999Z"},
         {sys_days{1970y / January / 1} + 0ms, "1970-01-01T00:00:00.000Z"},
     };
-    for (const auto& c : cases) EXPECT_EQ(utcText(c.at), c.text);
+    for (const auto& c : cases) {
+        EXPECT_EQ(utcText(c.at), c.text);
+        EXPECT_EQ(parseUtcText(c.text), system_clock::time_point(c.at)) << c.text;
+    }
     // Below the millisecond is cut, not rounded.
     EXPECT_EQ(utcText(system_clock::time_point(sys_days{2026y / June / 1}) + 999us),
               "2026-06-01T00:00:00.000Z");
+}
+
+TEST(ParseUtcText, OnlyTheExportsFormAndRealDates) {
+    for (const char* text :
+         {"", "2026-12-18T19:06:27Z", "2026-12-18 19:06:27.123Z", "2026-12-18T19:06:27.123",
+          "2026-02-30T00:00:00.000Z", "2026-12-18T24:00:00.000Z", "2026-12-18T19:60:00.000Z",
+          "2026-1a-18T19:06:27.123Z"})
+        EXPECT_FALSE(parseUtcText(text)) << text;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // recorded.
 #include <gtest/gtest.h>
 
+#include "analysis_fixture.h"
 #include "core/convert.h"
 #include "lab/analysis.h"
 #include "lab_study.h"
@@ -13,47 +14,7 @@ namespace orvex {
 namespace {
 
 using testing::LabStudy;
-
-// ann's trial 1 of the Clinic: the patient has the second disease (Cold) and the symptoms of rows
-// 1, 2 and 5. Tests of rows 1 (shown at minute 30), 3 (shown at 90, the minute of the second
-// commit) and 5 (ordered at 95, never shown); commits at minutes 60 and 90.
-void recordFixture(LabStudy& s) {
-    s.execute(
-        "INSERT INTO [SubjectSettings] VALUES ('ann', 'Clinic', 'Flu,Cold,Angina,Asthma', "
-        "'Cough,Fever,Rash,Ache,Sneeze,Itch,A,B,C,D'), ('bo', 'Clinic', "
-        "'Cold,Flu,Angina,Asthma', 'Cough,Fever,Rash,Ache,Sneeze,Itch,A,B,C,D')");
-    s.execute(
-        "INSERT INTO [dataTrial] ([Subject], [Setting], [Trial], [TestResults], [Disease], "
-        "[Score]) VALUES ('ann', 'Clinic', 1, '0000110010', 'Cold', 2010), "
-        "('ann', 'Clinic', 2, '0000000000', 'Flu', 2020), "
-        "('bo', 'Clinic', 1, '0000000000', 'Flu', 2000)");
-    s.execute(
-        "INSERT INTO [dataEvents] ([EventID], [Subject], [Trial], [Action], [ActionNum], [Input], "
-        "[SimMinutes]) VALUES "
-        "('ann01_001', 'ann', 1, 'Testing', 1, 'TestPosition1', 0), "
-        "('ann01_002', 'ann', 1, 'Testing', 2, 'TestPosition3', 40), "
-        "('ann01_003', 'ann', 1, 'Diagnose', 1, 'HypothesisPosition01', 60), "
-        "('ann01_004', 'ann', 1, 'Diagnose', 2, 'HypothesisPosition01', 90), "
-        "('ann01_005', 'ann', 1, 'Testing', 3, 'TestPosition5', 95), "
-        // Trial 2 was recorded before events carried their minute.
-        "('ann02_001', 'ann', 2, 'Testing', 1, 'TestPosition1', NULL), "
-        "('ann02_002', 'ann', 2, 'Diagnose', 1, 'HypothesisPosition01', NULL)");
-    s.execute(
-        "INSERT INTO [dataGetTests] ([EventID], [Subject], [Trial], [Number], [Position], "
-        "[Result], [ShownMinutes]) VALUES "
-        "('ann01_001', 'ann', 1, 1, 1, 'Present', 30), "
-        "('ann01_002', 'ann', 1, 2, 3, 'Absent', 90), "
-        "('ann01_005', 'ann', 1, 3, 5, 'Present', NULL), "
-        "('ann02_001', 'ann', 2, 1, 1, 'Absent', NULL)");
-    s.execute(
-        "INSERT INTO [dataHypotheses] ([EventID], [Subject], [Trial], [Number], [Order], [Total], "
-        "[Guess], [Belief]) VALUES "
-        "('ann01_003', 'ann', 1, 1, 1, 2, 'Flu', 70), "
-        "('ann01_003', 'ann', 1, 1, 2, 2, 'Cold', 30), "
-        "('ann01_004', 'ann', 1, 2, 1, 2, 'Cold', 60), "
-        "('ann01_004', 'ann', 1, 2, 2, 2, 'Angina', 40), "
-        "('ann02_002', 'ann', 2, 1, 1, 1, 'Flu', 100)");
-}
+using testing::recordFixture;
 
 lab::StudyAnalysis read(LabStudy& s, const lab::ExportChoice& choice = {}) {
     auto connection = s.backend->open(true);
@@ -77,7 +38,8 @@ TEST(StudyAnalysis, EachHypothesisGetsThePosteriorGivenTheTestsSeenByItsCommit) 
         int testsSeen;
     };
     // Commit 1 has seen row 1 present: 36, 9, 16, 2 of 63. Commit 2, in the minute row 3's
-    // absent result was shown, has seen that too: 18, 7.2, 14.4, 0.6 of 40.2.
+    // absent result was shown, has seen that too, but not row 2's, shown at its order later in
+    // the same minute: 18, 7.2, 14.4, 0.6 of 40.2.
     const Expected expected[] = {
         {1, false, "Flu", 0, 0.7, 36 / 63.0, false, 1},
         {1, false, "Cold", 1, 0.3, 9 / 63.0, true, 1},
@@ -117,10 +79,10 @@ TEST(StudyAnalysis, ATrialHoldsItsPositionsWhatWasOrderedSeenAndBelievedAndBothP
               (std::vector<std::string>{"Cough", "Fever", "Rash", "Ache", "Sneeze", "Itch"}));
     EXPECT_EQ(t.actual, 1);
     EXPECT_EQ(t.present, (std::vector<bool>{true, true, false, false, true, false}));
-    EXPECT_EQ(t.ordered, (std::vector<bool>{true, false, true, false, true, false}));
+    EXPECT_EQ(t.ordered, (std::vector<bool>{true, true, true, false, true, false}));
     using R = std::vector<std::optional<bool>>;
-    EXPECT_EQ(t.result, (R{true, std::nullopt, false, std::nullopt, true, std::nullopt}));
-    EXPECT_EQ(t.seen, (R{true, std::nullopt, false, std::nullopt, std::nullopt, std::nullopt}));
+    EXPECT_EQ(t.result, (R{true, true, false, std::nullopt, true, std::nullopt}));
+    EXPECT_EQ(t.seen, (R{true, true, false, std::nullopt, std::nullopt, std::nullopt}));
     ASSERT_EQ(t.finalBelief.size(), 4u);
     EXPECT_EQ(t.finalBelief[0], 0.0);
     EXPECT_EQ(t.finalBelief[1], 0.6);
@@ -129,12 +91,14 @@ TEST(StudyAnalysis, ATrialHoldsItsPositionsWhatWasOrderedSeenAndBelievedAndBothP
     EXPECT_EQ(t.commits, 2);
     // The whole pattern (rows 1, 2, 5 present): 0.8208, 0.3249, 0.93636, 0.12852 of 2.21058.
     const double whole[] = {0.8208, 0.3249, 0.93636, 0.12852};
-    const double seen[] = {18, 7.2, 14.4, 0.6};
+    // By the end rows 1 and 2 present and row 3 absent had been seen: 10.8, 6.84, 12.24, 0.24 of
+    // 30.12.
+    const double seen[] = {10.8, 6.84, 12.24, 0.24};
     ASSERT_EQ(t.posteriorWhole.size(), 4u);
     ASSERT_EQ(t.posteriorSeen.size(), 4u);
     for (int d = 0; d < 4; ++d) {
         EXPECT_NEAR(t.posteriorWhole[d], whole[d] / 2.21058, 1e-12) << d;
-        EXPECT_NEAR(t.posteriorSeen[d], seen[d] / 40.2, 1e-12) << d;
+        EXPECT_NEAR(t.posteriorSeen[d], seen[d] / 30.12, 1e-12) << d;
     }
     // Trial 2's minutes are not known: no posterior given what was seen; bo never committed.
     EXPECT_TRUE(study.trials[1].posteriorSeen.empty());

@@ -48,7 +48,8 @@ Output validate(const fs::path& folder) {
                quotedArg(folder.string()));
 }
 
-// A study of both scenarios, both diagnosis modes, both strategies, exported into `out`.
+// A study of both scenarios, both diagnosis modes, both strategies, exported with its tidy files
+// into `out`.
 void exportStudy(LabStudy& s, const fs::path& out) {
     s.execute(
         "UPDATE [tblAppDefault] SET [DiagnoseAllDiseases] = '1', [InitToBaseRates] = '1', "
@@ -61,7 +62,7 @@ void exportStudy(LabStudy& s, const fs::path& out) {
                           "4", "--strategy", strategy, "--seed", "3", "--db", file});
         ASSERT_EQ(ran.exit, 0) << ran.err;
     }
-    auto exported = s.lab({"export", "--out", out.string(), "--db", file});
+    auto exported = s.lab({"export", "--tidy", "--out", out.string(), "--db", file});
     ASSERT_EQ(exported.exit, 0) << exported.err;
 }
 
@@ -79,6 +80,9 @@ TEST(DataPackage, TheLibrariesFindEveryRowCastAndEveryKeyResolved) {
         EXPECT_NE(result.text.find("\"" + lab::resourceName(table.table) + "\":"),
                   std::string::npos)
             << table.table << ": " << result.text;
+    for (const char* tidy : {"trials", "commits", "events"})
+        EXPECT_NE(result.text.find("\"" + std::string(tidy) + "\":"), std::string::npos)
+            << tidy << ": " << result.text;
     EXPECT_EQ(result.text.find("\"foreignKeys\":0"), std::string::npos) << result.text;
 }
 
