@@ -1,6 +1,7 @@
 // orvex-lab report on a simulated study of both demo scenarios: the PDF's text, read back with
 // pdftotext, holds what summary prints, every figure's axis names and the Brier score of the
-// last commits; the figures come out as images; the filters narrow the study.
+// last commits and the count of commits that named the actual disease; the figures come out as
+// images; the filters narrow the study.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -65,6 +66,19 @@ struct SimulatedStudy : LabStudy {
         EXPECT_TRUE(statement->step(row));
         return row.at(0).number();
     }
+    // The hypotheses of every commit that named the patient's actual disease.
+    std::int64_t namingActual(const std::string& setting) {
+        db::SqlCipherBackend backend(file, password);
+        auto connection = backend.open(true);
+        auto statement = connection->query(
+            "SELECT count(*) FROM [dataHypotheses] h JOIN [dataTrial] t ON t.[Subject] = "
+            "h.[Subject] AND t.[Trial] = h.[Trial] WHERE t.[Setting] = ? AND h.[Guess] = "
+            "t.[Disease]",
+            {setting});
+        std::vector<db::Value> row;
+        EXPECT_TRUE(statement->step(row));
+        return row.at(0).integer();
+    }
 };
 
 TEST(LabReport, ThePdfHoldsTheSummaryTheAxesAndTheBrierScoreOfEachScenario) {
@@ -86,20 +100,27 @@ TEST(LabReport, ThePdfHoldsTheSummaryTheAxesAndTheBrierScoreOfEachScenario) {
     EXPECT_EQ(rows, 1 + 2 + 2 + 1);
     for (const char* words :
          {"Scenario Clinic: 3 participants, 17 trials", "Scenario Emergency: 2 participants",
-          "Stated belief (probability)", "Share that was the actual disease",
-          "Episode (trial number)", "Score (points)", "Tests ordered (count)",
-          "Simulated time (minutes)", "Real time (seconds)"})
+          "Posterior of the actual disease given the tests seen (probability)",
+          "Stated belief in the actual disease (probability)", "Stated belief (probability)",
+          "Share that was the actual disease", "Episode (trial number)", "Score (points)",
+          "Tests ordered (count)", "Simulated time (minutes)", "Real time (seconds)"})
         EXPECT_NE(text.find(words), std::string::npos) << words;
     for (const char* setting : {"Clinic", "Emergency"}) {
+        const auto naming = s.namingActual(setting);
+        EXPECT_GT(naming, 0) << setting;
+        EXPECT_NE(text.find("Belief against the posterior given the tests seen: " +
+                            std::to_string(naming) + " commits"),
+                  std::string::npos)
+            << setting;
         char brier[32];
         std::snprintf(brier, sizeof brier, "Brier score %.3f", s.brier(setting));
         EXPECT_NE(text.find(brier), std::string::npos) << setting << ": " << brier;
     }
 
-    // Five figures a scenario, each an image of its own.
+    // Six figures a scenario, each an image of its own.
     std::vector<fs::path> images;
     for (const auto& entry : fs::directory_iterator(png)) images.push_back(entry.path());
-    EXPECT_EQ(images.size(), 10u);
+    EXPECT_EQ(images.size(), 12u);
     EXPECT_TRUE(fs::exists(png / "01-Clinic-calibration.png"));
     EXPECT_TRUE(fs::exists(png / "02-Emergency-real-time.png"));
     for (const auto& image : images) {
