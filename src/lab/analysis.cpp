@@ -74,9 +74,9 @@ private:
 
     std::unique_ptr<ScenarioContent> stored(const std::string& checksum) {
         static std::atomic<int> counter{0};
-        const fs::path folder = fs::temp_directory_path() /
-                                ("orvex-analysis-" + std::to_string(::getpid()) + "-" +
-                                 std::to_string(counter++));
+        const fs::path folder =
+            fs::temp_directory_path() /
+            ("orvex-analysis-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         std::error_code ignored;
         fs::remove_all(folder, ignored);
         fs::create_directories(folder);
@@ -102,7 +102,7 @@ private:
             std::ofstream out(folder / name, std::ios::binary);
             const auto& storage = row[1].storage();
             out << (std::holds_alternative<db::Bytes>(storage) ? std::get<db::Bytes>(storage).data
-                                                                : row[1].text());
+                                                               : row[1].text());
             ++tables;
         }
         if (tables == 0) return nullptr;
@@ -180,7 +180,8 @@ StudyAnalysis readStudyAnalysis(db::Connection& connection, const ExportChoice& 
         {
             std::map<std::pair<Key, std::string>, std::size_t> byEvent;
             auto events = connection.query(
-                "SELECT [Subject], [Trial], [EventID], [ActionNum], [SimMinutes], [TimeUtc], [Action] "
+                "SELECT [Subject], [Trial], [EventID], [ActionNum], [SimMinutes], [TimeUtc], "
+                "[Action] "
                 "FROM "
                 "[dataEvents] WHERE [Action] IN ('Diagnose', 'Testing') AND [Subject] IS NOT "
                 "NULL ORDER BY rowid",
@@ -193,8 +194,11 @@ StudyAnalysis readStudyAnalysis(db::Connection& connection, const ExportChoice& 
                 if (row[6].text() != "Diagnose") continue;
                 auto& list = commits[key];
                 byEvent[{key, row[2].text()}] = list.size();
-                list.push_back({static_cast<int>(row[3].integer()), row[2].text(),
-                                wholeOrNone(row[4]), row[5].text(), {}});
+                list.push_back({static_cast<int>(row[3].integer()),
+                                row[2].text(),
+                                wholeOrNone(row[4]),
+                                row[5].text(),
+                                {}});
             }
             auto hypotheses = connection.query(
                 "SELECT [Subject], [Trial], [EventID], [Number], [Order], [Guess], [Belief] FROM "
@@ -227,9 +231,9 @@ StudyAnalysis readStudyAnalysis(db::Connection& connection, const ExportChoice& 
                 trial.diseaseNames.resize(modDisease::maxDiseases);
             const int diseases = static_cast<int>(trial.diseaseNames.size());
             // The symptom rows: the last digits of the pattern stand for them.
-            const std::size_t rows = tables ? tables->rows.size()
-                                            : std::min(testResults[i].size(),
-                                                       trial.symptomNames.size());
+            const std::size_t rows =
+                tables ? tables->rows.size()
+                       : std::min(testResults[i].size(), trial.symptomNames.size());
             if (trial.symptomNames.size() > rows) trial.symptomNames.resize(rows);
             const std::string& pattern = testResults[i];
             trial.present.assign(rows, false);
@@ -277,10 +281,9 @@ StudyAnalysis readStudyAnalysis(db::Connection& connection, const ExportChoice& 
                 if (tables && commit.simMinutes && minutesKnown)
                     posterior = posteriorGivenSeen(tables->base, tables->rows, diseases, seen);
                 std::vector<Hypothesis> hypotheses = commit.hypotheses;
-                std::stable_sort(hypotheses.begin(), hypotheses.end(),
-                                 [](const Hypothesis& a, const Hypothesis& b) {
-                                     return a.order < b.order;
-                                 });
+                std::stable_sort(
+                    hypotheses.begin(), hypotheses.end(),
+                    [](const Hypothesis& a, const Hypothesis& b) { return a.order < b.order; });
                 for (const Hypothesis& h : hypotheses) {
                     CommitHypothesis out;
                     out.subject = trial.subject;
@@ -292,8 +295,8 @@ StudyAnalysis readStudyAnalysis(db::Connection& connection, const ExportChoice& 
                     out.disease = h.guess;
                     out.position = positionOf(trial.diseaseNames, h.guess);
                     out.belief = h.belief / 100.0;
-                    if (out.position >= 0 && static_cast<std::size_t>(out.position) <
-                                                 posterior.size())
+                    if (out.position >= 0 &&
+                        static_cast<std::size_t>(out.position) < posterior.size())
                         out.posteriorSeen = posterior[out.position];
                     out.actual = h.guess == disease[i];
                     out.testsSeen = testsSeen;

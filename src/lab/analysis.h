@@ -27,7 +27,7 @@ struct TrialAnalysis {
     // The participant's names of the disease positions D1..Dn and the symptom rows S1..Sn
     // (their term orders), as many as the scenario has.
     std::vector<std::string> diseaseNames, symptomNames;
-    int actual = -1;  // position of the actual disease; -1 when its name is no position's
+    int actual = -1;            // position of the actual disease; -1 when its name is no position's
     std::vector<bool> present;  // per symptom row, from TestResults
     // Per symptom row: the test was ordered, its result (true present) when ordered, and its
     // result once it had been shown by the trial's end.
@@ -57,15 +57,15 @@ struct CommitHypothesis {
     // Of this disease, given the tests seen at the commit; empty when the scenario or the
     // minutes are not known.
     std::optional<double> posteriorSeen;
-    bool actual = false;  // the hypothesis names the patient's disease
-    int testsSeen = 0;    // results shown by the commit
+    bool actual = false;                     // the hypothesis names the patient's disease
+    int testsSeen = 0;                       // results shown by the commit
     std::optional<std::int64_t> simMinutes;  // of the commit's Diagnose event
     std::string timeUtc;                     // of the commit's Diagnose event
 };
 
 struct StudyAnalysis {
-    std::vector<TrialAnalysis> trials;       // in recorded order
-    std::vector<CommitHypothesis> commits;   // by trial, commit, order
+    std::vector<TrialAnalysis> trials;      // in recorded order
+    std::vector<CommitHypothesis> commits;  // by trial, commit, order
 };
 
 // The chosen trials, read in one transaction on `connection`.

@@ -5,9 +5,9 @@
 // recorded.
 #include <gtest/gtest.h>
 
+#include "core/convert.h"
 #include "lab/analysis.h"
 #include "lab_study.h"
-#include "core/convert.h"
 
 namespace orvex {
 namespace {
@@ -156,8 +156,7 @@ TEST(StudyAnalysis, ASimulatedStudysWholePatternPosteriorIsThePDiseaseItRecorded
     auto trials = [&] {
         std::vector<db::Value> row;
         std::vector<std::string> pDisease;
-        auto statement =
-            connection->query("SELECT [pDisease] FROM [dataTrial] ORDER BY rowid", {});
+        auto statement = connection->query("SELECT [pDisease] FROM [dataTrial] ORDER BY rowid", {});
         while (statement->step(row)) pDisease.push_back(row[0].text());
         return pDisease;
     }();
