@@ -47,8 +47,8 @@ Figure beliefFigure(const std::vector<const StatedHypothesis*>& stated) {
     f.yAxis = "Stated belief in the actual disease (probability)";
     f.x = Range{0, 1};
     f.y = Range{0, 1};
-    f.diagonal = true;
-    Series points{"Hypotheses naming the actual disease", {}};
+    f.diagonal = "Belief = posterior";
+    Series points;
     std::set<std::tuple<std::string, int, int>> commits, naming;
     for (const StatedHypothesis* h : stated) {
         const auto commit = std::make_tuple(db::foldCase(h->subject), h->trial, h->commit);
@@ -57,11 +57,11 @@ Figure beliefFigure(const std::vector<const StatedHypothesis*>& stated) {
         naming.insert(commit);
         if (h->posteriorSeen) points.points.emplace_back(*h->posteriorSeen, h->belief);
     }
-    f.title = "Belief against the posterior given the tests seen: " +
-              std::to_string(points.points.size()) + " commits";
+    f.title = "Belief in the actual disease against its posterior";
+    points.name = std::to_string(points.points.size()) + " commits";
     if (commits.size() > naming.size())
-        f.title += ", " + std::to_string(commits.size() - naming.size()) +
-                   " not naming the actual disease";
+        points.name += "; " + std::to_string(commits.size() - naming.size()) +
+                       " did not name the actual disease";
     f.series.push_back(std::move(points));
     return f;
 }
@@ -76,7 +76,7 @@ Figure calibrationFigure(const std::vector<const StatedHypothesis*>& stated) {
     f.yAxis = "Share that was the actual disease (proportion)";
     f.x = Range{0, 1};
     f.y = Range{0, 1};
-    f.diagonal = true;
+    f.diagonal = "Belief = share";
     Series bins{"Bins of 0.1", {}};
     for (const CalibrationBin& b : calibrationBins(forecasts, 10))
         if (b.count) bins.points.emplace_back(b.meanBelief, b.shareActual);
@@ -96,7 +96,8 @@ Figure overEpisodes(std::string key, std::string title, std::string yAxis,
     f.xAxis = "Episode (trial number)";
     f.yAxis = std::move(yAxis);
     f.series = std::move(series);
-    f.wholeNumbers = true;
+    f.wholeX = true;
+    f.wholeY = true;
     return f;
 }
 

@@ -28,8 +28,8 @@ struct Figure {
     Kind kind = Kind::Lines;
     std::vector<Series> series;
     std::optional<Range> x, y;  // fixed ranges; otherwise fitted to the points
-    bool diagonal = false;      // the line y = x over the x range, where perfect answers lie
-    bool wholeNumbers = false;  // x is an episode number, labelled without decimals
+    std::string diagonal;       // names the line y = x, where perfect answers lie; empty: none
+    bool wholeX = false, wholeY = false;  // labelled as whole numbers
 };
 
 struct ScenarioFigures {

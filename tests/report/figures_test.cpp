@@ -56,10 +56,8 @@ TEST(ReportFigures, BeliefFigurePlotsEveryCommitNamingTheActualDisease) {
     ASSERT_EQ(belief.series.size(), 1u);
     const std::vector<std::pair<double, double>> points{{0.5, 0.6}, {0.8, 0.9}};
     EXPECT_EQ(belief.series[0].points, points);
-    EXPECT_EQ(belief.title,
-              "Belief against the posterior given the tests seen: 2 commits, 1 not naming the "
-              "actual disease");
-    EXPECT_TRUE(belief.diagonal);
+    EXPECT_EQ(belief.series[0].name, "2 commits; 1 did not name the actual disease");
+    EXPECT_EQ(belief.diagonal, "Belief = posterior");
 }
 
 TEST(ReportFigures, CalibrationTakesTheLastCommitsOnly) {
