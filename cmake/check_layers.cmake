@@ -1,7 +1,7 @@
 # Fails the build when a source folder includes a header of a layer above its own. The layers,
 # lowest first; a folder may include its own layer and the ones below it.
 #   base:    core ui database
-#   model:   run screens scenario simulation diagnosis scoring recording
+#   model:   run screens scenario simulation diagnosis scoring recording model
 #   shell:   shell
 #   desktop: desktop
 #   report:  report (the study report, which the lab tool links)
@@ -9,7 +9,7 @@
 set(layer_core 0)
 set(layer_ui 0)
 set(layer_database 0)
-foreach(folder run screens scenario simulation diagnosis scoring recording)
+foreach(folder run screens scenario simulation diagnosis scoring recording model)
   set(layer_${folder} 1)
 endforeach()
 set(layer_shell 2)

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "database/backend.h"
+#include "database/integrity_check.h"
 
 namespace orvex::db {
 namespace {
@@ -168,6 +169,9 @@ void bringUpToDate(Backend& backend, const std::filesystem::path& file) {
         return;
     }
     if (version == currentSchemaVersion) return;
+    // An upgrade writes every table; a damaged file is left as it is for its backup to replace.
+    if (auto fault = checkIntegrity(backend))
+        throw std::runtime_error("Cannot bring " + file.string() + " up to date: " + fault->what());
     try {
         auto connection = backend.open(false);
         // A reader of another program may hold the file for a moment.

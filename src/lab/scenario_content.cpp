@@ -143,6 +143,17 @@ std::vector<Finding> checkScenario(const ScenarioContent& content, const fs::pat
     const TableRows& vocabulary = content.of("tblVocabulary");
     const TableRows& patients = content.of("tblPatients");
     const TableRows& tests = content.of("tblTests");
+    const TableRows& treatmentTable = content.of("tblTreatments");
+
+    for (std::string& fault : scenarioTextFaults(content)) error(std::move(fault));
+    // The options the score's arithmetic takes only within their ranges.
+    for (std::size_t i = 0; i < options.rows.size(); ++i)
+        for (const OptionLimit& limit : optionLimits()) {
+            const db::Value value = options.cell(i, limit.field);
+            if (value.isNull()) continue;
+            std::string fault = optionRangeFault(options.rowText(i), limit.field, value.number());
+            if (!fault.empty()) error(std::move(fault));
+        }
 
     // The scenario list and the base-rate rows, both sorted by Setting as the program reads them.
     std::vector<std::string> settings;
@@ -184,11 +195,30 @@ std::vector<Finding> checkScenario(const ScenarioContent& content, const fs::pat
                                                  static_cast<int>(symptomTerms.size()),
                                                  static_cast<int>(symptomRows.size())});
         if (!lists.empty()) error(lists);
-        const std::string comma = termCommaFault(
-            setting,
-            std::vector<std::string>(diseaseTerms.begin(), diseaseTerms.begin() + diseaseNames),
-            symptomTerms);
+        const std::vector<std::string> dealt(diseaseTerms.begin(),
+                                             diseaseTerms.begin() + diseaseNames);
+        const std::string comma = termCommaFault(setting, dealt, symptomTerms);
         if (!comma.empty()) error(comma);
+        const std::string names = termNameFault(setting, dealt, symptomTerms);
+        if (!names.empty()) error(names);
+
+        // The setting's treatments, judged for its diseases as the program loads them.
+        std::vector<TreatmentCells> treatments;
+        for (std::size_t i = 0; i < treatmentTable.rows.size(); ++i) {
+            if (treatmentTable.cell(i, "Setting").text() != setting) continue;
+            TreatmentCells cells{treatmentTable.cell(i, "Type"), {}, {}};
+            for (int d = 0; d < diseases; ++d)
+                for (auto [sign, list] :
+                     {std::pair{"+", &cells.help}, std::pair{"-", &cells.hurt}}) {
+                    const std::string name = "D" + std::to_string(d + 1) + sign;
+                    list->push_back(treatmentTable.table->find(name)
+                                        ? StoredCell(treatmentTable.cell(i, name))
+                                        : std::nullopt);
+                }
+            treatments.push_back(std::move(cells));
+        }
+        const std::string treatmentFault = treatmentTableFault(setting, treatments);
+        if (!treatmentFault.empty()) error(treatmentFault);
 
         // The test lengths of the scenario's profile, one per symptom row.
         const std::string profile = options.cell(optionRow[index], "TestLengthSetting").text();
@@ -209,6 +239,22 @@ std::vector<Finding> checkScenario(const ScenarioContent& content, const fs::pat
                                static_cast<int>(symptomRows.size())});
             if (!fault.empty()) error(fault);
         }
+    }
+
+    // Every profile of test lengths, as the program loads the one a setting names.
+    std::vector<std::string> profiles;
+    for (std::size_t i = 0; i < tests.rows.size(); ++i) {
+        const std::string profile = tests.cell(i, "Setting").text();
+        if (std::find(profiles.begin(), profiles.end(), profile) == profiles.end())
+            profiles.push_back(profile);
+    }
+    for (const std::string& profile : profiles) {
+        std::vector<db::Value> lengths;
+        for (std::size_t i = 0; i < tests.rows.size(); ++i)
+            if (tests.cell(i, "Setting").text() == profile)
+                lengths.push_back(tests.cell(i, "Length"));
+        const std::string fault = testLengthFault(profile, lengths);
+        if (!fault.empty()) error(fault);
     }
 
     std::vector<PatientNumbers> numbers;

@@ -55,6 +55,10 @@ public:
 
 private:
     int rows() const;
+    // The length of row's test in whole simulated minutes, as its row shows it.
+    int testLength(int row) const;
+    // Shows the result of row's ordered test and frees Issue.
+    void deliverResult(int row);
     void showMessage(const std::string& text);
 
     Run& run_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -52,7 +53,7 @@ void makeVersion(TestDatabase& t, int version) {
 
 void upgrade(TestDatabase& t) {
     if (t.server)
-        db::preparePostgresDatabase(dynamic_cast<db::PostgresBackend&>(*t.backend), noContent);
+        db::upgradePostgresDatabase(dynamic_cast<db::PostgresBackend&>(*t.backend), noContent);
     else
         db::bringUpToDate(*t.backend, t.folder.databaseFile());
 }
@@ -95,6 +96,36 @@ std::vector<std::string> tableNames() {
     std::vector<std::string> names;
     for (const db::TableDescription* table : db::allTables()) names.emplace_back(table->table);
     return names;
+}
+
+// An upgrade writes every table: a damaged file of an older version is refused as it is.
+TEST(SchemaUpgrade, ADamagedFileOfAnOlderVersionIsRefusedAndLeftAsItIs) {
+    ORVEX_FILE_ONLY();
+    TestDatabase t(noContent);
+    makeVersionOne(t);
+    t.execute(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+        "INSERT INTO [dataEvents] ([EventID], [Input]) "
+        "SELECT 'jo01_' || i, substr(hex(zeroblob(60)), 1, 100) FROM n");
+    const auto size = std::filesystem::file_size(t.folder.databaseFile());
+    {
+        std::fstream out(t.folder.databaseFile(), std::ios::in | std::ios::out | std::ios::binary);
+        out.seekp(static_cast<std::streamoff>(size * 3 / 4 / 1024 * 1024 + 300));
+        out << std::string(512, '\x5a');
+    }
+    std::ifstream in(t.folder.databaseFile(), std::ios::binary);
+    const std::string before{std::istreambuf_iterator<char>(in), {}};
+    try {
+        upgrade(t);
+        ADD_FAILURE() << "a damaged file was upgraded";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("Cannot bring " + t.folder.databaseFile().string() +
+                                             " up to date: database disk image is malformed"),
+                  std::string::npos)
+            << e.what();
+    }
+    std::ifstream after(t.folder.databaseFile(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), before);
 }
 
 TEST(SchemaUpgrade, VersionOneGetsSubjectAndTrialWhereTheKeyNamesOneEpisodeAndNothingElseChanges) {

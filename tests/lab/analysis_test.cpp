@@ -97,7 +97,9 @@ TEST(StudyAnalysis, EachHypothesisGetsThePosteriorGivenTheTestsSeenByItsCommit) 
         EXPECT_EQ(h.position, e.position);
         EXPECT_DOUBLE_EQ(h.belief, e.belief);
         ASSERT_EQ(h.posteriorSeen.has_value(), e.posterior.has_value());
-        if (e.posterior) EXPECT_NEAR(*h.posteriorSeen, *e.posterior, 1e-12);
+        if (e.posterior) {
+            EXPECT_NEAR(*h.posteriorSeen, *e.posterior, 1e-12);
+        }
         EXPECT_EQ(h.actual, e.actual);
         EXPECT_EQ(h.testsSeen, e.testsSeen);
     }

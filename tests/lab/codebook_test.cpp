@@ -210,7 +210,7 @@ TEST(Codebook, EveryFormatItStatesHoldsForEveryRowOfARecordedStudy) {
     LabStudy s;
     // The second scenario judges every disease from the base rates.
     s.execute(
-        "UPDATE [tblAppDefault] SET [DiagnoseAllDiseases] = 1, [InitToBaseRates] = 1, "
+        "UPDATE [tblAppDefault] SET [DiagnoseAllDiseases] = '1', [InitToBaseRates] = '1', "
         "[Time] = 1, [SimRate] = 2 WHERE [Setting] = 'Emergency'");
     s.execute("UPDATE [tblAppDefault] SET [Time] = 1, [SimRate] = 2 WHERE [Setting] = 'Clinic'");
     // Each study in a file of its own, made by simulate (which need not wait for the disk).
