@@ -158,7 +158,7 @@ void exportFiltered() {
                 ->execute("CREATE DATABASE orvex");
             db::PostgresBackend pg(testing::serverSettings(name, "orvex"));
             db::preparePostgresDatabase(pg, "SELECT 1;");
-            lab::copyStudy(backend, pg);
+            lab::copyStudy(backend, {&pg, "orvex", true});
             exportBoth(pg, dir / "server", "pg-");
         } catch (const std::exception& e) {
             std::printf("pg-export-filtered-ratio n/a (%s)\n", e.what());

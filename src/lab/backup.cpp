@@ -54,7 +54,8 @@ int backupCommand(Console& c, const db::AppFolder& folder, const Arguments& args
     if (out.empty()) throw UsageError("give --out DIR, the folder to create");
     Study study(folder, args.has("db") ? fs::absolute(args.value("db")) : fs::path());
     std::vector<TableCopy> copies;
-    writeFolder(out, [&](const fs::path& temporary) {
+    // A backup holds its own password, so only its owner may read it.
+    writeFolder(out, Sharing::owner, [&](const fs::path& temporary) {
         const db::AppFolder target{temporary};
         const std::string password = db::freshPassword();
         writeConfig(target.configFile(), password);

@@ -104,8 +104,8 @@ std::string resourceJson(const PackageResource& resource,
         "true, \"lineTerminator\": \"\\r\\n\", \"header\": true},\n";
     out += "      \"schema\": {\n        \"fields\": [\n";
     for (std::size_t i = 0; i < table.fields.size(); ++i)
-        out += fieldJson(table.fields[i], "          ") +
-               (i + 1 < table.fields.size() ? ",\n" : "\n");
+        out +=
+            fieldJson(table.fields[i], "          ") + (i + 1 < table.fields.size() ? ",\n" : "\n");
     out += "        ],\n        \"missingValues\": [\"\"]";
     if (resource.keysHold && !table.primaryKey.empty())
         out += ",\n        \"primaryKey\": " + list(table.primaryKey);

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/version.h"
 #include "database/case_fold.h"
@@ -237,7 +238,8 @@ int scenarioCommand(Console& c, const db::AppFolder& folder, const Arguments& ar
         return exitFinding;
     }
     // The program reads the scenario at every start; it must not be running while it changes.
-    db::WriterLock oneWriter(study.file);
+    std::optional<db::WriterLock> oneWriter;
+    if (!study.onServer()) oneWriter.emplace(study.file);
     withConnection(study.backend(), false,
                    [&](db::Connection& connection) { replaceScenario(connection, content); });
     std::size_t rows = 0;

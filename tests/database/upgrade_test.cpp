@@ -102,7 +102,7 @@ std::vector<std::string> tableNames() {
 TEST(SchemaUpgrade, ADamagedFileOfAnOlderVersionIsRefusedAndLeftAsItIs) {
     ORVEX_FILE_ONLY();
     TestDatabase t(noContent);
-    makeVersionOne(t);
+    makeVersion(t, 1);
     t.execute(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
         "INSERT INTO [dataEvents] ([EventID], [Input]) "

@@ -209,7 +209,7 @@ TEST(LabCommands, FormulaLikeTextsAreExactByDefaultAndMarkedForASpreadsheet) {
     for (std::size_t i = 0; i < notes.size(); ++i)
         s.execute(
             "INSERT INTO [dataGetSymptoms] ([EventID], [ListItem], [FromIntro], [Deleted], "
-            "[Subject], [Trial]) VALUES (?, ?, 0, 0, '-jo', 1)",
+            "[Subject], [Trial]) VALUES (?, ?, '0', '0', '-jo', 1)",
             {"-jo01_" + std::to_string(i + 1), notes[i].first});
     s.execute(
         "INSERT INTO [SubjectInfo] ([Subject], [Age], [History]) VALUES ('-jo', '-5', '=1+1')");

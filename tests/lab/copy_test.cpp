@@ -196,7 +196,7 @@ TEST(Copy, AHalfFilledTargetIsRefusedByTheCopyAndByAStation) {
     }
     const fs::path fileFolder = s.dir / "half-file";
     fs::create_directories(fileFolder);
-    std::ofstream(fileFolder / "orvex.conf") << "[database]\npassword = Half-pass3\n";
+    testing::writePrivateFile(fileFolder / "orvex.conf", "[database]\npassword = Half-pass3\n");
     db::SqlCipherBackend::create(
         db::AppFolder{fileFolder}.databaseFile(), "Half-pass3",
         db::schemaScript() + "\nINSERT INTO [dataGetTests] ([EventID]) VALUES ('x');");

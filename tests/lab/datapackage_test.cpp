@@ -51,7 +51,7 @@ Output validate(const fs::path& folder) {
 // A study of both scenarios, both diagnosis modes, both strategies, exported into `out`.
 void exportStudy(LabStudy& s, const fs::path& out) {
     s.execute(
-        "UPDATE [tblAppDefault] SET [DiagnoseAllDiseases] = 1, [InitToBaseRates] = 1, "
+        "UPDATE [tblAppDefault] SET [DiagnoseAllDiseases] = '1', [InitToBaseRates] = '1', "
         "[Time] = 1, [SimRate] = 2 WHERE [Setting] = 'Emergency'");
     s.execute("UPDATE [tblAppDefault] SET [Time] = 1, [SimRate] = 2 WHERE [Setting] = 'Clinic'");
     const std::string file = (s.dir / "study.db").string();

@@ -324,6 +324,8 @@ TEST(ScenarioFiles, EachDamagedCellIsRefusedWithItsPlaceAndNothingIsWritten) {
 
 // The same check judges the study's own database, whatever wrote its rows.
 TEST(ScenarioFiles, CheckRefusesDamagedRowsOfTheDatabaseNamingTableRowAndColumn) {
+    // A server refuses most of these values itself (no NaN lengths, bytes that are not UTF-8).
+    ORVEX_FILE_ONLY();
     const std::pair<const char*, std::string> cases[] = {
         {"UPDATE [tblTests] SET [Length] = -30 WHERE rowid = 1",
          "tblTests, row 1 of the profile \"Clinic\", column Length holds -30"},
@@ -410,7 +412,7 @@ TEST(ScenarioFiles, ImportOnAServerLeavesRunningStationsOnTheScenarioTheyLoaded)
     s.execute("UPDATE [tblAppDefault] SET [ShowOptions] = '0'");
     s.scriptLogin("jo", "Clinic");
     s.app->startup.load();
-    const std::string before = s.app->conditions.scenarioChecksum;
+    const std::string before = s.app->run.conditions.scenarioChecksum;
 
     const fs::path dir = s.dir / "scenario";
     ASSERT_EQ(s.lab({"scenario", "export", dir.string()}).exit, 0);
@@ -428,7 +430,7 @@ TEST(ScenarioFiles, ImportOnAServerLeavesRunningStationsOnTheScenarioTheyLoaded)
     ASSERT_EQ(imported.exit, 0) << imported.err;
 
     // The running station's next trial: the scenario it loaded, under its checksum.
-    s.app->patient.setOutcome("Dead");
+    s.app->model.patient.setOutcome("Dead");
     s.app->cycle.endPatient();
     s.app->main().cmdNextPatient.click();
     auto trials = s.rows(
@@ -441,7 +443,7 @@ TEST(ScenarioFiles, ImportOnAServerLeavesRunningStationsOnTheScenarioTheyLoaded)
     s.app = std::make_unique<App>(s.host, *s.database, s.random, s.folder);
     s.scriptLogin("ann", "Clinic");
     s.app->startup.load();
-    const std::string after = s.app->conditions.scenarioChecksum;
+    const std::string after = s.app->run.conditions.scenarioChecksum;
     EXPECT_NE(after, before);
     auto annTrial =
         s.rows("SELECT [ScenarioChecksum] FROM [dataConditions] WHERE [Subject] = 'ann'");

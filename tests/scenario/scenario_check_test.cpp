@@ -41,8 +41,8 @@ struct Content {
 // own test-length profile.
 void loadScenario(TestModel& t, bool newSubject) {
     testing::enterScenario(t, "jo", "Ward", 0, newSubject);
-    t.model->tests.loadTestTimes("Ward");
-    t.model->treatments.loadTreatments();
+    t.harness->model.tests.loadTestTimes("Ward");
+    t.harness->model.treatments.loadTreatments();
 }
 
 std::string storedOrders(const std::string& diseases, const std::string& tests) {
@@ -331,10 +331,10 @@ TEST(ScenarioCheck, LengthsAndChancesAtTheEdgesOfTheirRangesLoadWithoutAMessage)
     loadScenario(t, true);
     EXPECT_TRUE(t.host.shown.empty());
     std::vector<std::string> lengths;
-    for (auto& label : t.model->main().lblTestTime) lengths.push_back(label.caption());
+    for (auto& label : t.harness->main().lblTestTime) lengths.push_back(label.caption());
     EXPECT_EQ(lengths, (std::vector<std::string>{"30", "45", "0", "1440", "12.5", "60"}));
-    ASSERT_EQ(t.model->treatments.treatments.size(), 2u);
-    EXPECT_EQ(t.model->treatments.treatments[0].hurt[1], 100);
+    ASSERT_EQ(t.harness->model.treatments.treatments.size(), 2u);
+    EXPECT_EQ(t.harness->model.treatments.treatments[0].hurt[1], 100);
 }
 
 TEST(ScenarioCheck, BaseRatesOffOneHundredWarnOnceAndLoadAsTheyAre) {

@@ -185,25 +185,26 @@ TEST_F(Tests, ATestOfNoLengthShowsItsResultWhenOrdered) {
         SCOPED_TRACE(std::string(c.length) + " minutes, ordered after " +
                      std::to_string(c.minutes));
         TestModel m;
-        testing::ModelRun& r = *m.model;
+        testing::ModelRun& r = *m.harness;
         testing::enterScenario(m, "jo", "Clinic", 0, true);
         m.execute("UPDATE [tblTests] SET [Length] = " + std::string(c.length) + " WHERE rowid = 2");
-        r.tests.loadTestTimes("Clinic");
-        r.patient.presentNextPatient();
-        r.tests.setupPatientTests();
-        r.episode.running = true;
-        r.episode.diagnosisStateId = "jo01_00";
+        r.model.tests.loadTestTimes("Clinic");
+        r.model.patient.presentNextPatient();
+        r.model.tests.setupPatientTests();
+        r.run.episode.running = true;
+        r.run.episode.diagnosisStateId = "jo01_00";
         std::int16_t hour = 8, minute = 0;
-        r.clock.startClock(hour, minute, 4, 5);
+        r.model.clock.startClock(hour, minute, 4, 5);
         frmOrvex& screen = r.main();
-        screen.cmdIssue.onClick = [&] { r.tests.cmdIssue_Click(); };
-        for (int i = 0; i < c.minutes; ++i) screen.lblClock.setCaption(r.clock.tickClock());
-        const std::string clock = modClock::formatClock(r.clock.clockHour, r.clock.clockMinute);
+        screen.cmdIssue.onClick = [&] { r.model.tests.cmdIssue_Click(); };
+        for (int i = 0; i < c.minutes; ++i) screen.lblClock.setCaption(r.model.clock.tickClock());
+        const std::string clock =
+            modClock::formatClock(r.model.clock.clockHour, r.model.clock.clockMinute);
 
         screen.optTest[1].click();
         screen.cmdIssue.click();
-        const std::string state = r.patient.patientSymptoms[1].state;
-        EXPECT_TRUE(r.tests.tests[1].done);
+        const std::string state = r.model.patient.patientSymptoms[1].state;
+        EXPECT_TRUE(r.model.tests.tests[1].done);
         EXPECT_EQ(screen.lblTestResult[1].caption(), state);
         EXPECT_EQ(screen.lblTestMessage.caption(),
                   screen.optTest[1].caption() + " test completed, result: " + state);
@@ -214,7 +215,7 @@ TEST_F(Tests, ATestOfNoLengthShowsItsResultWhenOrdered) {
         // The next test is ordered at once, and the delivered one is not delivered again.
         screen.optTest[0].click();
         screen.cmdIssue.click();
-        EXPECT_EQ(r.episode.testCount, 2);
+        EXPECT_EQ(r.run.episode.testCount, 2);
         EXPECT_FALSE(screen.cmdIssue.enabled());
     }
 }
