@@ -340,30 +340,19 @@ int reportCommand(Console& c, const db::AppFolder& folder, const Arguments& args
     if (!args.positional.empty()) return usage(c, "report", "unexpected " + args.positional[0]);
     if (args.value("out").empty()) throw UsageError("give --out FILE.pdf, the report to write");
     const ExportChoice choice{args.values("subject"), args.values("setting")};
-    std::unique_ptr<Study> study;
-    std::unique_ptr<db::PostgresBackend> server;
-    db::Backend* from = nullptr;
-    std::string source;
-    if (!args.has("db") && fs::exists(folder.configFile()) &&
-        db::readDatabaseConfig(folder.configFile()).kind == db::DatabaseConfig::Kind::Server) {
-        server = std::make_unique<db::PostgresBackend>(
-            db::readDatabaseConfig(folder.configFile()).server);
-        from = server.get();
-        source = server->describe();
-    } else {
-        study = std::make_unique<Study>(folder, databaseOption(args));
-        from = &study->backend();
-        source = study->file.string();
-    }
+    Study study(folder, databaseOption(args));
     report::StudyRecord record;
-    withConnection(*from, true, [&](db::Connection& connection) {
+    withConnection(study.backend(), true, [&](db::Connection& connection) {
         record = readReportRecord(connection, choice);
     });
     const fs::path out = fs::absolute(args.value("out")).lexically_normal();
     const fs::path png =
         args.has("png") ? fs::absolute(args.value("png")).lexically_normal() : fs::path();
-    const auto outcome =
-        report::writeReport(record, {out, png, source, {choice.subjects, choice.settings}});
+    const auto outcome = report::writeReport(record, {out,
+                                                      png,
+                                                      study.name(),
+                                                      {choice.subjects, choice.settings},
+                                                      sharingOf(folder.root) == Sharing::group});
     c.out << "Wrote the report of " << record.trials.size() << " trials, " << outcome.pages
           << " pages, to " << out.string() << "\n";
     if (!png.empty())

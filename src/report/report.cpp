@@ -16,6 +16,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -323,6 +324,14 @@ void firstPage(PdfPages& pages, const StudyRecord& record, const ReportRequest& 
     pages.table(summaryTable(groups), {2});
 }
 
+// An empty file with the rights it keeps, made before anything is written into it.
+void createWithRights(const fs::path& file, fs::perms rights) {
+    { std::ofstream create(file, std::ios::binary | std::ios::trunc); }
+    std::error_code error;
+    fs::permissions(file, rights, error);
+    if (error || !fs::exists(file)) throw std::runtime_error("Cannot write " + file.string() + ".");
+}
+
 }  // namespace
 
 ReportOutcome writeReport(const StudyRecord& record, const ReportRequest& request) {
@@ -331,15 +340,24 @@ ReportOutcome writeReport(const StudyRecord& record, const ReportRequest& reques
     ReportOutcome outcome;
     const auto scenarios = scenarioFigures(record);
 
-    if (!request.pngFolder.empty()) {
+    using fs::perms;
+    const perms fileRights = request.groupMayRead
+                                 ? perms::owner_read | perms::owner_write | perms::group_read
+                                 : perms::owner_read | perms::owner_write;
+    const perms folderRights = request.groupMayRead
+                                   ? perms::owner_all | perms::group_read | perms::group_exec
+                                   : perms::owner_all;
+    if (!request.pngFolder.empty() && !fs::is_directory(request.pngFolder)) {
         std::error_code error;
         fs::create_directories(request.pngFolder, error);
-        if (!fs::is_directory(request.pngFolder))
+        if (!error) fs::permissions(request.pngFolder, folderRights, error);
+        if (error || !fs::is_directory(request.pngFolder))
             throw std::runtime_error("Cannot make the folder " + request.pngFolder.string() + ".");
     }
     fs::path part = request.pdf;
     part += ".part";
     try {
+        createWithRights(part, fileRights);
         QPdfWriter writer(q(part.string()));
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
@@ -390,6 +408,7 @@ ReportOutcome writeReport(const StudyRecord& record, const ReportRequest& reques
                     std::snprintf(prefix, sizeof prefix, "%02d-", ordinal);
                     const fs::path file = request.pngFolder / (prefix + fileSafe(s.setting) + "-" +
                                                                s.figures[i].key + ".png");
+                    createWithRights(file, fileRights);
                     if (!image.save(q(file.string()), "PNG"))
                         throw std::runtime_error("Cannot write " + file.string() + ".");
                     outcome.images.push_back(file);

@@ -91,6 +91,11 @@ TEST(LabReport, ThePdfHoldsTheSummaryTheAxesAndTheBrierScoreOfEachScenario) {
     ASSERT_EQ(run.exit, 0) << run.err;
     EXPECT_NE(run.out.find("Wrote the report of 29 trials"), std::string::npos) << run.out;
     EXPECT_FALSE(fs::exists(pdf.string() + ".part"));
+    // Participants' records: the owner's alone, as every file the tool writes.
+    const auto ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+    EXPECT_EQ(fs::status(pdf).permissions(), ownerOnly);
+    EXPECT_EQ(fs::status(png).permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::status(png / "01-Clinic-score.png").permissions(), ownerOnly);
 
     const std::string text = collapsed(pdfText(pdf));
     std::istringstream lines(summary.out);
