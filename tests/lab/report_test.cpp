@@ -133,6 +133,30 @@ TEST(LabReport, ThePdfHoldsTheSummaryTheAxesAndTheBrierScoreOfEachScenario) {
     }
 }
 
+// Without --db the report reads the study where the folder's orvex.conf keeps it: its file, or
+// on the server pass the lab's server.
+TEST(LabReport, ReadsTheStudyTheFoldersConfigNames) {
+    LabStudy s;
+    s.execute(
+        "INSERT INTO [dataTrial] ([Subject], [Setting], [Trial], [Disease], [Score], [Result], "
+        "[Tests], [SimTime], [ActualTime]) VALUES "
+        "('jo', 'Clinic', 1, 'Flu', 1020, 'Saved', 2, '01:30', '0:45'), "
+        "('jo', 'Clinic', 2, 'Flu', 1010, 'Dead', 1, '00:40', '0:20'), "
+        "('ann', 'Emergency', 1, 'Cold', 990, NULL, NULL, NULL, NULL)");
+    auto summary = s.lab({"summary"});
+    ASSERT_EQ(summary.exit, 0) << summary.err;
+    const fs::path pdf = s.dir / "study.pdf";
+    auto run = s.lab({"report", "--out", pdf.string()});
+    ASSERT_EQ(run.exit, 0) << run.err;
+    EXPECT_NE(run.out.find("report of 3 trials"), std::string::npos) << run.out;
+    const std::string text = collapsed(pdfText(pdf));
+    std::istringstream lines(summary.out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_NE(text.find(collapsed(line)), std::string::npos) << line << "\n" << text;
+    EXPECT_NE(text.find("jo Clinic 2 1020 -> 1010 Saved 1, Dead 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("ann Emergency 1 990 -> 990 unfinished 1"), std::string::npos) << text;
+}
+
 TEST(LabReport, FiltersNarrowTheStudyAndMistakesAreRefused) {
     SimulatedStudy s;
     const fs::path pdf = s.dir / "emergency.pdf";
