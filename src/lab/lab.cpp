@@ -22,6 +22,7 @@
 #include "lab/output_folder.h"
 #include "lab/record_check.h"
 #include "lab/replay.h"
+#include "lab/report_record.h"
 #include "lab/scenario_content.h"
 #include "lab/server.h"
 #include "lab/simulate.h"
@@ -152,10 +153,12 @@ const char* const reportHelp =
     "\n"
     "Writes a study report as a PDF file: a first page with the participants, trials, endings\n"
     "and scores per scenario and per participant (the figures of summary), then per scenario\n"
-    "the calibration of the last diagnosis commits (binned stated belief against the share\n"
-    "that named the actual disease, with the Brier score), the score, the tests ordered and\n"
-    "the simulated and real time over the episodes of every participant. Reads the database\n"
-    "the folder's orvex.conf names, a file or a server. Needs no display.\n"
+    "the stated belief in the actual disease against its probability given the tests seen at\n"
+    "each commit that named it, the calibration of the last diagnosis commits (binned stated\n"
+    "belief against the share that named the actual disease, with the Brier score), and the\n"
+    "score, the tests ordered and the simulated and real time over the episodes of every\n"
+    "participant. Reads the database the folder's orvex.conf names, a file or a server.\n"
+    "Needs no display.\n"
     "\n"
     "  --out FILE.pdf   the report to write (replaced whole, never left half-written)\n"
     "  --png DIR        also each figure as a PNG image in DIR (made when missing)\n"
@@ -328,11 +331,11 @@ int checkCommand(Console& c, const db::AppFolder& folder, const Arguments& args)
 int summaryCommand(Console& c, const db::AppFolder& folder, const Arguments& args) {
     if (!args.positional.empty()) return usage(c, "summary", "unexpected " + args.positional[0]);
     Study study(folder, databaseOption(args));
-    report::StudyRecord record;
+    std::vector<report::TrialRecord> trials;
     withConnection(study.backend(), true, [&](db::Connection& connection) {
-        record = report::readStudyRecord(connection, {});
+        trials = report::readTrials(connection, {});
     });
-    const auto groups = report::summarize(record.trials);
+    const auto groups = report::summarize(trials);
     if (groups.empty()) {
         c.out << "No trials are recorded.\n";
         return exitSuccess;
@@ -345,30 +348,20 @@ int summaryCommand(Console& c, const db::AppFolder& folder, const Arguments& arg
 int reportCommand(Console& c, const db::AppFolder& folder, const Arguments& args) {
     if (!args.positional.empty()) return usage(c, "report", "unexpected " + args.positional[0]);
     if (args.value("out").empty()) throw UsageError("give --out FILE.pdf, the report to write");
-    const report::StudyFilter filter{args.values("subject"), args.values("setting")};
-    std::unique_ptr<Study> study;
-    std::unique_ptr<db::PostgresBackend> server;
-    db::Backend* from = nullptr;
-    std::string source;
-    if (!args.has("db") && fs::exists(folder.configFile()) &&
-        db::readDatabaseConfig(folder.configFile()).kind == db::DatabaseConfig::Kind::Server) {
-        server = std::make_unique<db::PostgresBackend>(
-            db::readDatabaseConfig(folder.configFile()).server);
-        from = server.get();
-        source = server->describe();
-    } else {
-        study = std::make_unique<Study>(folder, databaseOption(args));
-        from = &study->backend();
-        source = study->file.string();
-    }
+    const ExportChoice choice{args.values("subject"), args.values("setting")};
+    Study study(folder, databaseOption(args));
     report::StudyRecord record;
-    withConnection(*from, true, [&](db::Connection& connection) {
-        record = report::readStudyRecord(connection, filter);
+    withConnection(study.backend(), true, [&](db::Connection& connection) {
+        record = readReportRecord(connection, choice);
     });
     const fs::path out = fs::absolute(args.value("out")).lexically_normal();
     const fs::path png =
         args.has("png") ? fs::absolute(args.value("png")).lexically_normal() : fs::path();
-    const auto outcome = report::writeReport(record, {out, png, source, filter});
+    const auto outcome = report::writeReport(record, {out,
+                                                      png,
+                                                      study.name(),
+                                                      {choice.subjects, choice.settings},
+                                                      sharingOf(folder.root) == Sharing::group});
     c.out << "Wrote the report of " << record.trials.size() << " trials, " << outcome.pages
           << " pages, to " << out.string() << "\n";
     if (!png.empty())

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <set>
+#include <tuple>
 
 #include "database/case_fold.h"
 #include "report/calibration.h"
@@ -37,16 +39,44 @@ std::string fixed(double value, int decimals) {
     return text;
 }
 
+Figure beliefFigure(const std::vector<const StatedHypothesis*>& stated) {
+    Figure f;
+    f.key = "belief-posterior";
+    f.kind = Figure::Kind::Points;
+    f.xAxis = "Posterior of the actual disease given the tests seen (probability)";
+    f.yAxis = "Stated belief in the actual disease (probability)";
+    f.x = Range{0, 1};
+    f.y = Range{0, 1};
+    f.diagonal = "Belief = posterior";
+    Series points;
+    std::set<std::tuple<std::string, int, int>> commits, naming;
+    for (const StatedHypothesis* h : stated) {
+        const auto commit = std::make_tuple(db::foldCase(h->subject), h->trial, h->commit);
+        commits.insert(commit);
+        if (!h->actual) continue;
+        naming.insert(commit);
+        if (h->posteriorSeen) points.points.emplace_back(*h->posteriorSeen, h->belief);
+    }
+    f.title = "Belief in the actual disease against its posterior";
+    points.name = std::to_string(points.points.size()) + " commits";
+    if (commits.size() > naming.size())
+        points.name += "; " + std::to_string(commits.size() - naming.size()) +
+                       " did not name the actual disease";
+    f.series.push_back(std::move(points));
+    return f;
+}
+
 Figure calibrationFigure(const std::vector<const StatedHypothesis*>& stated) {
     std::vector<Forecast> forecasts;
-    for (const StatedHypothesis* h : stated) forecasts.push_back({h->belief / 100.0, h->actual});
+    for (const StatedHypothesis* h : stated)
+        if (h->lastCommit) forecasts.push_back({h->belief, h->actual});
     Figure f;
     f.key = "calibration";
     f.xAxis = "Stated belief (probability)";
-    f.yAxis = "Share that was the actual disease";
+    f.yAxis = "Share that was the actual disease (proportion)";
     f.x = Range{0, 1};
     f.y = Range{0, 1};
-    f.diagonal = true;
+    f.diagonal = "Belief = share";
     Series bins{"Bins of 0.1", {}};
     for (const CalibrationBin& b : calibrationBins(forecasts, 10))
         if (b.count) bins.points.emplace_back(b.meanBelief, b.shareActual);
@@ -66,7 +96,8 @@ Figure overEpisodes(std::string key, std::string title, std::string yAxis,
     f.xAxis = "Episode (trial number)";
     f.yAxis = std::move(yAxis);
     f.series = std::move(series);
-    f.wholeNumbers = true;
+    f.wholeX = true;
+    f.wholeY = true;
     return f;
 }
 
@@ -80,7 +111,7 @@ std::vector<ScenarioFigures> scenarioFigures(const StudyRecord& record) {
         if (!trials.count(t.setting)) settings.push_back(t.setting);
         trials[t.setting].push_back(&t);
     }
-    for (const StatedHypothesis& h : record.lastCommits) stated[h.setting].push_back(&h);
+    for (const StatedHypothesis& h : record.hypotheses) stated[h.setting].push_back(&h);
 
     std::vector<ScenarioFigures> out;
     for (const std::string& setting : settings) {
@@ -88,6 +119,7 @@ std::vector<ScenarioFigures> scenarioFigures(const StudyRecord& record) {
         ScenarioFigures s;
         s.setting = setting;
         s.trials = static_cast<int>(episodes.size());
+        s.figures.push_back(beliefFigure(stated[setting]));
         s.figures.push_back(calibrationFigure(stated[setting]));
         // A row left started holds the score before its episode, not after it.
         auto score = perParticipant(episodes, [](const TrialRecord& t) -> std::optional<double> {

@@ -28,8 +28,8 @@ struct Figure {
     Kind kind = Kind::Lines;
     std::vector<Series> series;
     std::optional<Range> x, y;  // fixed ranges; otherwise fitted to the points
-    bool diagonal = false;      // the line y = x over the x range, where perfect answers lie
-    bool wholeNumbers = false;  // x is an episode number, labelled without decimals
+    std::string diagonal;       // names the line y = x, where perfect answers lie; empty: none
+    bool wholeX = false, wholeY = false;  // labelled as whole numbers
 };
 
 struct ScenarioFigures {
@@ -39,9 +39,10 @@ struct ScenarioFigures {
     std::vector<Figure> figures;
 };
 
-// One entry per scenario in the order first met, each with its figures: calibration of the last
-// commits, score, tests ordered, simulated and real time per episode, each over the episodes of
-// every participant.
+// One entry per scenario in the order first met, each with its figures: the belief in the actual
+// disease against its posterior given the tests seen, at every commit that named it; calibration
+// of the last commits; score, tests ordered, simulated and real time over the episodes of every
+// participant.
 std::vector<ScenarioFigures> scenarioFigures(const StudyRecord& record);
 
 }  // namespace orvex::report

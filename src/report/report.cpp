@@ -16,6 +16,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -61,13 +62,25 @@ QFont textFont(double points, bool bold = false) {
     return font;
 }
 
-// Axis range fitted to `values` with a little room on each side; 0..1 without values.
+// Axis range fitted to the values from `low` to `high` with a little room on each side, never
+// below 0 for values that are not; 0..1 without values.
 Range fitted(double low, double high, bool whole) {
     if (low > high) return {0, 1};
-    if (low == high) return whole ? Range{low - 1, high + 1} : Range{low - 0.5, high + 0.5};
-    const double room = (high - low) * 0.05;
-    if (whole) return {std::floor(low - room), std::ceil(high + room)};
-    return {low - room, high + room};
+    const double room = low == high ? (whole ? 1 : 0.5) : (high - low) * 0.05;
+    Range r{low - room, high + room};
+    if (whole) r = {std::floor(r.from), std::ceil(r.to)};
+    if (low >= 0) r.from = std::max(r.from, 0.0);
+    return r;
+}
+
+// Ticks at whole numbers: 1, 2 or 5 times a power of ten apart, at most eight intervals.
+void wholeTicks(QValueAxis* axis, const Range& r) {
+    axis->setLabelFormat("%d");
+    axis->setTickType(QValueAxis::TicksDynamic);
+    double step = 1;
+    for (int i = 0; (r.to - r.from) / step > 8; ++i) step *= i % 3 == 1 ? 2.5 : 2;
+    axis->setTickInterval(step);
+    axis->setTickAnchor(0);
 }
 
 QChart* drawChart(const Figure& figure) {
@@ -90,8 +103,8 @@ QChart* drawChart(const Figure& figure) {
             ++points;
         }
     chart->setTitle(q(figure.title) + (points ? "" : " (nothing to show)"));
-    const Range xRange = figure.x ? *figure.x : fitted(xLow, xHigh, figure.wholeNumbers);
-    const Range yRange = figure.y ? *figure.y : fitted(yLow, yHigh, false);
+    const Range xRange = figure.x ? *figure.x : fitted(xLow, xHigh, figure.wholeX);
+    const Range yRange = figure.y ? *figure.y : fitted(yLow, yHigh, figure.wholeY);
 
     auto* xAxis = new QValueAxis;
     auto* yAxis = new QValueAxis;
@@ -100,27 +113,18 @@ QChart* drawChart(const Figure& figure) {
     for (QValueAxis* axis : {xAxis, yAxis}) {
         axis->setTitleFont(textFont(8.5));
         axis->setLabelsFont(textFont(7.5));
+        axis->setTickCount(6);
     }
     xAxis->setRange(xRange.from, xRange.to);
     yAxis->setRange(yRange.from, yRange.to);
-    if (!figure.y) yAxis->applyNiceNumbers();
-    if (figure.wholeNumbers) {
-        xAxis->setLabelFormat("%d");
-        xAxis->setTickType(QValueAxis::TicksDynamic);
-        const double span = xRange.to - xRange.from;
-        const double step = std::max(1.0, std::pow(10.0, std::floor(std::log10(span / 2))));
-        xAxis->setTickInterval(span / step > 8 ? step * (span / step > 16 ? 5 : 2) : step);
-        xAxis->setTickAnchor(0);
-    } else {
-        xAxis->setTickCount(6);
-    }
-    yAxis->setTickCount(6);
+    if (figure.wholeX) wholeTicks(xAxis, xRange);
+    if (figure.wholeY) wholeTicks(yAxis, yRange);
     chart->addAxis(xAxis, Qt::AlignBottom);
     chart->addAxis(yAxis, Qt::AlignLeft);
 
-    if (figure.diagonal) {
+    if (!figure.diagonal.empty()) {
         auto* line = new QLineSeries;
-        line->setName("Belief = outcome");
+        line->setName(q(figure.diagonal));
         line->append(xRange.from, xRange.from);
         line->append(xRange.to, xRange.to);
         QPen pen(Qt::gray);
@@ -154,7 +158,7 @@ QChart* drawChart(const Figure& figure) {
         series->attachAxis(yAxis);
     }
     // A legend names the participants while there are few enough to tell apart.
-    chart->legend()->setVisible(figure.series.size() + (figure.diagonal ? 1 : 0) > 1 &&
+    chart->legend()->setVisible(figure.series.size() + (figure.diagonal.empty() ? 0 : 1) > 1 &&
                                 figure.series.size() <= 12);
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->legend()->setFont(textFont(7.5));
@@ -320,6 +324,14 @@ void firstPage(PdfPages& pages, const StudyRecord& record, const ReportRequest& 
     pages.table(summaryTable(groups), {2});
 }
 
+// An empty file with the rights it keeps, made before anything is written into it.
+void createWithRights(const fs::path& file, fs::perms rights) {
+    { std::ofstream create(file, std::ios::binary | std::ios::trunc); }
+    std::error_code error;
+    fs::permissions(file, rights, error);
+    if (error || !fs::exists(file)) throw std::runtime_error("Cannot write " + file.string() + ".");
+}
+
 }  // namespace
 
 ReportOutcome writeReport(const StudyRecord& record, const ReportRequest& request) {
@@ -328,15 +340,24 @@ ReportOutcome writeReport(const StudyRecord& record, const ReportRequest& reques
     ReportOutcome outcome;
     const auto scenarios = scenarioFigures(record);
 
-    if (!request.pngFolder.empty()) {
+    using fs::perms;
+    const perms fileRights = request.groupMayRead
+                                 ? perms::owner_read | perms::owner_write | perms::group_read
+                                 : perms::owner_read | perms::owner_write;
+    const perms folderRights = request.groupMayRead
+                                   ? perms::owner_all | perms::group_read | perms::group_exec
+                                   : perms::owner_all;
+    if (!request.pngFolder.empty() && !fs::is_directory(request.pngFolder)) {
         std::error_code error;
         fs::create_directories(request.pngFolder, error);
-        if (!fs::is_directory(request.pngFolder))
+        if (!error) fs::permissions(request.pngFolder, folderRights, error);
+        if (error || !fs::is_directory(request.pngFolder))
             throw std::runtime_error("Cannot make the folder " + request.pngFolder.string() + ".");
     }
     fs::path part = request.pdf;
     part += ".part";
     try {
+        createWithRights(part, fileRights);
         QPdfWriter writer(q(part.string()));
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
@@ -387,6 +408,7 @@ ReportOutcome writeReport(const StudyRecord& record, const ReportRequest& reques
                     std::snprintf(prefix, sizeof prefix, "%02d-", ordinal);
                     const fs::path file = request.pngFolder / (prefix + fileSafe(s.setting) + "-" +
                                                                s.figures[i].key + ".png");
+                    createWithRights(file, fileRights);
                     if (!image.save(q(file.string()), "PNG"))
                         throw std::runtime_error("Cannot write " + file.string() + ".");
                     outcome.images.push_back(file);

@@ -16,6 +16,9 @@ struct ReportRequest {
     std::filesystem::path pngFolder;  // empty: no images; made when missing
     std::string source;               // the study it describes, as the first page names it
     StudyFilter filter;               // as it was applied, for the first page
+    // The files hold participants' names and records: their owner's alone (0600, a folder
+    // 0700), or, for a lab that shares its folder with a group, that group's too (0640, 0750).
+    bool groupMayRead = false;
 };
 
 struct ReportOutcome {

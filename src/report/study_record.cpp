@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <map>
-#include <set>
-#include <tuple>
 
 #include "database/case_fold.h"
 
@@ -45,63 +42,31 @@ std::optional<int> optionalDuration(const db::Value& v) {
 
 }  // namespace
 
-StudyRecord readStudyRecord(db::Connection& connection, const StudyFilter& filter) {
-    StudyRecord record;
-    // The episodes of the study, each under its folded participant's name, as the program
-    // numbers trials per participant whatever the letter case of a login.
-    std::map<std::pair<std::string, int>, std::size_t> episodes;
+std::vector<TrialRecord> readTrials(db::Connection& connection, const StudyFilter& filter) {
+    std::vector<TrialRecord> trials;
     connection.execute("BEGIN");
-    {
-        auto statement = connection.query(
-            "SELECT [Subject], [Setting], [Trial], [Disease], [Score], [Result], [Tests], "
-            "[SimTime], [ActualTime] FROM [dataTrial] ORDER BY rowid",
-            {});
-        std::vector<db::Value> row;
-        while (statement->step(row)) {
-            if (!filter.admits(row[0].text(), row[1].text())) continue;
-            TrialRecord t;
-            t.subject = row[0].text();
-            t.setting = row[1].text();
-            t.trial = static_cast<int>(row[2].integer());
-            t.disease = row[3].text();
-            t.score = row[4].text();
-            if (!row[5].isNull()) t.result = row[5].text();
-            t.tests = optionalInteger(row[6]);
-            t.simulatedMinutes = optionalDuration(row[7]);
-            t.realSeconds = optionalDuration(row[8]);
-            episodes.emplace(std::make_pair(db::foldCase(t.subject), t.trial),
-                             record.trials.size());
-            record.trials.push_back(std::move(t));
-        }
+    auto statement = connection.query(
+        "SELECT [Subject], [Setting], [Trial], [Disease], [Score], [Result], [Tests], "
+        "[SimTime], [ActualTime] FROM [dataTrial] ORDER BY rowid",
+        {});
+    std::vector<db::Value> row;
+    while (statement->step(row)) {
+        if (!filter.admits(row[0].text(), row[1].text())) continue;
+        TrialRecord t;
+        t.subject = row[0].text();
+        t.setting = row[1].text();
+        t.trial = static_cast<int>(row[2].integer());
+        t.disease = row[3].text();
+        t.score = row[4].text();
+        if (!row[5].isNull()) t.result = row[5].text();
+        t.tests = optionalInteger(row[6]);
+        t.simulatedMinutes = optionalDuration(row[7]);
+        t.realSeconds = optionalDuration(row[8]);
+        trials.push_back(std::move(t));
     }
-    {
-        // The hypotheses of every commit, of which the last commit of each episode is kept.
-        auto statement = connection.query(
-            "SELECT [Subject], [Trial], [Number], [Guess], [Belief] FROM [dataHypotheses] "
-            "ORDER BY rowid",
-            {});
-        std::map<std::size_t, std::pair<std::int64_t, std::vector<StatedHypothesis>>> last;
-        std::vector<db::Value> row;
-        while (statement->step(row)) {
-            auto found =
-                episodes.find({db::foldCase(row[0].text()), static_cast<int>(row[1].integer())});
-            if (found == episodes.end()) continue;
-            const TrialRecord& t = record.trials[found->second];
-            auto& [number, hypotheses] = last[found->second];
-            const std::int64_t commit = row[2].integer();
-            if (commit < number) continue;
-            if (commit > number) {
-                number = commit;
-                hypotheses.clear();
-            }
-            hypotheses.push_back({t.subject, t.setting, t.trial, static_cast<int>(row[4].integer()),
-                                  row[3].text() == t.disease});
-        }
-        for (auto& [index, commit] : last)
-            for (auto& h : commit.second) record.lastCommits.push_back(std::move(h));
-    }
+    statement.reset();
     connection.execute("COMMIT");
-    return record;
+    return trials;
 }
 
 }  // namespace orvex::report

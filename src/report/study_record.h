@@ -1,5 +1,6 @@
 // What the study report and the summary read of a study: the episodes of the chosen participants
-// and scenarios as plain data, in the order they were recorded.
+// and scenarios as plain data, in the order they were recorded, and the hypotheses of their
+// diagnosis commits.
 #pragma once
 
 #include <optional>
@@ -32,22 +33,27 @@ struct TrialRecord {
     std::optional<int> realSeconds;       // ActualTime, "m:ss" of real time
 };
 
-// One hypothesis of the last diagnosis commit of an episode.
+// One hypothesis of a diagnosis commit.
 struct StatedHypothesis {
     std::string subject;
     std::string setting;
     int trial = 0;
-    int belief = 0;  // the meter's value, 0..100
-    bool actual = false;
+    int commit = 0;  // the diagnosis state number, 1-based
+    bool lastCommit = false;
+    double belief = 0;    // the stated belief, 0..1
+    bool actual = false;  // it names the patient's actual disease
+    // The probability of its disease given the tests whose results had been shown by the
+    // commit; empty when that is not known.
+    std::optional<double> posteriorSeen;
 };
 
 struct StudyRecord {
     std::vector<TrialRecord> trials;
-    std::vector<StatedHypothesis> lastCommits;
+    std::vector<StatedHypothesis> hypotheses;  // of the trials above, by trial and commit
 };
 
-// Reads the study on `connection` in one transaction, so that its parts agree.
-StudyRecord readStudyRecord(db::Connection& connection, const StudyFilter& filter);
+// The chosen episodes on `connection`, read in one transaction.
+std::vector<TrialRecord> readTrials(db::Connection& connection, const StudyFilter& filter);
 
 // "a:bb" as a * 60 + bb, the form of the SimTime and ActualTime texts; none for any other text.
 std::optional<int> sexagesimal(const std::string& text);

@@ -1,6 +1,7 @@
 // orvex-lab report on a simulated study of both demo scenarios: the PDF's text, read back with
 // pdftotext, holds what summary prints, every figure's axis names and the Brier score of the
-// last commits; the figures come out as images; the filters narrow the study.
+// last commits and the count of commits that named the actual disease; the figures come out as
+// images; the filters narrow the study.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -65,6 +66,19 @@ struct SimulatedStudy : LabStudy {
         EXPECT_TRUE(statement->step(row));
         return row.at(0).number();
     }
+    // The hypotheses of every commit that named the patient's actual disease.
+    std::int64_t namingActual(const std::string& setting) {
+        db::SqlCipherBackend backend(file, password);
+        auto connection = backend.open(true);
+        auto statement = connection->query(
+            "SELECT count(*) FROM [dataHypotheses] h JOIN [dataTrial] t ON t.[Subject] = "
+            "h.[Subject] AND t.[Trial] = h.[Trial] WHERE t.[Setting] = ? AND h.[Guess] = "
+            "t.[Disease]",
+            {setting});
+        std::vector<db::Value> row;
+        EXPECT_TRUE(statement->step(row));
+        return row.at(0).integer();
+    }
 };
 
 TEST(LabReport, ThePdfHoldsTheSummaryTheAxesAndTheBrierScoreOfEachScenario) {
@@ -77,6 +91,11 @@ TEST(LabReport, ThePdfHoldsTheSummaryTheAxesAndTheBrierScoreOfEachScenario) {
     ASSERT_EQ(run.exit, 0) << run.err;
     EXPECT_NE(run.out.find("Wrote the report of 29 trials"), std::string::npos) << run.out;
     EXPECT_FALSE(fs::exists(pdf.string() + ".part"));
+    // Participants' records: the owner's alone, as every file the tool writes.
+    const auto ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+    EXPECT_EQ(fs::status(pdf).permissions(), ownerOnly);
+    EXPECT_EQ(fs::status(png).permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::status(png / "01-Clinic-score.png").permissions(), ownerOnly);
 
     const std::string text = collapsed(pdfText(pdf));
     std::istringstream lines(summary.out);
@@ -86,20 +105,25 @@ TEST(LabReport, ThePdfHoldsTheSummaryTheAxesAndTheBrierScoreOfEachScenario) {
     EXPECT_EQ(rows, 1 + 2 + 2 + 1);
     for (const char* words :
          {"Scenario Clinic: 3 participants, 17 trials", "Scenario Emergency: 2 participants",
-          "Stated belief (probability)", "Share that was the actual disease",
-          "Episode (trial number)", "Score (points)", "Tests ordered (count)",
-          "Simulated time (minutes)", "Real time (seconds)"})
+          "Posterior of the actual disease given the tests seen (probability)",
+          "Stated belief in the actual disease (probability)", "Stated belief (probability)",
+          "Share that was the actual disease", "Episode (trial number)", "Score (points)",
+          "Tests ordered (count)", "Simulated time (minutes)", "Real time (seconds)"})
         EXPECT_NE(text.find(words), std::string::npos) << words;
     for (const char* setting : {"Clinic", "Emergency"}) {
+        const auto naming = s.namingActual(setting);
+        EXPECT_GT(naming, 0) << setting;
+        EXPECT_NE(text.find(" " + std::to_string(naming) + " commits"), std::string::npos)
+            << setting;
         char brier[32];
         std::snprintf(brier, sizeof brier, "Brier score %.3f", s.brier(setting));
         EXPECT_NE(text.find(brier), std::string::npos) << setting << ": " << brier;
     }
 
-    // Five figures a scenario, each an image of its own.
+    // Six figures a scenario, each an image of its own.
     std::vector<fs::path> images;
     for (const auto& entry : fs::directory_iterator(png)) images.push_back(entry.path());
-    EXPECT_EQ(images.size(), 10u);
+    EXPECT_EQ(images.size(), 12u);
     EXPECT_TRUE(fs::exists(png / "01-Clinic-calibration.png"));
     EXPECT_TRUE(fs::exists(png / "02-Emergency-real-time.png"));
     for (const auto& image : images) {
@@ -107,6 +131,30 @@ TEST(LabReport, ThePdfHoldsTheSummaryTheAxesAndTheBrierScoreOfEachScenario) {
         EXPECT_FALSE(loaded.isNull()) << image;
         EXPECT_GT(loaded.width(), 500) << image;
     }
+}
+
+// Without --db the report reads the study where the folder's orvex.conf keeps it: its file, or
+// on the server pass the lab's server.
+TEST(LabReport, ReadsTheStudyTheFoldersConfigNames) {
+    LabStudy s;
+    s.execute(
+        "INSERT INTO [dataTrial] ([Subject], [Setting], [Trial], [Disease], [Score], [Result], "
+        "[Tests], [SimTime], [ActualTime]) VALUES "
+        "('jo', 'Clinic', 1, 'Flu', 1020, 'Saved', 2, '01:30', '0:45'), "
+        "('jo', 'Clinic', 2, 'Flu', 1010, 'Dead', 1, '00:40', '0:20'), "
+        "('ann', 'Emergency', 1, 'Cold', 990, NULL, NULL, NULL, NULL)");
+    auto summary = s.lab({"summary"});
+    ASSERT_EQ(summary.exit, 0) << summary.err;
+    const fs::path pdf = s.dir / "study.pdf";
+    auto run = s.lab({"report", "--out", pdf.string()});
+    ASSERT_EQ(run.exit, 0) << run.err;
+    EXPECT_NE(run.out.find("report of 3 trials"), std::string::npos) << run.out;
+    const std::string text = collapsed(pdfText(pdf));
+    std::istringstream lines(summary.out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_NE(text.find(collapsed(line)), std::string::npos) << line << "\n" << text;
+    EXPECT_NE(text.find("jo Clinic 2 1020 -> 1010 Saved 1, Dead 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("ann Emergency 1 990 -> 990 unfinished 1"), std::string::npos) << text;
 }
 
 TEST(LabReport, FiltersNarrowTheStudyAndMistakesAreRefused) {

@@ -1,5 +1,4 @@
-// What the report and the summary read of a study: the chosen episodes, their durations, and the
-// hypotheses of each episode's last commit marked against the actual disease.
+// What the report and the summary read of a study: the chosen episodes and their durations.
 #include <gtest/gtest.h>
 
 #include "report/study_record.h"
@@ -31,7 +30,7 @@ TEST(StudyRecord, DurationTextsReadAsMinutesAndSeconds) {
 }
 
 // Two episodes of jo (logged in once as "JO"), one of ann in another scenario, one of jo left
-// started. jo's first episode committed twice: only the second commit counts.
+// started.
 const char* const fixture = R"(
 INSERT INTO [dataTrial] ([Subject], [Setting], [Trial], [Disease], [Score], [Result], [Tests],
     [SimTime], [ActualTime]) VALUES
@@ -39,54 +38,42 @@ INSERT INTO [dataTrial] ([Subject], [Setting], [Trial], [Disease], [Score], [Res
   ('ann', 'Emergency', 1, 'Cold', 990, 'Dead', 0, '00:10', '1:02'),
   ('JO', 'Clinic', 2, 'Cold', 1030, 'Diagnosed Wrong', 1, '00:20', '0:09'),
   ('jo', 'Clinic', 3, 'Flu', 1030, NULL, NULL, NULL, NULL);
-INSERT INTO [dataHypotheses] ([EventID], [Number], [Order], [Total], [Guess], [Belief],
-    [Subject], [Trial]) VALUES
-  ('jo01_004', 1, 1, 2, 'Cold', 70, 'jo', 1),
-  ('jo01_004', 1, 2, 2, 'Flu', 30, 'jo', 1),
-  ('jo01_007', 2, 1, 2, 'Flu', 80, 'jo', 1),
-  ('jo01_007', 2, 2, 2, 'Cold', 20, 'jo', 1),
-  ('ann01_002', 1, 1, 1, 'Flu', 100, 'ann', 1),
-  ('JO02_003', 1, 1, 1, 'Flu', 60, 'JO', 2),
-  ('zed01_001', 1, 1, 1, 'Flu', 60, 'zed', 1);
 )";
 
-TEST(StudyRecord, ReadsTheChosenEpisodesAndTheLastCommitOfEach) {
+TEST(StudyRecord, ReadsTheChosenEpisodesInTheOrderRecorded) {
     testing::TestDatabase d(fixture);
     auto connection = d.connect(true);
-    const StudyRecord all = readStudyRecord(*connection, {});
-    ASSERT_EQ(all.trials.size(), 4u);
-    const TrialRecord& first = all.trials[0];
+    const auto all = readTrials(*connection, {});
+    ASSERT_EQ(all.size(), 4u);
+    const TrialRecord& first = all[0];
     EXPECT_EQ(first.subject, "jo");
+    EXPECT_EQ(first.disease, "Flu");
     EXPECT_EQ(first.score, "1020");
     EXPECT_EQ(first.result, "Diagnosed Right");
     EXPECT_EQ(first.tests, 2);
     EXPECT_EQ(first.simulatedMinutes, 90);
     EXPECT_EQ(first.realSeconds, 45);
-    const TrialRecord& started = all.trials[3];
+    const TrialRecord& started = all[3];
     EXPECT_FALSE(started.result || started.tests || started.simulatedMinutes ||
                  started.realSeconds);
 
-    struct Stated {
-        std::string subject;
-        int trial, belief;
-        bool actual;
-        bool operator==(const Stated&) const = default;
+    struct {
+        StudyFilter filter;
+        std::vector<int> trials;  // positions in `all`
+    } cases[] = {
+        {{{"Jo"}, {}}, {0, 2, 3}},
+        {{{}, {"Emergency"}}, {1}},
+        {{{"ann", "JO"}, {"Clinic"}}, {0, 2, 3}},
+        {{{"ann"}, {"Clinic"}}, {}},
     };
-    std::vector<Stated> stated;
-    for (const auto& h : all.lastCommits)
-        stated.push_back({h.subject, h.trial, h.belief, h.actual});
-    const std::vector<Stated> expected{
-        {"jo", 1, 80, true}, {"jo", 1, 20, false}, {"ann", 1, 100, false}, {"JO", 2, 60, false}};
-    EXPECT_EQ(stated, expected);
-
-    const StudyRecord jo = readStudyRecord(*connection, {{"Jo"}, {}});
-    EXPECT_EQ(jo.trials.size(), 3u);
-    EXPECT_EQ(jo.lastCommits.size(), 3u);
-    const StudyRecord emergency = readStudyRecord(*connection, {{}, {"Emergency"}});
-    ASSERT_EQ(emergency.trials.size(), 1u);
-    EXPECT_EQ(emergency.trials[0].subject, "ann");
-    ASSERT_EQ(emergency.lastCommits.size(), 1u);
-    EXPECT_TRUE(readStudyRecord(*connection, {{"ann"}, {"Clinic"}}).trials.empty());
+    for (const auto& c : cases) {
+        std::vector<int> chosen;
+        for (const auto& t : readTrials(*connection, c.filter))
+            for (std::size_t i = 0; i < all.size(); ++i)
+                if (all[i].subject == t.subject && all[i].trial == t.trial)
+                    chosen.push_back(static_cast<int>(i));
+        EXPECT_EQ(chosen, c.trials);
+    }
 }
 
 }  // namespace
