@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <thread>
 
 #include "core/station.h"
 #include "diagnosis/frmDiagnosis.h"
@@ -54,10 +55,21 @@ public:
                           const std::string&) override {
         last_ = prompt;
         if (buttons != ui::Buttons::YesNo) return ui::Answer::Ok;
-        // The moderator's questions the script means to answer Yes; a retry is answered No.
-        const bool yes = prompt == "End current patient and bring up options menu?" ||
-                         prompt.rfind("Please alert moderator", 0) == 0;
-        return yes ? ui::Answer::Yes : ui::Answer::No;
+        // The moderator's questions the script means to answer Yes.
+        if (prompt == "End current patient and bring up options menu?" ||
+            prompt.rfind("Please alert moderator", 0) == 0)
+            return ui::Answer::Yes;
+        // A lock another station holds (on a server, stations start and record beside the
+        // script): waited for a few rounds of the lock retry, as a moderator would. Any other
+        // failure ends the run.
+        const bool lockQuestion = prompt.size() > 7 &&
+                                  prompt.compare(prompt.size() - 7, 7, " Retry?") == 0 &&
+                                  prompt.rfind("Error ", 0) != 0;
+        if (lockQuestion && lockRetries_ < 5) {
+            ++lockRetries_;
+            return ui::Answer::Yes;
+        }
+        return ui::Answer::No;
     }
     void showModal(ui::Form& form) override {
         form.show();
@@ -66,7 +78,8 @@ public:
     }
     void showModeless(ui::Form& form) override { form.show(); }
     void processEvents() override {}
-    void sleep(std::chrono::microseconds) override {}
+    // The pauses of the lock retry are real: what they wait for is another program.
+    void sleep(std::chrono::microseconds pause) override { std::this_thread::sleep_for(pause); }
     void waitResponsive(std::chrono::milliseconds) override {}
     [[noreturn]] void endProgram() override {
         throw LabError("The program ended after the message: " + last_);
@@ -90,6 +103,7 @@ public:
 
 private:
     std::string last_;
+    int lockRetries_ = 0;
 };
 
 // What a participant does after each tick of the clock, and on the diagnosis screen whenever it
