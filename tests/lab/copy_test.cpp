@@ -211,6 +211,10 @@ TEST(Copy, AHalfFilledTargetIsRefusedByTheCopyAndByAStation) {
         } catch (const db::IncompleteDatabase& e) {
             EXPECT_NE(std::string(e.what()).find(sentence), std::string::npos) << e.what();
         }
+        // The tool's check of that folder says the same.
+        std::ostringstream out, err;
+        EXPECT_EQ(lab::runLab({"check"}, db::AppFolder{conf.parent_path()}, {out, err, false}), 1);
+        EXPECT_NE(err.str().find(sentence), std::string::npos) << err.str();
     }
 }
 

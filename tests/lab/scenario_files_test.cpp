@@ -439,7 +439,7 @@ TEST(ScenarioFiles, ImportOnAServerLeavesRunningStationsOnTheScenarioTheyLoaded)
     ASSERT_EQ(trials.size(), 2u);
     for (const auto& trial : trials) EXPECT_EQ(trial.at("ScenarioChecksum").text(), before);
 
-    // A station started now loads the new scenario.
+    // A station started after the import loads the new scenario.
     s.app = std::make_unique<App>(s.host, *s.database, s.random, s.folder);
     s.scriptLogin("ann", "Clinic");
     s.app->startup.load();

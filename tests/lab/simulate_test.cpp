@@ -2,8 +2,12 @@
 // is reached.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "database/table_description.h"
@@ -191,6 +195,37 @@ TEST(Simulate, TheSummaryCountsItsOwnRunAndEveryTrialRecordsTheSeedAndTheStrateg
     EXPECT_EQ(row[1].text(), std::to_string(lab::participantSeed(9, 0)));
     EXPECT_EQ(row[2].text(), std::to_string(lab::participantSeed(9, 1)));
     EXPECT_EQ(row[3].text() + row[4].text(), "randomrandom");
+}
+
+// Two scripted stations starting at once into one server study while another program holds the
+// table they store their scenario content in: both wait for it and play every episode.
+TEST(Simulate, TwoStationsIntoOneServerWaitForALockRatherThanGiveUp) {
+    if (!testing::onServer()) GTEST_SKIP() << "runs in the server pass";
+    LabStudy s;
+    s.execute("UPDATE [tblAppDefault] SET [Time] = 1, [SimRate] = 2");
+    auto holder = s.connect(false);
+    s.holdWriteLock(*holder, "dataScenarioContent");
+    std::vector<pid_t> stations;
+    for (const char* seed : {"1", "2"}) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto run = s.lab({"simulate", "--setting", "Clinic", "--participants", "1",
+                              "--episodes", "2", "--seed", seed, "--server"});
+            if (run.exit != 0) std::fprintf(stderr, "%s", run.err.c_str());
+            ::_exit(run.exit);
+        }
+        stations.push_back(child);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    holder->execute("ROLLBACK");
+    for (pid_t station : stations) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(station, &status, 0), station);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(s.rows("SELECT * FROM [dataTrial]").size(), 4u);
+    EXPECT_EQ(s.rows("SELECT DISTINCT [Checksum] FROM [dataScenarioContent]").size(), 1u);
 }
 
 }  // namespace
