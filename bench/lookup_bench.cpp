@@ -22,8 +22,8 @@ using namespace orvex;
 
 struct Station {
     explicit Station(const std::filesystem::path& root)
-        : folder{root}, backend(folder.databaseFile(), "bench-pass"),
-          database(backend, host, random), app(host, database, random, folder) {}
+        : folder{root}, backend(folder.databaseFile(), "bench-pass"), database(backend, host),
+          app(host, database, random, folder) {}
     db::AppFolder folder;
     ui::ScriptedHost host;
     Random random{7};

@@ -4,6 +4,7 @@
 #   model:   run screens scenario simulation diagnosis scoring recording model
 #   shell:   shell
 #   desktop: desktop
+#   report:  report (the study report, which the lab tool links)
 # Run as: cmake -DSOURCE_DIR=<src> -P check_layers.cmake
 set(layer_core 0)
 set(layer_ui 0)
@@ -12,6 +13,7 @@ foreach(folder run screens scenario simulation diagnosis scoring recording model
   set(layer_${folder} 1)
 endforeach()
 set(layer_shell 2)
+set(layer_report 3)
 set(layer_lab 3)
 set(layer_desktop 3)
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <thread>
 
 #include "core/station.h"
 #include "diagnosis/frmDiagnosis.h"
@@ -22,21 +23,25 @@ namespace fs = std::filesystem;
 
 const char* const simulateHelp =
     "Usage: orvex-lab simulate --setting NAME --participants N --episodes K\n"
-    "                          [--strategy random|bayes] [--seed S] [--db FILE]\n"
+    "                          [--strategy random|bayes] [--seed S] [--db FILE | --server]\n"
     "\n"
     "Scripted participants play whole experiments headless on the program's own screens:\n"
     "login, registration, notes, tests, treatments and the endings these reach. random acts\n"
     "at random within the rules; bayes orders every test, takes the disease most probable\n"
     "given the results and prescribes its best treatment. The same seed gives the same rows.\n"
     "The rows go into a new database file in data/ holding a copy of the study's scenario,\n"
-    "never into the study's own file unless --db names it (orvex must then be closed).\n"
+    "never into the study's own file unless --db names it (no other program may write to\n"
+    "the file meanwhile: orvex on it must be closed), nor into the server a lab's orvex.conf\n"
+    "names unless --server is given. On a server's folder a new file is made with the\n"
+    "password of its orvex.conf.\n"
     "\n"
     "  --setting NAME       the scenario to play\n"
     "  --participants N     scripted participants, each logging in once\n"
     "  --episodes K         episodes per participant\n"
     "  --strategy S         random (default) or bayes\n"
     "  --seed S             seed of every draw (default 1)\n"
-    "  --db FILE            the database to write into; created from the scenario if new\n";
+    "  --db FILE            the database to write into; created from the scenario if new\n"
+    "  --server             into the server's study itself, beside the participants' rows\n";
 
 namespace {
 
@@ -48,10 +53,19 @@ public:
     std::uint32_t ticks = 0;
 
     ui::Answer messageBox(const std::string& prompt, ui::Buttons buttons, ui::Icon,
-                          const std::string&) override {
+                          const std::string& title) override {
         last_ = prompt;
         if (buttons != ui::Buttons::YesNo) return ui::Answer::Ok;
-        // The moderator's questions the script means to answer Yes; a retry is answered No.
+        // Another program holding the file: waited for as a patient moderator would, through
+        // the program's own lock retry, for about forty seconds; then the general dialog ends
+        // the run.
+        const std::string lockQuestion = " Retry?";
+        if (title == ui::applicationTitle && prompt.size() > lockQuestion.size() &&
+            prompt.compare(prompt.size() - lockQuestion.size(), lockQuestion.size(),
+                           lockQuestion) == 0)
+            return ++lockQuestions_ <= maxLockQuestions ? ui::Answer::Yes : ui::Answer::No;
+        // The moderator's questions the script means to answer Yes; a failure that is no lock
+        // is not retried.
         const bool yes = prompt == "End current patient and bring up options menu?" ||
                          prompt.rfind("Please alert moderator", 0) == 0;
         return yes ? ui::Answer::Yes : ui::Answer::No;
@@ -63,7 +77,10 @@ public:
     }
     void showModeless(ui::Form& form) override { form.show(); }
     void processEvents() override {}
-    void sleep(std::chrono::microseconds) override {}
+    // The lock retry's pauses are real waits for the other program; the run's ticks stand still.
+    void sleep(std::chrono::microseconds duration) override {
+        std::this_thread::sleep_for(duration);
+    }
     void waitResponsive(std::chrono::milliseconds) override {}
     [[noreturn]] void endProgram() override {
         throw LabError("The program ended after the message: " + last_);
@@ -86,7 +103,10 @@ public:
     std::string stationName() override { return systemHostName(); }
 
 private:
+    // Each question comes after ten pauses, about a second of waiting.
+    static constexpr int maxLockQuestions = 40;
     std::string last_;
+    int lockQuestions_ = 0;
 };
 
 // What a participant does after each tick of the clock, and on the diagnosis screen whenever it
@@ -403,7 +423,7 @@ SimulationResult simulate(db::Backend& backend, const db::AppFolder& folder,
     SimulationResult result;
     LabHost host;
     Random random(plan.seed);
-    db::Database database(backend, host, random);
+    db::Database database(backend, host);
     long long scoreChange = 0;
     // Each participant's trial before this run, so that the summary counts this run's only
     // when the file holds earlier runs of the same names.
@@ -507,8 +527,15 @@ int simulateCommand(Console& c, const db::AppFolder& folder, const Arguments& ar
     plan.seed = args.has("seed") ? static_cast<std::uint64_t>(count("seed", 0)) : 1;
 
     Study study(folder);
+    if (args.has("server")) {
+        if (!study.onServer())
+            throw UsageError(
+                "--server plays into the server this folder's orvex.conf names; "
+                "it names none");
+        if (args.has("db")) throw UsageError("give --server or --db, not both");
+    }
     fs::path file = args.has("db") ? fs::absolute(args.value("db")) : fs::path();
-    if (file.empty()) {
+    if (file.empty() && !args.has("server")) {
         std::time_t t = std::time(nullptr);
         std::tm local{};
         localtime_r(&t, &local);
@@ -518,27 +545,34 @@ int simulateCommand(Console& c, const db::AppFolder& folder, const Arguments& ar
             folder.root / "data" /
             ("Simulated-" + plan.strategy + "-" + std::to_string(plan.seed) + "-" + text + ".db");
     }
+    // No other program writes the file meanwhile, whichever folder it was started from.
+    std::unique_ptr<db::WriterLock> oneWriter;
+    if (!file.empty()) oneWriter = std::make_unique<db::WriterLock>(file);
     // A file made here holds nothing but a copy of the scenario and rows its seed makes again,
     // so its writes need not wait for the disk; a file --db names that exists may be the study's.
-    const bool created = !fs::exists(file);
+    const bool created = !file.empty() && !fs::exists(file);
     if (created) {
+        const std::string password = filePassword(folder);
         ScenarioContent content;
         withConnection(study.backend(), true, [&](db::Connection& connection) {
-            connection.execute("BEGIN");
+            connection.beginSnapshot();
             content = readScenario(connection);
             connection.execute("COMMIT");
         });
-        if (!db::SqlCipherBackend::create(file, study.password(), db::schemaScript()))
+        fs::create_directories(file.parent_path());
+        if (!db::SqlCipherBackend::create(file, password, db::schemaScript()))
             throw LabError(file.string() + " was made by another program meanwhile.");
-        db::SqlCipherBackend fresh(file, study.password());
+        db::SqlCipherBackend fresh(file, password);
         withConnection(fresh, false,
                        [&](db::Connection& connection) { replaceScenario(connection, content); });
     }
-    Study target(folder, file, created ? db::Durability::disposable : db::Durability::durable);
-    std::unique_ptr<db::AppFolderLock> oneCopy;
-    if (target.isStudyFile()) oneCopy = std::make_unique<db::AppFolderLock>(folder);
+    std::unique_ptr<Study> target;
+    if (!file.empty())
+        target = std::make_unique<Study>(
+            folder, file, created ? db::Durability::disposable : db::Durability::durable);
+    Study& into = target ? *target : study;
     const SimulationResult result =
-        simulate(target.backend(), folder, plan, c.terminal ? &c.err : nullptr);
+        simulate(into.backend(), folder, plan, c.terminal ? &c.err : nullptr);
     std::string endings;
     for (const auto& [ending, n] : result.endings)
         endings += (endings.empty() ? "" : ", ") + ending + " " + std::to_string(n);
@@ -546,7 +580,7 @@ int simulateCommand(Console& c, const db::AppFolder& folder, const Arguments& ar
     std::snprintf(mean, sizeof mean, "%.1f", result.meanScoreChange);
     c.out << plan.strategy << ": " << result.episodes << " episodes; endings: " << endings
           << "; mean score change " << mean << "\n"
-          << "Rows written to " << file.string() << "\n";
+          << "Rows written to " << into.name() << "\n";
     return exitSuccess;
 }
 

@@ -7,7 +7,7 @@ namespace orvex {
 Model::Model(Run& run, Screens& screens, EpisodeEnding& ending, DiagnosisScreen& diagnosisScreen)
     : disease(run, screens), patient(run, screens, disease), likely(disease),
       clock(run, screens, patient, ending), health(run, screens, clock, patient, ending),
-      record(run, screens, patient, health), symptom(run, screens, record),
+      record(run, screens, patient, health, clock), symptom(run, screens, record),
       tests(run, screens, disease, patient, clock, record, diagnosisScreen),
       treatments(run, screens, disease, patient, health, record, ending),
       diagnosis(run, screens, diagnosisScreen, disease, patient, record, ending),

@@ -3,12 +3,21 @@
 #include <cmath>
 
 #include "core/convert.h"
+#include "database/scenario_files.h"
 #include "database/table_use.h"
+#include "scenario/modDisease.h"
 #include "scenario/option_limits.h"
+#include "scenario/scenario_check.h"
 #include "screens/frmOptions.h"
 #include "shell/frmLogin.h"
 
 namespace orvex {
+
+void modAppLoad::checkScenarioTexts() {
+    const std::vector<std::string> faults =
+        scenarioTextFaults(db::readScenario(run_.database, "Checking scenario texts"));
+    if (!faults.empty()) modDisease::stopForScenario(run_, faults.front());
+}
 
 void modAppLoad::loadSettingsList() {
     frmLogin& login = screens_.login();

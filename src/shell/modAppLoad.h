@@ -13,6 +13,9 @@ class modAppLoad {
 public:
     modAppLoad(Run& run, ShellScreens& screens) : run_(run), screens_(screens) {}
 
+    // Ends the program with the first text of the scenario tables that is not well-formed UTF-8
+    // or holds a NUL byte: such a text would be shown otherwise than stored and recorded so.
+    void checkScenarioTexts();
     void loadSettingsList();
     void loadOptions();
 

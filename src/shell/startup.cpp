@@ -13,13 +13,19 @@ namespace {
 constexpr auto splashPause = std::chrono::milliseconds(1500);
 }
 
+const char* const Startup::checkingStatus = "Checking the database file";
+
 void Startup::load() {
     ui::Host& host = run_.host;
     frmSplash& splash = screens_.splash();
     host.showModeless(splash);
     host.waitResponsive(splashPause);
+    // A damage the file's check has found by now is reported before the login; a check still
+    // running holds the first write instead.
+    run_.database.settleIntegrity(checkingStatus, false);
     screens_.unloadSplash();
 
+    appLoad_.checkScenarioTexts();
     appLoad_.loadSettingsList();
     frmOrvex& main = screens_.main();
     host.showModeless(main);

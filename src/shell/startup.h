@@ -15,6 +15,9 @@ public:
     Startup(Run& run, ShellScreens& screens, Model& model, modAppLoad& appLoad, PatientCycle& cycle)
         : run_(run), screens_(screens), model_(model), appLoad_(appLoad), cycle_(cycle) {}
 
+    // The status text of the file's check when its damage is reported at the splash.
+    static const char* const checkingStatus;
+
     void load();
     // Loads the chosen scenario's model in its fixed order.
     void loadScenario();

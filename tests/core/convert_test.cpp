@@ -69,6 +69,28 @@ TEST(Utf8, CountsAndCutsByCharacters) {
     EXPECT_EQ(utf8Prefix(text, 50), text);
 }
 
+TEST(Utf8, FindsTheFirstByteThatBeginsNoWellFormedCharacter) {
+    const std::size_t none = std::string_view::npos;
+    const std::pair<std::string_view, std::size_t> cases[] = {
+        {"", none},
+        {"Flu", none},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", none},  // two, three, four bytes
+        {"\xEF\xBF\xBF\xF4\x8F\xBF\xBF", none},               // U+FFFF, U+10FFFF
+        {"ab\xFF", 2},                                        // no lead byte
+        {"a\x80", 1},                                         // a lone continuation
+        {"caf\xC3", 3},                                       // cut short
+        {"\xC3(", 0},                                         // continuation missing
+        {"\xC0\xAF", 0},                                      // overlong "/"
+        {"x\xE0\x80\xAF", 1},                                 // overlong in three bytes
+        {"\xF0\x80\x80\xAF", 0},                              // overlong in four bytes
+        {"\xED\xA0\x80", 0},                                  // a surrogate
+        {"\xF4\x90\x80\x80", 0},                              // beyond U+10FFFF
+        {"\xE2\x82", 0},                                      // three bytes cut short
+    };
+    for (auto [text, at] : cases)
+        EXPECT_EQ(invalidUtf8At(text), at) << testing::PrintToString(text);
+}
+
 TEST(Random, DrawsStayInTheHalfOpenUnitIntervalAndReplayFromASeed) {
     Random a(42), b(42);
     for (int i = 0; i < 10000; ++i) {

@@ -2,6 +2,10 @@
 // is reached.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "database/table_description.h"
 #include "lab/simulate.h"
 #include "lab_study.h"
@@ -56,12 +60,69 @@ TEST(Simulate, ASeedGivesTheSameRowsAndTheStudysFileIsLeftAlone) {
     EXPECT_EQ(run.exit, 2);
 }
 
+// An analysis script reading the file over and over while the run writes: every store waits
+// through the program's lock retry instead of giving up, no event is left without its detail
+// row, and the seed still gives the same rows as a run nothing got in the way of.
+TEST(Simulate, StoresThroughTheLockRetryWhileAnotherProgramReadsAndTheSeedHolds) {
+    ORVEX_FILE_ONLY();
+    LabStudy s;
+    s.execute("UPDATE [tblAppDefault] SET [Time] = 1, [SimRate] = 2");
+    std::vector<std::vector<testing::Row>> runs;
+    for (const char* name : {"quiet.db", "read.db"}) {
+        const fs::path file = s.dir / name;
+        fs::copy_file(s.folder.databaseFile(), file);  // an existing file: a durable study's
+        std::atomic<bool> done{false};
+        std::atomic<int> reads{0};
+        std::thread reader;
+        if (std::string(name) == "read.db")
+            reader = std::thread([&] {
+                db::SqlCipherBackend other(file, s.password);
+                while (!done) {
+                    try {
+                        auto connection = other.open(true);
+                        connection->execute("BEGIN");
+                        connection->execute("SELECT count(*) FROM [dataEvents]");
+                        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                        connection->execute("COMMIT");
+                        ++reads;
+                    } catch (const db::EngineError&) {
+                        // The run's commit was under way: this reader waits its turn too.
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+            });
+        auto run = s.lab({"simulate", "--setting", "Clinic", "--participants", "1", "--episodes",
+                          "2", "--strategy", "bayes", "--seed", "3", "--db", file.string()});
+        done = true;
+        if (reader.joinable()) reader.join();
+        ASSERT_EQ(run.exit, 0) << run.err;
+        if (std::string(name) == "read.db") {
+            EXPECT_GT(reads.load(), 3);
+        }
+        db::SqlCipherBackend backend(file, s.password);
+        auto orphans = backend.open(true)->query(
+            "SELECT count(*) FROM [dataEvents] e WHERE e.[Action] = 'Testing' AND NOT EXISTS "
+            "(SELECT 1 FROM [dataGetTests] g WHERE g.[EventID] = e.[EventID] AND g.[Subject] = "
+            "e.[Subject] AND g.[Trial] = e.[Trial])",
+            {});
+        std::vector<db::Value> row;
+        ASSERT_TRUE(orphans->step(row));
+        EXPECT_EQ(row[0].integer(), 0);
+        runs.push_back(recorded(s, file));
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    EXPECT_GT(runs[0].size(), 12u);
+}
+
 // The ending counts of all the runs together.
 void addEndings(std::map<std::string, int>& all, const lab::SimulationResult& result) {
     for (const auto& [ending, n] : result.endings) all[ending] += n;
 }
 
 TEST(Simulate, ReachesEveryEnding) {
+    // The strategies, not the backend, are under test; the server pass plays into the server
+    // in a test of its own.
+    ORVEX_FILE_ONLY();
     LabStudy s;
     // The file is the test's own and made again by every run, so it need not wait for the disk.
     db::SqlCipherBackend backend(s.folder.databaseFile(), s.password, db::Durability::disposable);
@@ -76,7 +137,7 @@ TEST(Simulate, ReachesEveryEnding) {
     addEndings(endings, result);
     // Without treatments a diagnosis is judged and ends the episode; the scenario's own time and
     // patients in middling health leave the ideal participant time for every test.
-    s.execute("UPDATE [tblAppDefault] SET [DoTreatments] = 0, [Time] = 5, [SimRate] = 4");
+    s.execute("UPDATE [tblAppDefault] SET [DoTreatments] = '0', [Time] = 5, [SimRate] = 4");
     s.execute("UPDATE [tblPatients] SET [Health] = 50");
     for (const char* strategy : {"random", "bayes"}) {
         result = lab::simulate(backend, s.folder, {"Clinic", 2, 20, strategy, 4}, nullptr);

@@ -143,7 +143,7 @@ TEST(ReadPatientText, EveryLineEndsInCarriageReturnAndLineFeed) {
         {"/etc/hostname", ""},
         {"..", ""},
     };
-    std::ofstream(t.folder.configFile()) << "[database]\npassword = secret\n";
+    testing::writePrivateFile(t.folder.configFile(), "[database]\npassword = secret\n");
     for (const Case& c : cases)
         EXPECT_EQ(t.harness->model.patient.readPatientText(c.file), c.text) << c.file;
 }

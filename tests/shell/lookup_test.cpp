@@ -101,7 +101,7 @@ private:
 TEST(LookUps, EveryLookUpTheProgramMakesUsesAnIndex) {
     TestApp t;
     RecordingBackend recording(*t.backend);
-    db::Database database(recording, t.host, t.random);
+    db::Database database(recording, t.host);
     { StartUp first(t, database, "Émile"); }  // a new participant, then a returning one
     {
         StartUp again(t, database, "émile");

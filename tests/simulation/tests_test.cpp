@@ -131,6 +131,7 @@ TEST_F(Tests, IssueOrdersTheSelectedTestAndRecordsItsResultAtOnce) {
     EXPECT_EQ(events[0]["Input"].text(), "TestPosition3");
     EXPECT_EQ(events[0]["Output"].boolean(), state == "Present");
     EXPECT_EQ(events[0]["SimTime"].text(), "08:10");
+    EXPECT_EQ(events[0]["SimMinutes"].integer(), 10);
     auto rows = t.rows("SELECT * FROM [dataGetTests]");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["EventID"].text(), events[0]["EventID"].text());
@@ -138,12 +139,14 @@ TEST_F(Tests, IssueOrdersTheSelectedTestAndRecordsItsResultAtOnce) {
     EXPECT_EQ(rows[0]["Position"].integer(), 3);
     EXPECT_EQ(rows[0]["Test"].text(), name);
     EXPECT_EQ(rows[0]["Result"].text(), state);
+    EXPECT_TRUE(rows[0]["ShownMinutes"].isNull());  // not seen yet
     EXPECT_EQ(harness.run.episode.testCount, 1);
 
     tick(59);
     EXPECT_EQ(main.chartETA[2].passed(), 59);
     EXPECT_EQ(main.chartETA[2].left(), 1);
     EXPECT_EQ(main.lblTestResult[2].caption(), "");
+    EXPECT_TRUE(t.rows("SELECT * FROM [dataGetTests]")[0]["ShownMinutes"].isNull());
     // While it runs another test is selected by a double click but not ordered.
     main.optTest[0].dblClick();
     EXPECT_TRUE(main.optTest[0].enabled());
@@ -154,6 +157,10 @@ TEST_F(Tests, IssueOrdersTheSelectedTestAndRecordsItsResultAtOnce) {
     EXPECT_EQ(main.lblTestMessage.caption(), name + " test completed, result: " + state);
     EXPECT_EQ(main.chartETA[2].passed(), 60);
     EXPECT_EQ(main.chartETA[2].left(), 0);
+    rows = t.rows("SELECT * FROM [dataGetTests]");
+    EXPECT_EQ(rows[0]["ShownMinutes"].integer(), 70);  // the tick that showed it
+    EXPECT_FALSE(rows[0]["ShownUtc"].text().empty());
+    EXPECT_FALSE(t.database->isOpen());
     tick(5);
     EXPECT_EQ(main.chartETA[2].passed(), 60);  // a delivered test's chart stands still
 
@@ -161,6 +168,56 @@ TEST_F(Tests, IssueOrdersTheSelectedTestAndRecordsItsResultAtOnce) {
     EXPECT_FALSE(main.optTest[0].enabled());
     EXPECT_EQ(harness.run.episode.testCount, 2);
     EXPECT_EQ(t.rows("SELECT * FROM [dataGetTests]").back()["Number"].integer(), 2);
+    EXPECT_EQ(t.rows("SELECT * FROM [dataEvents]").back()["SimMinutes"].integer(), 75);
+    // The first test's moment stays as it was shown.
+    EXPECT_EQ(t.rows("SELECT * FROM [dataGetTests]")[0]["ShownMinutes"].integer(), 70);
+}
+
+// A test of no length (or one that rounds to none) has its result when it is ordered, whatever
+// the clock shows; waiting for the tick would miss the due minute at hh:59 until the dial came
+// round again.
+TEST_F(Tests, ATestOfNoLengthShowsItsResultWhenOrdered) {
+    const struct {
+        const char* length;
+        int minutes;                                             // after 08:00 when it is ordered
+    } cases[] = {{"0", 0}, {"0", 59}, {"0.4", 59}, {"0", 299}};  // 08:00, 08:59, 08:59, 12:59
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.length) + " minutes, ordered after " +
+                     std::to_string(c.minutes));
+        TestModel m;
+        testing::ModelRun& r = *m.harness;
+        testing::enterScenario(m, "jo", "Clinic", 0, true);
+        m.execute("UPDATE [tblTests] SET [Length] = " + std::string(c.length) + " WHERE rowid = 2");
+        r.model.tests.loadTestTimes("Clinic");
+        r.model.patient.presentNextPatient();
+        r.model.tests.setupPatientTests();
+        r.run.episode.running = true;
+        r.run.episode.diagnosisStateId = "jo01_00";
+        std::int16_t hour = 8, minute = 0;
+        r.model.clock.startClock(hour, minute, 4, 5);
+        frmOrvex& screen = r.main();
+        screen.cmdIssue.onClick = [&] { r.model.tests.cmdIssue_Click(); };
+        for (int i = 0; i < c.minutes; ++i) screen.lblClock.setCaption(r.model.clock.tickClock());
+        const std::string clock =
+            modClock::formatClock(r.model.clock.clockHour, r.model.clock.clockMinute);
+
+        screen.optTest[1].click();
+        screen.cmdIssue.click();
+        const std::string state = r.model.patient.patientSymptoms[1].state;
+        EXPECT_TRUE(r.model.tests.tests[1].done);
+        EXPECT_EQ(screen.lblTestResult[1].caption(), state);
+        EXPECT_EQ(screen.lblTestMessage.caption(),
+                  screen.optTest[1].caption() + " test completed, result: " + state);
+        EXPECT_TRUE(screen.cmdIssue.enabled());
+        EXPECT_FALSE(screen.optTest[1].enabled());
+        EXPECT_EQ(screen.lblETA[1].caption(), clock);
+        EXPECT_EQ(m.rows("SELECT * FROM [dataGetTests]").size(), 1u);
+        // The next test is ordered at once, and the delivered one is not delivered again.
+        screen.optTest[0].click();
+        screen.cmdIssue.click();
+        EXPECT_EQ(r.run.episode.testCount, 2);
+        EXPECT_FALSE(screen.cmdIssue.enabled());
+    }
 }
 
 TEST_F(Tests, MessageIsClearedThreeSecondsAfterTheLatestOne) {
