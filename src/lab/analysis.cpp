@@ -15,6 +15,7 @@
 #include "diagnosis/posterior.h"
 #include "lab/scenario_content.h"
 #include "lab/study.h"
+#include "run/limits.h"
 #include "scenario/modDisease.h"
 
 namespace orvex::lab {
