@@ -40,7 +40,7 @@ private:
 std::vector<std::chrono::nanoseconds> recordEvents(db::Backend& backend, int count) {
     ui::ScriptedHost host;
     Random random(1);
-    db::Database database(backend, host, random);
+    db::Database database(backend, host);
     std::vector<std::chrono::nanoseconds> samples;
     for (int i = 0; i < count; ++i) {
         auto start = std::chrono::steady_clock::now();
@@ -141,7 +141,21 @@ orvex::bench::Register pgEventWrite("pg-event-write", [] {
         std::vector<std::chrono::nanoseconds> samples;
         for (int round = 0; round < 5; ++round)
             for (auto s : recordEvents(backend, 40)) samples.push_back(s);
-        std::printf("pg-event-write-ms %.3f\n", orvex::bench::medianMs(samples));
+        const double emptyMs = orvex::bench::medianMs(samples);
+        std::printf("pg-event-write-ms %.3f\n", emptyMs);
+        // The same store beside 200,000 events of other participants: a store reads none of
+        // the rows already there, so it costs what it costs on an empty table.
+        backend.open(false)->execute(
+            "INSERT INTO [dataEvents] ([EventID], [Subject], [Trial], [Action]) SELECT 'other' "
+            "|| (i / 1000) || '_' || (i % 1000), 'other' || (i / 1000), 1, 'Testing' FROM "
+            "generate_series(1, 200000) AS i");
+        backend.open(false)->execute("ANALYZE");
+        samples.clear();
+        for (int round = 0; round < 5; ++round)
+            for (auto s : recordEvents(backend, 40)) samples.push_back(s);
+        const double fullMs = orvex::bench::medianMs(samples);
+        std::printf("pg-event-write-200k-ms %.3f\n", fullMs);
+        std::printf("pg-event-write-200k-ratio %.2f\n", fullMs / emptyMs);
     } catch (const std::exception& e) {
         std::printf("pg-event-write-ms n/a (%s)\n", e.what());
     }
@@ -172,7 +186,7 @@ orvex::bench::Register pgStations("pg-stations", [] {
                 try {
                     ui::ScriptedHost host;
                     Random random(static_cast<std::uint64_t>(s) + 1);
-                    db::Database database(backend, host, random);
+                    db::Database database(backend, host);
                     std::string subject = "station" + std::to_string(s);
                     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
                     for (int trial = 1; std::chrono::steady_clock::now() < end; ++trial) {

@@ -45,6 +45,11 @@ bool isNumericText(std::string_view text);
 std::size_t utf8Length(std::string_view text);
 std::string utf8Prefix(std::string_view text, std::size_t characters);
 
+// The offset of the first byte that does not begin a well-formed UTF-8 character (an overlong
+// form, a surrogate or a value beyond U+10FFFF is not one), or std::string_view::npos when the
+// whole text is well-formed.
+std::size_t invalidUtf8At(std::string_view text);
+
 // Calendar date and time of day as the system clock gives them.
 struct DateTime {
     int year = 2000, month = 1, day = 1;

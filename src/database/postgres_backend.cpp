@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace orvex::db {
@@ -81,9 +82,23 @@ Value readValue(const PGresult* result, int row, int column) {
     }
 }
 
+bool isWordChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+std::string upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+// The rows of a query: the whole result at once, or, for a query inside a transaction, the
+// rows of a cursor fetched in batches as they are stepped through.
 class PgStatement : public Statement {
 public:
-    explicit PgStatement(Result result) : result_(std::move(result)) {
+    // `fetch` gives the next batch of rows, or null when the result was given whole.
+    PgStatement(Result result, std::function<Result()> fetch)
+        : result_(std::move(result)), fetch_(std::move(fetch)) {
         int n = PQnfields(result_.get());
         for (int i = 0; i < n; ++i) {
             std::string name = PQfname(result_.get(), i);
@@ -98,7 +113,15 @@ public:
     const std::vector<std::string>& columns() const override { return columns_; }
 
     bool step(std::vector<Value>& row) override {
-        if (next_ >= PQntuples(result_.get())) return false;
+        if (next_ >= PQntuples(result_.get())) {
+            if (!fetch_ || done_) return false;
+            result_ = fetch_();
+            next_ = 0;
+            if (PQntuples(result_.get()) == 0) {
+                done_ = true;
+                return false;
+            }
+        }
         row.resize(kept_.size());
         for (std::size_t i = 0; i < kept_.size(); ++i)
             row[i] = readValue(result_.get(), next_, kept_[i]);
@@ -108,6 +131,8 @@ public:
 
 private:
     Result result_;
+    std::function<Result()> fetch_;
+    bool done_ = false;
     std::vector<std::string> columns_;
     std::vector<int> kept_;
     int next_ = 0;
@@ -133,9 +158,24 @@ public:
     explicit PgConnection(PGconn* conn) : conn_(conn) {}
     ~PgConnection() override { PQfinish(conn_); }
 
+    // Inside a transaction (an updatable recordset, an export) a read goes through a cursor:
+    // what it costs grows with the rows stepped through, not with the table, so a store that
+    // opens its table and adds one row reads at most one. The first batch is a single row, and
+    // each further one is larger, so a whole read takes few round trips.
     std::unique_ptr<Statement> query(const std::string& sql,
                                      const std::vector<Value>& params) override {
-        return std::make_unique<PgStatement>(run(sql, params));
+        if (PQtransactionStatus(conn_) != PQTRANS_INTRANS || !isRead(sql))
+            return std::make_unique<PgStatement>(run(sql, params), nullptr);
+        const std::string cursor = "orvex_rows_" + std::to_string(++cursors_);
+        run("DECLARE " + cursor + " NO SCROLL CURSOR FOR " + sql, params);
+        auto batch = std::make_shared<int>(1);
+        auto fetch = [this, cursor, batch] {
+            Result rows = run("FETCH " + std::to_string(*batch) + " FROM " + cursor, {});
+            *batch = std::min(*batch * 8, 4096);
+            return rows;
+        };
+        Result first = fetch();
+        return std::make_unique<PgStatement>(std::move(first), fetch);
     }
 
     void execute(const std::string& sql, const std::vector<Value>& params = {}) override {
@@ -209,18 +249,14 @@ private:
         return result;
     }
 
+    static bool isRead(const std::string& sql) {
+        std::size_t start = sql.find_first_not_of(" \t\n");
+        return start != std::string::npos && upper(sql.substr(start, 7)) == "SELECT ";
+    }
+
     PGconn* conn_;
+    int cursors_ = 0;
 };
-
-bool isWordChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-std::string upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
 
 // A read of one table with at most a WHERE clause, whose rows the file hands out in the order
 // they were added.

@@ -55,7 +55,7 @@ CREATE INDEX [tblTestsBySetting] ON [tblTests] ([Setting]);
 
 CREATE TABLE [dataGetTests] (
     [EventID] TEXT, [Number] INTEGER, [Position] INTEGER, [Test] TEXT, [Result] TEXT,
-    [Subject] TEXT, [Trial] INTEGER
+    [Subject] TEXT, [Trial] INTEGER, [ShownMinutes] INTEGER, [ShownUtc] TEXT
 );
 
 CREATE TABLE [tblTreatments] (
@@ -103,7 +103,7 @@ CREATE INDEX [dataTrialByFoldedSubject] ON [dataTrial] (casefold([Subject]), [Tr
 CREATE TABLE [dataEvents] (
     [EventID] TEXT, [Subject] TEXT, [Trial] INTEGER, [Date] DATE, [Time] TEXT, [SimTime] TEXT,
     [Health] TEXT, [Action] TEXT, [ActionNum] INTEGER, [Input] TEXT, [Output] BOOLEAN,
-    [DiagnosisID] TEXT, [TimeUtc] TEXT
+    [DiagnosisID] TEXT, [TimeUtc] TEXT, [SimMinutes] INTEGER
 );
 
 -- What each trial ran under, one row per trial, stored with the trial's start row: the options
@@ -129,4 +129,4 @@ CREATE INDEX [dataConditionsByTrial] ON [dataConditions] ([Subject], [Trial]);
 CREATE TABLE [dataScenarioContent] ([Checksum] TEXT, [Name] TEXT, [Content] BLOB);
 CREATE UNIQUE INDEX [dataScenarioContentByName] ON [dataScenarioContent] ([Checksum], [Name]);
 
-PRAGMA user_version = 2;
+PRAGMA user_version = 3;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "database/backend.h"
+#include "database/integrity_check.h"
 
 namespace orvex::db {
 namespace {
@@ -110,6 +111,15 @@ const std::vector<std::vector<std::string>>& upgradeSteps() {
             "DROP TABLE [upgradeOneEvent]",
             "DROP TABLE [upgradeOneState]",
         },
+        // 2 -> 3: each event carries the simulated minute of its episode, and each ordered
+        // test the minute and the moment its result was shown, so that what a participant had
+        // seen at any event can be told. Earlier rows keep them empty: their minutes are not
+        // known.
+        {
+            "ALTER TABLE [dataEvents] ADD COLUMN [SimMinutes] INTEGER",
+            "ALTER TABLE [dataGetTests] ADD COLUMN [ShownMinutes] INTEGER",
+            "ALTER TABLE [dataGetTests] ADD COLUMN [ShownUtc] TEXT",
+        },
     };
     return steps;
 }
@@ -159,6 +169,9 @@ void bringUpToDate(Backend& backend, const std::filesystem::path& file) {
         return;
     }
     if (version == currentSchemaVersion) return;
+    // An upgrade writes every table; a damaged file is left as it is for its backup to replace.
+    if (auto fault = checkIntegrity(backend))
+        throw std::runtime_error("Cannot bring " + file.string() + " up to date: " + fault->what());
     try {
         auto connection = backend.open(false);
         // A reader of another program may hold the file for a moment.

@@ -14,7 +14,7 @@ class Backend;
 class Connection;
 
 // The version the schema script creates. Version 0 is a file from before versions were kept.
-inline constexpr int currentSchemaVersion = 2;
+inline constexpr int currentSchemaVersion = 3;
 
 struct NewerDatabaseFile : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -33,7 +33,8 @@ bool upgradeSchema(Connection& connection, const std::filesystem::path& file);
 
 // Start-up: reads the version of the database `backend` serves and applies the missing steps.
 // An engine error on reading the version is left for the first use to report, with its Retry.
-// Throws NewerDatabaseFile, or std::runtime_error naming the file when a step fails.
+// Throws NewerDatabaseFile, or std::runtime_error naming the file when a step fails or when the
+// file fails its check (checkIntegrity), which runs first whenever there is a step to apply.
 void bringUpToDate(Backend& backend, const std::filesystem::path& file);
 
 }  // namespace orvex::db

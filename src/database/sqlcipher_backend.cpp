@@ -7,10 +7,13 @@
 #include <openssl/evp.h>
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
+#include <thread>
 
 namespace orvex::db {
 namespace {
@@ -264,6 +267,96 @@ std::unique_ptr<Connection> SqlCipherBackend::connect(bool readOnly) {
     }
     if (!readOnly) setSynchronous(*connection);
     return connection;
+}
+
+namespace {
+
+// The tables a damage lies in: the engine's findings name pages, not tables, so every table is
+// read through once more (only when the check has found a fault) and those that cannot be read
+// whole are named. Nothing when the file's own list of tables cannot be read.
+std::vector<std::string> damagedTables(Connection& connection) {
+    std::vector<std::string> names, damaged;
+    try {
+        auto statement = connection.query(
+            "SELECT [name] FROM [sqlite_master] WHERE [type] = 'table' ORDER BY [name]", {});
+        std::vector<Value> row;
+        while (statement->step(row)) names.push_back(row[0].text());
+    } catch (const EngineError&) {
+        return damaged;
+    }
+    for (const std::string& name : names) {
+        std::string quoted;
+        for (char c : name) quoted += c == ']' ? std::string("]]") : std::string(1, c);
+        try {
+            connection.execute("SELECT rowid FROM [" + quoted + "] NOT INDEXED");
+        } catch (const EngineError&) {
+            damaged.push_back(name);
+        }
+    }
+    return damaged;
+}
+
+}  // namespace
+
+std::function<std::optional<EngineError>()> SqlCipherBackend::integrityJob() const {
+    // A twin of this backend with the key already derived: the job changes nothing of this one.
+    auto twin = std::make_shared<SqlCipherBackend>(file_, password_, durability_);
+    twin->keyPragma_ = keyPragma_;
+    return [twin] { return twin->quickCheck(); };
+}
+
+std::optional<EngineError> SqlCipherBackend::quickCheck() {
+    std::vector<std::string> findings;
+    std::unique_ptr<Connection> connection;
+    try {
+        // A writer of another program may hold the file for a moment; the check waits for it
+        // as the program's own uses would, about ten seconds.
+        for (int attempt = 1;; ++attempt) {
+            try {
+                connection = open(true);
+                break;
+            } catch (const EngineError& e) {
+                if (e.errorClass != ErrorClass::Lock || attempt == 500) throw;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        connection->execute("PRAGMA busy_timeout = 10000");
+        auto statement = connection->query("PRAGMA quick_check", {});
+        std::vector<Value> row;
+        while (statement->step(row)) {
+            std::string text = row[0].text();
+            if (text == "ok") continue;
+            // One finding a line, headed by the name of the database they lie in.
+            const std::string heading = "*** in database main ***\n";
+            if (text.rfind(heading, 0) == 0) text.erase(0, heading.size());
+            std::size_t start = 0;
+            for (std::size_t end; (end = text.find('\n', start)) != std::string::npos;
+                 start = end + 1)
+                findings.push_back(text.substr(start, end - start));
+            findings.push_back(text.substr(start));
+        }
+    } catch (const EngineError& e) {
+        return EngineError(e.number,
+                           std::string(e.what()) + " (" + file_.string() + " fails its check)",
+                           ErrorClass::Other);
+    }
+    if (findings.empty()) return std::nullopt;
+    // On a connection of its own: one that met a damaged page may fail every read after it.
+    std::vector<std::string> tables;
+    try {
+        tables = damagedTables(*open(true));
+    } catch (const EngineError&) {
+    }
+    std::string where;
+    for (const auto& table : tables) where += (where.empty() ? " in table " : ", ") + table;
+    return EngineError(
+        SQLITE_CORRUPT,
+        std::string(sqlite3_errstr(SQLITE_CORRUPT)) + ": " + file_.string() + " fails its check" +
+            where + " (" + findings.front() +
+            (findings.size() > 1 ? "; " + std::to_string(findings.size() - 1) + " more faults"
+                                 : std::string()) +
+            ")",
+        ErrorClass::Other);
 }
 
 void SqlCipherBackend::setSynchronous(Connection& connection) const {

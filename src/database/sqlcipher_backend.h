@@ -26,6 +26,7 @@ public:
     ~SqlCipherBackend() override;
 
     std::unique_ptr<Connection> open(bool readOnly) override;
+    std::function<std::optional<EngineError>()> integrityJob() const override;
 
     const std::filesystem::path& file() const { return file_; }
 
@@ -40,6 +41,7 @@ public:
     static std::unique_ptr<Connection> openPlain(const std::filesystem::path& file, bool create);
 
 private:
+    std::optional<EngineError> quickCheck();
     void deriveKey();
     std::unique_ptr<Connection> connect(bool readOnly);
     void recover();

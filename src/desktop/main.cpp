@@ -11,12 +11,14 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "core/core_dumps.h"
 #include "core/random.h"
 #include "core/version.h"
 #include "database/app_folder.h"
 #include "database/database.h"
 #include "database/database_config.h"
 #include "database/folder_setup.h"
+#include "database/integrity_check.h"
 #include "desktop/binders.h"
 #include "desktop/qt_host.h"
 #include "desktop/runtime_folder.h"
@@ -57,6 +59,7 @@ std::string helpText(db::FolderRule rule) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    turnOffCoreDumps();
     const std::string option = argc == 2 ? argv[1] : "";
     if (option == "--help" || option == "-h") {
         std::cout << helpText(db::builtFolderRule());
@@ -97,9 +100,9 @@ int main(int argc, char** argv) {
     } catch (const std::exception& error) {
         return fail(error.what());
     }
-    std::unique_ptr<db::AppFolderLock> oneCopy;
+    std::unique_ptr<db::WriterLock> oneCopy;
     try {
-        oneCopy = std::make_unique<db::AppFolderLock>(folder);
+        oneCopy = std::make_unique<db::WriterLock>(folder.databaseFile());
     } catch (const std::exception& error) {
         return fail(error.what());
     }
@@ -122,9 +125,13 @@ int main(int argc, char** argv) {
         QMessageBox::information(nullptr, ui::applicationTitle,
                                  desktop::toQString(db::firstStartMessage(folder)));
 
+    // The file's check of itself runs while the splash and the login screen show; the first use
+    // that writes waits for its verdict.
+    auto integrity = std::make_shared<db::IntegrityCheck>(*backend);
     Random random;
     desktop::QtHost host;
-    db::Database database(*backend, host, random);
+    db::Database database(*backend, host);
+    database.holdWritesFor(integrity);
     App app(host, database, random, folder);
     app.onFormLoaded = [&host](ui::Form& form) {
         host.attachView(form, desktop::createView(form));

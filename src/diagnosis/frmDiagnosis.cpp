@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/convert.h"
 #include "diagnosis/beliefs.h"
 #include "screens/frmOptions.h"
 
@@ -154,7 +155,7 @@ void frmDiagnosis::beliefMeterChanged(int row) {
         for (int j = 0; j < n; ++j) hsbBelief[j].setValue(meters[j].value);
         yoking_ = false;
     }
-    lblBelief[row].setCaption(beliefText(hsbBelief[row].value()));
+    lblBelief[row].setCaption(percentAsProbability(hsbBelief[row].value()));
     cmdCancel.setEnabled(true);
     cmdTests.setEnabled(true);
     cmdDiagnose.setEnabled(true);

@@ -54,7 +54,9 @@ int backupCommand(Console& c, const db::AppFolder& folder, const Arguments& args
     if (out.empty()) throw UsageError("give --out DIR, the folder to create");
     Study study(folder, args.has("db") ? fs::absolute(args.value("db")) : fs::path());
     std::vector<TableCopy> copies;
-    writeFolder(out, [&](const fs::path& temporary) {
+    // The owner's only, whatever the study's folder shares: the backup's orvex.conf holds the
+    // password of everything in it.
+    writeFolder(out, Sharing::owner, [&](const fs::path& temporary) {
         const db::AppFolder target{temporary};
         const std::string password = db::freshPassword();
         writeConfig(target.configFile(), password);

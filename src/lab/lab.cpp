@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
-#include <map>
 #include <memory>
 
 #include "core/version.h"
@@ -12,6 +11,7 @@
 #include "database/completeness.h"
 #include "database/database_config.h"
 #include "database/folder_setup.h"
+#include "database/integrity_check.h"
 #include "database/postgres_schema.h"
 #include "database/schema_upgrade.h"
 #include "lab/arguments.h"
@@ -24,6 +24,9 @@
 #include "lab/server.h"
 #include "lab/simulate.h"
 #include "lab/study.h"
+#include "report/report.h"
+#include "report/study_record.h"
+#include "report/study_summary.h"
 
 namespace orvex::lab {
 
@@ -45,6 +48,7 @@ const char* const toolHelp =
     "  check             the scenario check of the program, for every scenario\n"
     "  simulate          scripted participants play whole experiments headless\n"
     "  summary           trials, endings and scores per participant and scenario\n"
+    "  report            a PDF report of the study with its figures\n"
     "  copy              the study's database to a server, or from a server to a file\n"
     "  backup            the study as a new application folder, with checksums per table\n"
     "  server            a lab's server: its roles and database (init), its schema (upgrade)\n"
@@ -72,7 +76,8 @@ const char* const copyHelp =
     "  --db FILE        another database file of this study (default: data/OrvexData.db)\n";
 
 const char* const exportHelp =
-    "Usage: orvex-lab export [--out DIR] [--subject NAME]... [--setting NAME]... [--db FILE]\n"
+    "Usage: orvex-lab export [--out DIR] [--subject NAME]... [--setting NAME]...\n"
+    "                        [--for-spreadsheet] [--db FILE]\n"
     "\n"
     "Writes one CSV file per recorded table (dataTrial, dataConditions, dataEvents,\n"
     "dataGetTests, dataGetSymptoms, dataTreatments, dataHypotheses, dataHypothesisState,\n"
@@ -80,12 +85,20 @@ const char* const exportHelp =
     "every field. UTF-8, a header row, RFC 4180 quoting, an empty field for a missing value\n"
     "(\"\" for an empty text), rows in the order they were recorded, file contents in\n"
     "base64. Rows join on Subject, Trial and the key (EventID, StateID). All files show the\n"
-    "database at one moment. The folder appears only when complete.\n"
+    "database at one moment. The folder appears only when complete, readable by its owner\n"
+    "only (files 0600 in a folder 0700), or by the group too when the application folder\n"
+    "is shared with a group (group-writable or set-group-ID: 0640 and 0750).\n"
+    "Every cell is the stored value exactly, as analysis tools need it. A spreadsheet takes\n"
+    "a cell beginning with =, +, -, @, a tab or a carriage return for a formula and runs\n"
+    "it: with --for-spreadsheet such a cell of a text field gets a leading apostrophe.\n"
+    "Fields of numbers are never changed (a negative score stays a number); codebook.csv\n"
+    "gives each field's type.\n"
     "\n"
     "  --out DIR        the folder to create (default: orvex-export-DATE-TIME here)\n"
     "  --subject NAME   only this participant's rows (letter case ignored); repeatable;\n"
     "                   rows recorded without their episode are left out\n"
     "  --setting NAME   only rows of this scenario; repeatable\n"
+    "  --for-spreadsheet  an apostrophe before text cells a spreadsheet would run\n"
     "  --db FILE        another database file (default: data/OrvexData.db)\n";
 
 const char* const scenarioHelp =
@@ -99,11 +112,14 @@ const char* const scenarioHelp =
     "types, ranges, the Count columns, the patient files in Patients/ and the scenario check\n"
     "of the program. It reports every finding with file, line and column and writes nothing\n"
     "unless all is sound; then it replaces the scenario rows in one transaction. Recorded\n"
-    "data is never touched. Importing into the study's database needs orvex to be closed.\n";
+    "data is never touched. No other program may write to the database meanwhile: orvex\n"
+    "on it must be closed, whichever folder it runs from.\n";
 
 const char* const checkHelp =
     "Usage: orvex-lab check [--db FILE]\n"
     "\n"
+    "Checks the database file's pages and trees as the program does at start-up (a damaged\n"
+    "or cut-short file, or one the password does not open, is an error and ends the check).\n"
     "On a folder whose orvex.conf names a server: connects, checks the schema version and\n"
     "that the role of orvex.conf has every privilege a station needs (and warns when it may\n"
     "change the tables themselves). On either backend: an error for a database a cut-off\n"
@@ -120,6 +136,23 @@ const char* const summaryHelp =
     "\n"
     "Per participant and scenario: the trials, how they ended, and the score from the\n"
     "first trial to the last (the score a row holds: after the episode once completed).\n";
+
+const char* const reportHelp =
+    "Usage: orvex-lab report --out FILE.pdf [--png DIR] [--subject NAME]... [--setting NAME]...\n"
+    "                        [--db FILE]\n"
+    "\n"
+    "Writes a study report as a PDF file: a first page with the participants, trials, endings\n"
+    "and scores per scenario and per participant (the figures of summary), then per scenario\n"
+    "the calibration of the last diagnosis commits (binned stated belief against the share\n"
+    "that named the actual disease, with the Brier score), the score, the tests ordered and\n"
+    "the simulated and real time over the episodes of every participant. Reads the database\n"
+    "the folder's orvex.conf names, a file or a server. Needs no display.\n"
+    "\n"
+    "  --out FILE.pdf   the report to write (replaced whole, never left half-written)\n"
+    "  --png DIR        also each figure as a PNG image in DIR (made when missing)\n"
+    "  --subject NAME   only this participant's trials (letter case ignored); repeatable\n"
+    "  --setting NAME   only trials of this scenario; repeatable\n"
+    "  --db FILE        another database file of this study (default: data/OrvexData.db)\n";
 
 int usage(Console& c, const std::string& command, const std::string& problem) {
     c.err << "orvex-lab" << (command.empty() ? "" : " " + command) << ": " << problem << "\n"
@@ -148,9 +181,10 @@ int exportCommand(Console& c, const db::AppFolder& folder, const Arguments& args
     if (!args.positional.empty()) return usage(c, "export", "unexpected " + args.positional[0]);
     Study study(folder, databaseOption(args));
     const fs::path target = args.value("out", "orvex-export-" + stamp());
-    ExportChoice choice{args.values("subject"), args.values("setting")};
-    const auto counts =
-        exportRecorded(study.backend(), target, choice, c.terminal ? &c.err : nullptr);
+    ExportChoice choice{args.values("subject"), args.values("setting"),
+                        args.has("for-spreadsheet")};
+    const auto counts = exportRecorded(study.backend(), target, choice,
+                                       c.terminal ? &c.err : nullptr, sharingOf(folder.root));
     long long rows = 0;
     for (const auto& count : counts) rows += count.rows;
     c.out << "Exported " << rows << " rows of " << counts.size() << " tables to "
@@ -169,7 +203,7 @@ int scenarioCommand(Console& c, const db::AppFolder& folder, const Arguments& ar
             connection.beginSnapshot();
             const ScenarioContent content = readScenario(connection);
             connection.execute("COMMIT");
-            writeFolder(dir,
+            writeFolder(dir, sharingOf(folder.root),
                         [&](const fs::path& temporary) { writeScenarioFiles(content, temporary); });
         });
         c.out << "Wrote the scenario tables to " << fs::absolute(dir).lexically_normal().string()
@@ -199,9 +233,10 @@ int scenarioCommand(Console& c, const db::AppFolder& folder, const Arguments& ar
         c.err << "Nothing was written to " << study.name() << ".\n";
         return exitFinding;
     }
-    // The program reads the scenario at every start; it must not be running while it changes.
-    std::unique_ptr<db::AppFolderLock> oneCopy;
-    if (study.isStudyFile()) oneCopy = std::make_unique<db::AppFolderLock>(folder);
+    // The program reads the scenario at every start; on the file it must not be running while
+    // the scenario changes. A server's stations keep the scenario they loaded.
+    std::unique_ptr<db::WriterLock> oneWriter;
+    if (!study.onServer()) oneWriter = std::make_unique<db::WriterLock>(study.file);
     withConnection(study.backend(), false,
                    [&](db::Connection& connection) { replaceScenario(connection, content); });
     std::size_t rows = 0;
@@ -214,6 +249,13 @@ int scenarioCommand(Console& c, const db::AppFolder& folder, const Arguments& ar
 int checkCommand(Console& c, const db::AppFolder& folder, const Arguments& args) {
     if (!args.positional.empty()) return usage(c, "check", "unexpected " + args.positional[0]);
     Study study(folder, databaseOption(args));
+    // The program's own check of the file first: a damaged file's content says nothing sound.
+    if (auto fault = db::checkIntegrity(study.backend())) {
+        printFindings(c, {{true, "Error " + fault->codeText() + ": " + fault->what()}});
+        c.out << "The database " << study.name()
+              << " did not pass its check: 1 error, nothing else checked\n";
+        return exitFinding;
+    }
     ScenarioContent content;
     std::vector<StoredOrders> orders;
     std::vector<Finding> keys;
@@ -277,63 +319,51 @@ int checkCommand(Console& c, const db::AppFolder& folder, const Arguments& args)
 int summaryCommand(Console& c, const db::AppFolder& folder, const Arguments& args) {
     if (!args.positional.empty()) return usage(c, "summary", "unexpected " + args.positional[0]);
     Study study(folder, databaseOption(args));
-    struct Group {
-        std::string subject, setting;
-        int trials = 0;
-        std::vector<std::pair<std::string, int>> endings;  // in the order first met
-        std::string firstScore, lastScore;
-    };
-    std::vector<Group> groups;
-    std::map<std::pair<std::string, std::string>, std::size_t> index;
+    report::StudyRecord record;
     withConnection(study.backend(), true, [&](db::Connection& connection) {
-        groups.clear();
-        index.clear();
-        auto statement = connection.query(
-            "SELECT [Subject], [Setting], [Result], [Score] FROM [dataTrial] ORDER BY rowid", {});
-        std::vector<db::Value> row;
-        while (statement->step(row)) {
-            // One participant whatever the letter case of a login, as the program counts them.
-            auto key = std::make_pair(db::foldCase(row[0].text()), row[1].text());
-            auto [found, added] = index.emplace(key, groups.size());
-            if (added) groups.push_back({row[0].text(), row[1].text(), 0, {}, row[3].text(), {}});
-            Group& g = groups[found->second];
-            ++g.trials;
-            g.lastScore = row[3].text();
-            const std::string ending = row[2].isNull() ? "unfinished" : row[2].text();
-            auto e = std::find_if(g.endings.begin(), g.endings.end(),
-                                  [&](const auto& p) { return p.first == ending; });
-            if (e == g.endings.end())
-                g.endings.emplace_back(ending, 1);
-            else
-                ++e->second;
-        }
+        record = report::readStudyRecord(connection, {});
     });
+    const auto groups = report::summarize(record.trials);
     if (groups.empty()) {
         c.out << "No trials are recorded.\n";
         return exitSuccess;
     }
-    std::vector<std::vector<std::string>> table{
-        {"Participant", "Scenario", "Trials", "Score", "Endings"}};
-    for (const Group& g : groups) {
-        std::string endings;
-        for (const auto& [name, count] : g.endings)
-            endings += (endings.empty() ? "" : ", ") + name + " " + std::to_string(count);
-        table.push_back({g.subject, g.setting, std::to_string(g.trials),
-                         g.firstScore + " -> " + g.lastScore, endings});
-    }
-    std::vector<std::size_t> widths(table[0].size(), 0);
-    for (const auto& row : table)
-        for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
-    for (const auto& row : table) {
-        std::string line;
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            const bool last = i + 1 == row.size();
-            const std::string pad(widths[i] - row[i].size(), ' ');
-            line += i == 2 ? pad + row[i] : row[i] + (last ? "" : pad);
-            if (!last) line += "  ";
-        }
+    for (const std::string& line : report::alignedLines(report::summaryTable(groups)))
         c.out << line << "\n";
+    return exitSuccess;
+}
+
+int reportCommand(Console& c, const db::AppFolder& folder, const Arguments& args) {
+    if (!args.positional.empty()) return usage(c, "report", "unexpected " + args.positional[0]);
+    if (args.value("out").empty()) throw UsageError("give --out FILE.pdf, the report to write");
+    const report::StudyFilter filter{args.values("subject"), args.values("setting")};
+    std::unique_ptr<Study> study;
+    std::unique_ptr<db::PostgresBackend> server;
+    db::Backend* from = nullptr;
+    std::string source;
+    if (!args.has("db") && fs::exists(folder.configFile()) &&
+        db::readDatabaseConfig(folder.configFile()).kind == db::DatabaseConfig::Kind::Server) {
+        server = std::make_unique<db::PostgresBackend>(
+            db::readDatabaseConfig(folder.configFile()).server);
+        from = server.get();
+        source = server->describe();
+    } else {
+        study = std::make_unique<Study>(folder, databaseOption(args));
+        from = &study->backend();
+        source = study->file.string();
     }
+    report::StudyRecord record;
+    withConnection(*from, true, [&](db::Connection& connection) {
+        record = report::readStudyRecord(connection, filter);
+    });
+    const fs::path out = fs::absolute(args.value("out")).lexically_normal();
+    const fs::path png =
+        args.has("png") ? fs::absolute(args.value("png")).lexically_normal() : fs::path();
+    const auto outcome = report::writeReport(record, {out, png, source, filter});
+    c.out << "Wrote the report of " << record.trials.size() << " trials, " << outcome.pages
+          << " pages, to " << out.string() << "\n";
+    if (!png.empty())
+        c.out << "Wrote " << outcome.images.size() << " figures to " << png.string() << "\n";
     return exitSuccess;
 }
 
@@ -347,6 +377,7 @@ int copyCommand(Console& c, const db::AppFolder& folder, const Arguments& args) 
     db::Backend* from = &study.backend();
 
     std::vector<TableCopy> copies;
+    std::unique_ptr<db::WriterLock> targetWriter;
     auto config = db::readDatabaseConfig(conf);
     if (config.kind == db::DatabaseConfig::Kind::Server) {
         db::PostgresBackend target(std::move(config.server));
@@ -358,6 +389,7 @@ int copyCommand(Console& c, const db::AppFolder& folder, const Arguments& args) 
                 "A file target is named by the orvex.conf of its application folder, "
                 "not " +
                 conf.string() + ".");
+        targetWriter = std::make_unique<db::WriterLock>(targetFolder.databaseFile());
         const std::string password = db::prepareAppFolder(targetFolder);
         const fs::path file = targetFolder.databaseFile();
         if (!fs::exists(file)) {
@@ -388,7 +420,11 @@ std::vector<Command> commands() {
     return {
         {"export",
          exportHelp,
-         {{"out"}, {"subject", true, true}, {"setting", true, true}, db},
+         {{"out"},
+          {"subject", true, true},
+          {"setting", true, true},
+          {"for-spreadsheet", false},
+          db},
          exportCommand},
         {"scenario", scenarioHelp, {db}, scenarioCommand},
         {"check", checkHelp, {db}, checkCommand},
@@ -403,6 +439,10 @@ std::vector<Command> commands() {
           db},
          simulateCommand},
         {"summary", summaryHelp, {db}, summaryCommand},
+        {"report",
+         reportHelp,
+         {{"out"}, {"png"}, {"subject", true, true}, {"setting", true, true}, db},
+         reportCommand},
         {"copy", copyHelp, {{"to"}, {"replace-demo", false}, db}, copyCommand},
         {"backup", backupHelp, {{"out"}, db}, backupCommand},
         {"server",

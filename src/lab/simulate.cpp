@@ -30,9 +30,10 @@ const char* const simulateHelp =
     "at random within the rules; bayes orders every test, takes the disease most probable\n"
     "given the results and prescribes its best treatment. The same seed gives the same rows.\n"
     "The rows go into a new database file in data/ holding a copy of the study's scenario,\n"
-    "never into the study's own file unless --db names it (orvex must then be closed), nor\n"
-    "into the server a lab's orvex.conf names unless --server is given. On a server's folder\n"
-    "a new file is made with the password of its orvex.conf.\n"
+    "never into the study's own file unless --db names it (no other program may write to\n"
+    "the file meanwhile: orvex on it must be closed), nor into the server a lab's orvex.conf\n"
+    "names unless --server is given. On a server's folder a new file is made with the\n"
+    "password of its orvex.conf.\n"
     "\n"
     "  --setting NAME       the scenario to play\n"
     "  --participants N     scripted participants, each logging in once\n"
@@ -52,24 +53,22 @@ public:
     std::uint32_t ticks = 0;
 
     ui::Answer messageBox(const std::string& prompt, ui::Buttons buttons, ui::Icon,
-                          const std::string&) override {
+                          const std::string& title) override {
         last_ = prompt;
         if (buttons != ui::Buttons::YesNo) return ui::Answer::Ok;
-        // The moderator's questions the script means to answer Yes.
-        if (prompt == "End current patient and bring up options menu?" ||
-            prompt.rfind("Please alert moderator", 0) == 0)
-            return ui::Answer::Yes;
-        // A lock another station holds (on a server, stations start and record beside the
-        // script): waited for a few rounds of the lock retry, as a moderator would. Any other
-        // failure ends the run.
-        const bool lockQuestion = prompt.size() > 7 &&
-                                  prompt.compare(prompt.size() - 7, 7, " Retry?") == 0 &&
-                                  prompt.rfind("Error ", 0) != 0;
-        if (lockQuestion && lockRetries_ < 5) {
-            ++lockRetries_;
-            return ui::Answer::Yes;
-        }
-        return ui::Answer::No;
+        // Another program holding the file: waited for as a patient moderator would, through
+        // the program's own lock retry, for about forty seconds; then the general dialog ends
+        // the run.
+        const std::string lockQuestion = " Retry?";
+        if (title == ui::applicationTitle && prompt.size() > lockQuestion.size() &&
+            prompt.compare(prompt.size() - lockQuestion.size(), lockQuestion.size(),
+                           lockQuestion) == 0)
+            return ++lockQuestions_ <= maxLockQuestions ? ui::Answer::Yes : ui::Answer::No;
+        // The moderator's questions the script means to answer Yes; a failure that is no lock
+        // is not retried.
+        const bool yes = prompt == "End current patient and bring up options menu?" ||
+                         prompt.rfind("Please alert moderator", 0) == 0;
+        return yes ? ui::Answer::Yes : ui::Answer::No;
     }
     void showModal(ui::Form& form) override {
         form.show();
@@ -78,8 +77,10 @@ public:
     }
     void showModeless(ui::Form& form) override { form.show(); }
     void processEvents() override {}
-    // The pauses of the lock retry are real: what they wait for is another program.
-    void sleep(std::chrono::microseconds pause) override { std::this_thread::sleep_for(pause); }
+    // The lock retry's pauses are real waits for the other program; the run's ticks stand still.
+    void sleep(std::chrono::microseconds duration) override {
+        std::this_thread::sleep_for(duration);
+    }
     void waitResponsive(std::chrono::milliseconds) override {}
     [[noreturn]] void endProgram() override {
         throw LabError("The program ended after the message: " + last_);
@@ -102,8 +103,10 @@ public:
     std::string stationName() override { return systemHostName(); }
 
 private:
+    // Each question comes after ten pauses, about a second of waiting.
+    static constexpr int maxLockQuestions = 40;
     std::string last_;
-    int lockRetries_ = 0;
+    int lockQuestions_ = 0;
 };
 
 // What a participant does after each tick of the clock, and on the diagnosis screen whenever it
@@ -124,7 +127,7 @@ protected:
 };
 
 int testRows(App& app) {
-    return std::min<int>(app.disease.symptomRowCount, app.main().optTest.size());
+    return std::min<int>(app.model.disease.symptomRowCount, app.main().optTest.size());
 }
 
 bool issue(App& app, int row) {
@@ -190,7 +193,7 @@ public:
     void act(App& app, int trialsWanted) override {
         if (draw() > 0.08) return;
         frmOrvex& main = app.main();
-        const int treatments = static_cast<int>(app.treatments.treatments.size());
+        const int treatments = static_cast<int>(app.model.treatments.treatments.size());
         switch (pick(11)) {
         case 0:
         case 1:
@@ -216,7 +219,7 @@ public:
             break;
         case 8:
             // The moderator's key ends the episode and shows the options once.
-            if (app.trialNumber < trialsWanted && draw() < 0.15) {
+            if (app.run.trialNumber < trialsWanted && draw() < 0.15) {
                 int key = 'o';
                 main.cmdRemove.keyPress(key);
             }
@@ -279,11 +282,11 @@ public:
     void act(App& app, int) override {
         const int rows = testRows(app);
         for (int s = 0; s < rows; ++s) {
-            if (!app.tests.tests.at(s).issued) {
+            if (!app.model.tests.tests.at(s).issued) {
                 issue(app, s);
                 return;
             }
-            if (!app.tests.tests.at(s).done) return;
+            if (!app.model.tests.tests.at(s).done) return;
         }
         if (!diagnosed_) {
             diagnosed_ = true;
@@ -292,14 +295,14 @@ public:
                 main.cmdDiagnosis.click();
             else if (main.cmdChange.enabled())
                 main.cmdChange.click();
-            if (!app.episode.running) return;
+            if (!app.run.episode.running) return;
         }
         if (treated_) return;
         treated_ = true;
         const std::vector<double> posterior = posteriorOfResults(app);
         const int best = static_cast<int>(std::max_element(posterior.begin(), posterior.end()) -
                                           posterior.begin());
-        const auto& treatments = app.treatments.treatments;
+        const auto& treatments = app.model.treatments.treatments;
         const bool risk = app.options().chkRisk.checked();
         int chosen = -1;
         double value = -1e9;
@@ -335,7 +338,7 @@ public:
             std::stable_sort(order.begin(), order.end(),
                              [&](int a, int b) { return posterior[a] > posterior[b]; });
             removeAddedRows(form);
-            const auto& names = app.disease.diseaseNames;
+            const auto& names = app.model.disease.diseaseNames;
             for (int i = 0; i < diseases; ++i) {
                 const int d = order[i];
                 if (i > 0 && percent[d] < 1) break;
@@ -352,7 +355,7 @@ public:
         setMeters(form, meters);
         bool testsLeft = false;
         for (int s = 0; s < testRows(app); ++s)
-            testsLeft = testsLeft || !app.tests.tests.at(s).done;
+            testsLeft = testsLeft || !app.model.tests.tests.at(s).done;
         commit(app, form, testsLeft);
     }
 
@@ -360,16 +363,16 @@ private:
     // The probability of each disease given the results shown so far, from the base rates and
     // the symptom chances.
     static std::vector<double> posteriorOfResults(App& app) {
-        const auto& base = app.disease.currentBaseRates();
-        const int diseases = std::min<int>(base.count, app.disease.diseaseCount);
+        const auto& base = app.model.disease.currentBaseRates();
+        const int diseases = std::min<int>(base.count, app.model.disease.diseaseCount);
         std::vector<double> p(std::max(diseases, 1), diseases > 0 ? 0 : 1);
         double sum = 0;
         for (int d = 0; d < diseases; ++d) {
             p[d] = base.rates.at(d) / 100.0;
             for (int s = 0; s < testRows(app); ++s) {
-                const TestState& test = app.tests.tests.at(s);
+                const TestState& test = app.model.tests.tests.at(s);
                 if (!test.done) continue;
-                const double q = app.disease.symptomRows.at(s).probabilities.at(d) / 100.0;
+                const double q = app.model.disease.symptomRows.at(s).probabilities.at(d) / 100.0;
                 p[d] *= test.result == "Present" ? q : 1 - q;
             }
             sum += p[d];
@@ -420,7 +423,7 @@ SimulationResult simulate(db::Backend& backend, const db::AppFolder& folder,
     SimulationResult result;
     LabHost host;
     Random random(plan.seed);
-    db::Database database(backend, host, random);
+    db::Database database(backend, host);
     long long scoreChange = 0;
     // Each participant's trial before this run, so that the summary counts this run's only
     // when the file holds earlier runs of the same names.
@@ -436,8 +439,8 @@ SimulationResult simulate(db::Backend& backend, const db::AppFolder& folder,
             "sim-" + plan.strategy + "-" + std::to_string(plan.seed) + "-" + std::to_string(p + 1);
         App app(host, database, random, folder);
         // Every trial records the run's seed and who played it.
-        app.conditions.seed = plan.seed;
-        app.conditions.source = plan.strategy;
+        app.run.conditions.seed = plan.seed;
+        app.run.conditions.source = plan.strategy;
         host.onModal = [&](ui::Form& form) {
             if (form.name() == "frmLogin") {
                 app.login().txtName.setText(name);
@@ -456,26 +459,26 @@ SimulationResult simulate(db::Backend& backend, const db::AppFolder& folder,
             }
         };
         app.startup.load();
-        const int firstTrial = app.trialNumber - 1;
+        const int firstTrial = app.run.trialNumber - 1;
         firstTrials.emplace_back(name, firstTrial);
         const int wanted = firstTrial + plan.episodes;
         TimerRun timers(host);
-        int trial = app.trialNumber;
-        long long scoreBefore = app.currentScore;
+        int trial = app.run.trialNumber;
+        long long scoreBefore = app.run.currentScore;
         strategy->newEpisode();
         for (;;) {
-            if (!app.episode.running || app.trialNumber != trial) {
+            if (!app.run.episode.running || app.run.trialNumber != trial) {
                 ++result.episodes;
-                scoreChange += app.currentScore - scoreBefore;
+                scoreChange += app.run.currentScore - scoreBefore;
                 if (progress && result.episodes % 10 == 0)
                     *progress << "\rsimulate: " << result.episodes << " episodes" << std::flush;
-                if (app.trialNumber >= wanted && !app.episode.running) break;
-                if (!app.episode.running) app.main().cmdNextPatient.click();
-                trial = app.trialNumber;
-                scoreBefore = app.currentScore;
+                if (app.run.trialNumber >= wanted && !app.run.episode.running) break;
+                if (!app.run.episode.running) app.main().cmdNextPatient.click();
+                trial = app.run.trialNumber;
+                scoreBefore = app.run.currentScore;
                 strategy->newEpisode();
             }
-            if (timers.step(app.main()) && app.episode.running) strategy->act(app, wanted);
+            if (timers.step(app.main()) && app.run.episode.running) strategy->act(app, wanted);
         }
     }
     if (progress) *progress << "\n";
@@ -542,6 +545,9 @@ int simulateCommand(Console& c, const db::AppFolder& folder, const Arguments& ar
             folder.root / "data" /
             ("Simulated-" + plan.strategy + "-" + std::to_string(plan.seed) + "-" + text + ".db");
     }
+    // No other program writes the file meanwhile, whichever folder it was started from.
+    std::unique_ptr<db::WriterLock> oneWriter;
+    if (!file.empty()) oneWriter = std::make_unique<db::WriterLock>(file);
     // A file made here holds nothing but a copy of the scenario and rows its seed makes again,
     // so its writes need not wait for the disk; a file --db names that exists may be the study's.
     const bool created = !file.empty() && !fs::exists(file);
@@ -565,8 +571,6 @@ int simulateCommand(Console& c, const db::AppFolder& folder, const Arguments& ar
         target = std::make_unique<Study>(
             folder, file, created ? db::Durability::disposable : db::Durability::durable);
     Study& into = target ? *target : study;
-    std::unique_ptr<db::AppFolderLock> oneCopy;
-    if (into.isStudyFile()) oneCopy = std::make_unique<db::AppFolderLock>(folder);
     const SimulationResult result =
         simulate(into.backend(), folder, plan, c.terminal ? &c.err : nullptr);
     std::string endings;

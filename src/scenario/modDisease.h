@@ -62,11 +62,14 @@ public:
     std::string symptomDiseaseSummary() const;
     void showScenarioTables();
 
+    // Shows a fault of the scenario's data in its own message and ends the program; every
+    // module that loads a scenario table stops through here.
+    static void stopForScenario(Run& run, const std::string& problem);
+
 private:
     // Stops the program when the term lists do not name every disease and symptom position;
     // runs before a new assignment is recorded, so no broken assignment is ever stored.
     void checkTermLists(bool restored);
-    void stopForScenario(const std::string& problem);  // shows the message, ends the program
 
     Run& run_;
     Screens& screens_;

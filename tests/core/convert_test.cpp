@@ -43,6 +43,8 @@ TEST(Formats, PaddedFixedAndProbabilityTexts) {
     EXPECT_EQ(percentAsProbability(35), "0.35");
     EXPECT_EQ(percentAsProbability(5), "0.05");
     EXPECT_EQ(percentAsProbability(100), "1.00");
+    EXPECT_EQ(percentAsProbability(0), "0.00");
+    EXPECT_EQ(percentAsProbability(10), "0.10");
     EXPECT_EQ(plainNumber(0.2), "0.2");
     EXPECT_EQ(plainNumber(2000), "2000");
 }
@@ -65,6 +67,28 @@ TEST(Utf8, CountsAndCutsByCharacters) {
     EXPECT_EQ(utf8Length(text), 7u);
     EXPECT_EQ(utf8Prefix(text, 4), "caf\xC3\xA9");
     EXPECT_EQ(utf8Prefix(text, 50), text);
+}
+
+TEST(Utf8, FindsTheFirstByteThatBeginsNoWellFormedCharacter) {
+    const std::size_t none = std::string_view::npos;
+    const std::pair<std::string_view, std::size_t> cases[] = {
+        {"", none},
+        {"Flu", none},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", none},  // two, three, four bytes
+        {"\xEF\xBF\xBF\xF4\x8F\xBF\xBF", none},               // U+FFFF, U+10FFFF
+        {"ab\xFF", 2},                                        // no lead byte
+        {"a\x80", 1},                                         // a lone continuation
+        {"caf\xC3", 3},                                       // cut short
+        {"\xC3(", 0},                                         // continuation missing
+        {"\xC0\xAF", 0},                                      // overlong "/"
+        {"x\xE0\x80\xAF", 1},                                 // overlong in three bytes
+        {"\xF0\x80\x80\xAF", 0},                              // overlong in four bytes
+        {"\xED\xA0\x80", 0},                                  // a surrogate
+        {"\xF4\x90\x80\x80", 0},                              // beyond U+10FFFF
+        {"\xE2\x82", 0},                                      // three bytes cut short
+    };
+    for (auto [text, at] : cases)
+        EXPECT_EQ(invalidUtf8At(text), at) << testing::PrintToString(text);
 }
 
 TEST(Random, DrawsStayInTheHalfOpenUnitIntervalAndReplayFromASeed) {

@@ -72,6 +72,18 @@ TEST(LockRetry, LockClearedOnTheThirdTryIsInvisible) {
     EXPECT_EQ(t.rows("SELECT * FROM [dataEvents]").size(), 1u);
 }
 
+TEST(LockRetry, ThePausesLeaveTheRunsDrawsAlone) {
+    TestDatabase t(noContent, 77);
+    LockHolder lock(t);
+    t.host.duringSleep = [&] {
+        if (t.host.sleeps.size() == 4) lock.release();
+    };
+    addEvent(*t.database, "jo01_001");
+    ASSERT_EQ(t.host.sleeps.size(), 4u);
+    Random untouched(77);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(t.random.uniform(), untouched.uniform()) << i;
+}
+
 TEST(LockRetry, ElevenFailuresAskWithRetryAndYesRestartsTheCount) {
     TestDatabase t(noContent);
     LockHolder lock(t);
@@ -145,7 +157,7 @@ TEST(GeneralDialog, WrongPasswordShowsTheEngineErrorAndTheStatus) {
     ORVEX_FILE_ONLY();
     TestDatabase t(noContent);
     db::SqlCipherBackend wrong(t.folder.databaseFile(), "not-the-one");
-    db::Database database(wrong, t.host, t.random);
+    db::Database database(wrong, t.host);
     t.host.answers = {Answer::Yes, Answer::No};
     EXPECT_THROW(database.openTable("tblAppDefault", true, "Loading options"), ui::ProgramEnded);
     ASSERT_EQ(t.host.shown.size(), 2u);  // Yes retried at once, No ended the program
@@ -155,7 +167,8 @@ TEST(GeneralDialog, WrongPasswordShowsTheEngineErrorAndTheStatus) {
         EXPECT_EQ(box.icon, ui::Icon::None);
         EXPECT_EQ(
             box.prompt,
-            "Error 26: file is encrypted or is not a database\nStatus was Loading options\nRetry?");
+            "Error 26: file is encrypted or is not a database (table tblAppDefault)\nStatus was "
+            "Loading options\nRetry?");
     }
     EXPECT_TRUE(t.host.sleeps.empty());
 }

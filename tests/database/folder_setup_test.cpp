@@ -171,7 +171,7 @@ TEST(FolderSetup, FoldersThatAreNotNewGetNoPatientFiles) {
     // A study moved in without its patient files is the lab's to complete, not the demo's.
     const auto study = installed.folderAt(installed.root / "study");
     fs::create_directories(study.databaseFile().parent_path());
-    std::ofstream(study.configFile()) << "[database]\npassword = Test-pass1\n";
+    testing::writePrivateFile(study.configFile(), "[database]\npassword = Test-pass1\n");
     std::ofstream(study.databaseFile()) << "";
     EXPECT_FALSE(db::provideAppFolder(study));
     EXPECT_FALSE(fs::exists(study.patientsFolder()));

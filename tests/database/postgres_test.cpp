@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <set>
@@ -207,6 +208,47 @@ TEST(ServerSchema, AReadOnlyUseCannotChangeARow) {
     }
 }
 
+// A read inside a transaction (a store opening its table, an export) fetches its rows as they
+// are stepped through, so what a store costs does not grow with the rows its table already
+// holds: here the rows past the first few cannot even be computed, and the first still arrive.
+TEST(ServerReads, AReadInsideATransactionFetchesRowsOnlyAsTheyAreStepped) {
+    SERVER_ONLY();
+    TestDatabase t(noContent);
+    auto connection = t.connect(false);
+    const std::string sql =
+        "SELECT CASE WHEN i <= 2 THEN i ELSE 1 / (i - i) END AS [v] "
+        "FROM generate_series(1, 1000000) AS i";
+    // Read whole outside a transaction: the failing rows are met at once.
+    EXPECT_THROW(connection->query(sql, {}), db::EngineError);
+    connection->execute("BEGIN");
+    auto statement = connection->query(sql, {});
+    ASSERT_EQ(statement->columns(), std::vector<std::string>{"v"});
+    std::vector<db::Value> row;
+    ASSERT_TRUE(statement->step(row));
+    EXPECT_EQ(row.at(0), db::Value(1));
+    try {
+        while (statement->step(row)) EXPECT_LE(row.at(0).integer(), 2);
+        ADD_FAILURE() << "the rows past the second were read";
+    } catch (const db::EngineError& e) {
+        EXPECT_EQ(e.code, "22012");  // division_by_zero, met only when the third row is fetched
+    }
+    connection->execute("ROLLBACK");
+
+    // Every batch of a long read arrives, with parameters bound, in order, without "rowid".
+    connection->execute("BEGIN");
+    connection->execute(
+        "INSERT INTO [dataEvents] ([EventID], [Trial]) SELECT 'e' || i, i FROM "
+        "generate_series(1, 5000) AS i");
+    auto all = connection->query("SELECT * FROM [dataEvents] WHERE [Trial] > ?", {db::Value(10)});
+    EXPECT_EQ(std::count(all->columns().begin(), all->columns().end(), "rowid"), 0);
+    std::int64_t expected = 11;
+    const auto trial = static_cast<std::size_t>(
+        std::find(all->columns().begin(), all->columns().end(), "Trial") - all->columns().begin());
+    while (all->step(row)) EXPECT_EQ(row.at(trial).integer(), expected++);
+    EXPECT_EQ(expected, 5001);
+    connection->execute("COMMIT");
+}
+
 void addEvent(db::Database& database, const std::string& subject, int trial,
               const std::string& id) {
     auto rs = database.openTable("dataEvents", false, "Recording event Testing");
@@ -241,7 +283,7 @@ TEST(ServerDown, StoppedServerGivesTheGeneralDialogAndRetryStoresTheRowOnceItIsB
     db::preparePostgresDatabase(backend, noContent);
     ui::ScriptedHost host;
     Random random(7);
-    db::Database database(backend, host, random);
+    db::Database database(backend, host);
     addEvent(database, "jo", 1, "jo01_001");
 
     // Down before a use opens the database, and down between the open and the store.
@@ -284,7 +326,7 @@ TEST(TwoStations, SameParticipantCannotHoldOneTrialOrEventNumberTwice) {
     TestDatabase t(noContent);
     ui::ScriptedHost otherHost;
     Random otherRandom(3);
-    db::Database other(*t.backend, otherHost, otherRandom);
+    db::Database other(*t.backend, otherHost);
     addTrial(*t.database, "Jo", 1);
     addEvent(*t.database, "Jo", 1, "Jo01_001");
 
@@ -322,7 +364,7 @@ TEST(TwoStations, AStoreInProgressAtOneStationKeepsNoOtherStationWaiting) {
     addTrial(*t.database, "ada", 1);
     ui::ScriptedHost otherHost;
     Random otherRandom(5);
-    db::Database other(*t.backend, otherHost, otherRandom);
+    db::Database other(*t.backend, otherHost);
     auto held = other.openTable("dataEvents", false, "Recording event Testing");
     held.addNew();
     held.setField("EventID", "jo01_001");
@@ -379,7 +421,7 @@ TEST(Stations, EightStationsRecordingAtOnceLoseNothingAndNumberUniquely) {
             try {
                 ui::ScriptedHost host;
                 Random random(static_cast<std::uint64_t>(s) + 100);
-                db::Database database(*t.backend, host, random);
+                db::Database database(*t.backend, host);
                 std::string subject = "station" + std::to_string(s);
                 auto end = std::chrono::steady_clock::now() + length;
                 for (int trial = 1; std::chrono::steady_clock::now() < end; ++trial) {

@@ -80,7 +80,7 @@ TEST(Backup, ANewFolderThatOpensAsAnyAndCopiesBackTheSame) {
     } else {
         fs::create_directories(s.dir / "back");
         conf = s.dir / "back" / "orvex.conf";
-        std::ofstream(conf) << "[database]\npassword = Back-pass9\n";
+        testing::writePrivateFile(conf, "[database]\npassword = Back-pass9\n");
         back = std::make_unique<db::SqlCipherBackend>(s.dir / "back" / "data" / "OrvexData.db",
                                                       "Back-pass9");
     }

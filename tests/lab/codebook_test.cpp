@@ -95,6 +95,7 @@ const std::map<std::string, Check>& formatChecks() {
          pattern("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}Z")},
         {"1-based", wholeFrom(1)},
         {"count", wholeFrom(0)},
+        {"minutes", wholeFrom(0)},
         {"points", number},
         {"0..100", wholeFrom(0, 100)},
         {"whole percent 0..100", wholeFrom(0, 100)},

@@ -55,8 +55,8 @@ TEST(Copy, ARecordedStudyToTheServerAndBackIsTheSameInEveryTable) {
     s.execute("INSERT INTO [dataScenarioContent] VALUES ('abc', 'Patients/x.png', ?)",
               {db::Value(db::Bytes{std::string("\x89PNG\0\r\n\xff\xfe", 10)})});
     // The run's own content, as a start records it.
-    s.app->record.recordScenarioContent();
-    const std::string checksum = s.app->conditions.scenarioChecksum;
+    s.app->model.record.recordScenarioContent();
+    const std::string checksum = s.app->run.conditions.scenarioChecksum;
 
     char name[] = "/tmp/orvex-pg-copy-XXXXXX";
     ASSERT_NE(::mkdtemp(name), nullptr);
@@ -79,7 +79,7 @@ TEST(Copy, ARecordedStudyToTheServerAndBackIsTheSameInEveryTable) {
     // Back from the server study into a fresh file of another password.
     const fs::path back = s.dir / "back";
     fs::create_directories(back);
-    std::ofstream(back / "orvex.conf") << "[database]\npassword = Other-pass7\n";
+    testing::writePrivateFile(back / "orvex.conf", "[database]\npassword = Other-pass7\n");
     std::ostringstream out, err;
     int exit = lab::runLab({"copy", "--to", (back / "orvex.conf").string()},
                            db::AppFolder{serverFolder}, {out, err, false});
@@ -196,7 +196,7 @@ TEST(Copy, AHalfFilledTargetIsRefusedByTheCopyAndByAStation) {
     }
     const fs::path fileFolder = s.dir / "half-file";
     fs::create_directories(fileFolder);
-    std::ofstream(fileFolder / "orvex.conf") << "[database]\npassword = Half-pass3\n";
+    testing::writePrivateFile(fileFolder / "orvex.conf", "[database]\npassword = Half-pass3\n");
     db::SqlCipherBackend::create(
         db::AppFolder{fileFolder}.databaseFile(), "Half-pass3",
         db::schemaScript() + "\nINSERT INTO [dataGetTests] ([EventID]) VALUES ('x');");

@@ -34,12 +34,11 @@ struct LabStudy : TestApp {
     // The folder's orvex.conf: the file's password, or on the test server the study's
     // database there (its password then stands for the files the tool writes beside it).
     void writeConfig() {
-        std::ofstream conf(folder.configFile());
-        conf << "[database]\n";
+        std::string conf = "[database]\n";
         if (server)
-            conf << "backend = postgresql\nhost = " << sharedServerSocket().string()
-                 << "\ndbname = " << serverDatabase << "\nuser = orvex\n";
-        conf << "password = " << password << "\n";
+            conf += "backend = postgresql\nhost = " + sharedServerSocket().string() +
+                    "\ndbname = " + serverDatabase + "\nuser = orvex\n";
+        writePrivateFile(folder.configFile(), conf + "password = " + password + "\n");
     }
 
     LabRun lab(const std::vector<std::string>& args) {

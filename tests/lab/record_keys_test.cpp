@@ -44,7 +44,7 @@ void playEpisode(LabStudy& s, const std::string& name, const std::string& remove
     for (int i = 0; i < main.lstSymptoms.count(); ++i)
         main.lstSymptoms.setSelected(i, main.lstSymptoms.items()[i].ends_with(removed));
     main.cmdRemove.click();
-    s.app->patient.setOutcome("Time End");
+    s.app->model.patient.setOutcome("Time End");
     s.app->cycle.endPatient();
 }
 

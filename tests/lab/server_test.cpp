@@ -41,9 +41,10 @@ Folder serverFolder(const fs::path& dir, const std::string& dbname, const std::s
     fs::create_directories(dir / "Patients");
     fs::copy(fs::path(ORVEX_SOURCE_DIR) / "content" / "Patients", dir / "Patients",
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    std::ofstream(dir / "orvex.conf")
-        << "[database]\nbackend = postgresql\nhost = " << testing::sharedServerSocket().string()
-        << "\ndbname = " << dbname << "\nuser = " << user << "\npassword = Files-pass1\n";
+    testing::writePrivateFile(
+        dir / "orvex.conf",
+        "[database]\nbackend = postgresql\nhost = " + testing::sharedServerSocket().string() +
+            "\ndbname = " + dbname + "\nuser = " + user + "\npassword = Files-pass1\n");
     return {dir};
 }
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -61,6 +62,60 @@ TEST(Simulate, ASeedGivesTheSameRowsAndTheStudysFileIsLeftAlone) {
     run = s.lab({"simulate", "--setting", "Clinic", "--participants", "1", "--episodes", "1",
                  "--strategy", "genius"});
     EXPECT_EQ(run.exit, 2);
+}
+
+// An analysis script reading the file over and over while the run writes: every store waits
+// through the program's lock retry instead of giving up, no event is left without its detail
+// row, and the seed still gives the same rows as a run nothing got in the way of.
+TEST(Simulate, StoresThroughTheLockRetryWhileAnotherProgramReadsAndTheSeedHolds) {
+    ORVEX_FILE_ONLY();
+    LabStudy s;
+    s.execute("UPDATE [tblAppDefault] SET [Time] = 1, [SimRate] = 2");
+    std::vector<std::vector<testing::Row>> runs;
+    for (const char* name : {"quiet.db", "read.db"}) {
+        const fs::path file = s.dir / name;
+        fs::copy_file(s.folder.databaseFile(), file);  // an existing file: a durable study's
+        std::atomic<bool> done{false};
+        std::atomic<int> reads{0};
+        std::thread reader;
+        if (std::string(name) == "read.db")
+            reader = std::thread([&] {
+                db::SqlCipherBackend other(file, s.password);
+                while (!done) {
+                    try {
+                        auto connection = other.open(true);
+                        connection->execute("BEGIN");
+                        connection->execute("SELECT count(*) FROM [dataEvents]");
+                        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                        connection->execute("COMMIT");
+                        ++reads;
+                    } catch (const db::EngineError&) {
+                        // The run's commit was under way: this reader waits its turn too.
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+            });
+        auto run = s.lab({"simulate", "--setting", "Clinic", "--participants", "1", "--episodes",
+                          "2", "--strategy", "bayes", "--seed", "3", "--db", file.string()});
+        done = true;
+        if (reader.joinable()) reader.join();
+        ASSERT_EQ(run.exit, 0) << run.err;
+        if (std::string(name) == "read.db") {
+            EXPECT_GT(reads.load(), 3);
+        }
+        db::SqlCipherBackend backend(file, s.password);
+        auto orphans = backend.open(true)->query(
+            "SELECT count(*) FROM [dataEvents] e WHERE e.[Action] = 'Testing' AND NOT EXISTS "
+            "(SELECT 1 FROM [dataGetTests] g WHERE g.[EventID] = e.[EventID] AND g.[Subject] = "
+            "e.[Subject] AND g.[Trial] = e.[Trial])",
+            {});
+        std::vector<db::Value> row;
+        ASSERT_TRUE(orphans->step(row));
+        EXPECT_EQ(row[0].integer(), 0);
+        runs.push_back(recorded(s, file));
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    EXPECT_GT(runs[0].size(), 12u);
 }
 
 // The ending counts of all the runs together.

@@ -55,15 +55,15 @@ struct EndToEnd : ::testing::Test, EpisodeRun {
     std::string setting = "Clinic";
 
     frmDiagnosis& screen() { return app().diagnosisScreen(); }
-    const std::vector<std::string>& names() { return app().disease.diseaseNames; }
-    int actual() { return app().patient.currentDisease; }
+    const std::vector<std::string>& names() { return app().model.disease.diseaseNames; }
+    int actual() { return app().model.patient.currentDisease; }
     std::string actualName() { return names().at(actual()); }
     std::string otherName(int step = 1) { return names().at((actual() + step) % names().size()); }
 
     // The next draw of a patient hits one not yet presented in this cycle, so no presentation
     // runs out of draws.
     void seedForUntreated() {
-        const auto& patients = app().patient.patients;
+        const auto& patients = app().model.patient.patients;
         std::vector<bool> open;
         bool any = false;
         for (const auto& p : patients) {
@@ -81,12 +81,12 @@ struct EndToEnd : ::testing::Test, EpisodeRun {
     }
 
     void begin() {
-        ASSERT_TRUE(app().episode.running);
+        ASSERT_TRUE(app().run.episode.running);
         std::string pattern;
-        for (const auto& s : app().patient.patientSymptoms)
+        for (const auto& s : app().model.patient.patientSymptoms)
             pattern += s.state == "Present" ? "1" : "0";
         script.push_back({setting, "", patient().name, patient().disease, pattern});
-        ASSERT_EQ(app().trialNumber, static_cast<int>(script.size()));
+        ASSERT_EQ(app().run.trialNumber, static_cast<int>(script.size()));
     }
     void next() {
         seedForUntreated();
@@ -101,7 +101,7 @@ struct EndToEnd : ::testing::Test, EpisodeRun {
         begin();
     }
     void finished(const std::string& result) {
-        ASSERT_FALSE(app().episode.running) << result;
+        ASSERT_FALSE(app().run.episode.running) << result;
         ASSERT_EQ(patient().status, result);
         script.back().result = result;
         // The answer shown on the feedback is the disease drawn at the start.
@@ -143,7 +143,7 @@ struct EndToEnd : ::testing::Test, EpisodeRun {
     }
     // The health tick meets a patient just short of a bound, as the health tests force it.
     void healthTick(int tenths, int digit) {
-        app().health.healthTenths = static_cast<std::int16_t>(tenths);
+        app().model.health.healthTenths = static_cast<std::int16_t>(tenths);
         testing::seedForDigit(t.random, digit);
         main().tmrHealth.fire();
     }
@@ -156,7 +156,7 @@ struct EndToEnd : ::testing::Test, EpisodeRun {
         finished("Dead");
     }
     void timeEnd() {
-        for (int i = 0; i < 5000 && app().episode.running; ++i) main().tmrClock.fire();
+        for (int i = 0; i < 5000 && app().run.episode.running; ++i) main().tmrClock.fire();
         finished("Time End");
     }
     // The moderator's key on Remove, answered Yes; the options come up and start the next patient.

@@ -1,0 +1,47 @@
+// The figures of the study report as plain data: per scenario, what each figure plots, its axis
+// names with their units and its series. Drawing them is the renderer's business (report.h).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "report/study_record.h"
+
+namespace orvex::report {
+
+struct Series {
+    std::string name;
+    std::vector<std::pair<double, double>> points;  // (x, y) in the order drawn
+};
+
+struct Range {
+    double from = 0, to = 1;
+};
+
+struct Figure {
+    enum class Kind { Lines, Points };
+    std::string key;           // a short name for its file: "calibration"
+    std::string title;         // what it shows, with its figures (the Brier score, a count)
+    std::string xAxis, yAxis;  // names with units
+    Kind kind = Kind::Lines;
+    std::vector<Series> series;
+    std::optional<Range> x, y;  // fixed ranges; otherwise fitted to the points
+    bool diagonal = false;      // the line y = x over the x range, where perfect answers lie
+    bool wholeNumbers = false;  // x is an episode number, labelled without decimals
+};
+
+struct ScenarioFigures {
+    std::string setting;
+    int participants = 0;
+    int trials = 0;
+    std::vector<Figure> figures;
+};
+
+// One entry per scenario in the order first met, each with its figures: calibration of the last
+// commits, score, tests ordered, simulated and real time per episode, each over the episodes of
+// every participant.
+std::vector<ScenarioFigures> scenarioFigures(const StudyRecord& record);
+
+}  // namespace orvex::report
