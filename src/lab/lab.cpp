@@ -246,9 +246,10 @@ int scenarioCommand(Console& c, const db::AppFolder& folder, const Arguments& ar
         c.err << "Nothing was written to " << study.name() << ".\n";
         return exitFinding;
     }
-    // The program reads the scenario at every start; it must not be running while it changes.
-    std::optional<db::WriterLock> oneWriter;
-    if (!study.onServer()) oneWriter.emplace(study.file);
+    // The program reads the scenario at every start; on the file it must not be running while
+    // the scenario changes. A server's stations keep the scenario they loaded.
+    std::unique_ptr<db::WriterLock> oneWriter;
+    if (!study.onServer()) oneWriter = std::make_unique<db::WriterLock>(study.file);
     withConnection(study.backend(), false,
                    [&](db::Connection& connection) { replaceScenario(connection, content); });
     std::size_t rows = 0;
@@ -264,7 +265,7 @@ int checkCommand(Console& c, const db::AppFolder& folder, const Arguments& args)
     // The program's own check of the file first: a damaged file's content says nothing sound.
     if (auto fault = db::checkIntegrity(study.backend())) {
         printFindings(c, {{true, "Error " + fault->codeText() + ": " + fault->what()}});
-        c.out << "The database file " << study.file.string()
+        c.out << "The database " << study.name()
               << " did not pass its check: 1 error, nothing else checked\n";
         return exitFinding;
     }

@@ -324,7 +324,8 @@ TEST(ScenarioFiles, EachDamagedCellIsRefusedWithItsPlaceAndNothingIsWritten) {
 
 // The same check judges the study's own database, whatever wrote its rows.
 TEST(ScenarioFiles, CheckRefusesDamagedRowsOfTheDatabaseNamingTableRowAndColumn) {
-    // A server refuses most of these values itself (no NaN lengths, bytes that are not UTF-8).
+    // Values only the file's engine takes (an infinite double, a NUL byte, broken UTF-8); a
+    // server refuses them as they are stored.
     ORVEX_FILE_ONLY();
     const std::pair<const char*, std::string> cases[] = {
         {"UPDATE [tblTests] SET [Length] = -30 WHERE rowid = 1",
