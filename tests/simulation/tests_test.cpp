@@ -203,8 +203,8 @@ TEST_F(Tests, ATestOfNoLengthShowsItsResultWhenOrdered) {
 
         screen.optTest[1].click();
         screen.cmdIssue.click();
-        const std::string state = r.model.patient.patientSymptoms[1].state;
-        EXPECT_TRUE(r.model.tests.tests[1].done);
+        const std::string state = r.patient.patientSymptoms[1].state;
+        EXPECT_TRUE(r.tests.tests[1].done);
         EXPECT_EQ(screen.lblTestResult[1].caption(), state);
         EXPECT_EQ(screen.lblTestMessage.caption(),
                   screen.optTest[1].caption() + " test completed, result: " + state);
