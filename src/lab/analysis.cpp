@@ -14,6 +14,7 @@
 #include "diagnosis/posterior.h"
 #include "lab/scenario_content.h"
 #include "lab/study.h"
+#include "run/limits.h"
 #include "scenario/modDisease.h"
 
 namespace orvex::lab {
@@ -253,8 +254,8 @@ StudyAnalysis analyseStudy(db::Connection& connection, const ExportChoice& choic
             trial.diseaseNames = splitOrder(stored->second.first);
             trial.symptomNames = splitOrder(stored->second.second);
         }
-        if (trial.diseaseNames.size() > static_cast<std::size_t>(modDisease::maxDiseases))
-            trial.diseaseNames.resize(modDisease::maxDiseases);
+        if (trial.diseaseNames.size() > static_cast<std::size_t>(maxDiseases))
+            trial.diseaseNames.resize(maxDiseases);
         const int diseases = static_cast<int>(trial.diseaseNames.size());
         // The symptom rows: the last digits of the pattern stand for them.
         const std::size_t rows = tables

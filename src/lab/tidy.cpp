@@ -1,4 +1,5 @@
 #include "lab/tidy.h"
+#include "run/limits.h"
 
 #include <algorithm>
 #include <fstream>
@@ -127,7 +128,7 @@ void writeTidyFiles(db::Connection& connection, const fs::path& folder, const Ex
 
     std::size_t symptoms = 0;
     for (const TrialAnalysis& t : study.trials) symptoms = std::max(symptoms, t.present.size());
-    const int diseases = modDisease::maxDiseases;
+    const int diseases = maxDiseases;
 
     // trials.csv
     db::TableDescription trials{"trials", "one row per trial, ready for analysis", {}};

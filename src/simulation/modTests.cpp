@@ -4,8 +4,8 @@
 
 #include "core/convert.h"
 #include "database/table_use.h"
-#include "scenario/scenario_check.h"
 #include "run/limits.h"
+#include "scenario/scenario_check.h"
 #include "screens/frmOptions.h"
 #include "screens/frmOrvex.h"
 

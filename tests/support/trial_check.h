@@ -177,9 +177,9 @@ inline void expectTrialRows(TestDatabase& t, const std::string& subject,
             const std::string eventId = commits.back().at("EventID").text();
             const auto hypotheses = t.rows(
                 "SELECT * FROM [dataHypotheses] WHERE [EventID] = ? ORDER BY [Order]", {eventId});
-            const auto state = t.rows(
-                "SELECT * FROM [dataHypothesisState] WHERE [StateID] = ?",
-                {diagnosisStateKey(subject, trial, static_cast<int>(commits.size()))});
+            const auto state =
+                t.rows("SELECT * FROM [dataHypothesisState] WHERE [StateID] = ?",
+                       {diagnosisStateKey(subject, trial, static_cast<int>(commits.size()))});
             ASSERT_EQ(state.size(), 1u);
             ASSERT_FALSE(hypotheses.empty());
             std::vector<std::string> names;
