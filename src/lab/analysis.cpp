@@ -1,5 +1,4 @@
 #include "lab/analysis.h"
-#include "run/limits.h"
 
 #include <unistd.h>
 

@@ -1,5 +1,4 @@
 #include "lab/tidy.h"
-#include "run/limits.h"
 
 #include <algorithm>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include "database/csv.h"
 #include "lab/analysis.h"
 #include "lab/study.h"
+#include "run/limits.h"
 #include "scenario/modDisease.h"
 
 namespace orvex::lab {
