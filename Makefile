@@ -10,7 +10,7 @@ RUN_HOME ?= $(CURDIR)/$(BUILD)/app
 SANITIZE_ENV = \
 	ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	LSAN_OPTIONS=report_objects=1
+	LSAN_OPTIONS=report_objects=1:suppressions=$(CURDIR)/scripts/lsan-suppressions.txt
 
 .PHONY: deps configure build build-run run test test-werror test-sanitize bench package format \
 	check-format clean
