@@ -194,6 +194,7 @@ void preparePostgresDatabase(PostgresBackend& backend, const std::string& conten
                 executeScript(*connection, postgresSchemaScript());
                 loadContent(*connection, content);
             } else {
+                refuseDuplicateNames(*connection, version, databaseName(backend));
                 for (int step = std::max(version, firstServerVersion); step < currentSchemaVersion;
                      ++step)
                     for (const std::string& statement :

@@ -26,7 +26,8 @@ int postgresSchemaVersion(Connection& connection);
 // file's SQL, such as the demo content), a database of an earlier version the missing upgrade
 // steps; all in one transaction, one station at a time. A server that cannot be reached is left
 // for the first use to report, with its Retry. Throws NewerDatabaseFile for a database of a
-// newer program, std::runtime_error naming the database when a step fails.
+// newer program, DuplicateNamesFound (nothing changed) for names stored twice that an upgrade
+// makes unique, std::runtime_error naming the database when a step fails.
 void preparePostgresDatabase(PostgresBackend& backend, const std::string& content);
 
 // Copies every row of `table` between two connections (of either engine), each value a bound

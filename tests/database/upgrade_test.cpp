@@ -22,20 +22,21 @@ using testing::TestDatabase;
 
 constexpr const char* noContent = "SELECT 1;";
 
-std::string versionOneSchema() {
-    std::ifstream in(std::string(ORVEX_SOURCE_DIR) + "/tests/database/fixtures/schema_v1.sql");
+std::string fixtureSchema(int version) {
+    std::ifstream in(std::string(ORVEX_SOURCE_DIR) + "/tests/database/fixtures/schema_v" +
+                     std::to_string(version) + ".sql");
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-// The database of `t` replaced by one of version 1 with the demo content.
-void makeVersionOne(TestDatabase& t) {
+// The database of `t` replaced by one of an earlier version with the demo content.
+void makeVersion(TestDatabase& t, int version) {
     if (t.server) {
         auto connection = t.connect(false);
         connection->execute("DROP SCHEMA public CASCADE");
         connection->execute("CREATE SCHEMA public");
-        db::executeScript(*connection, db::postgresSchemaScript(versionOneSchema(), 1));
+        db::executeScript(*connection, db::postgresSchemaScript(fixtureSchema(version), version));
         // The demo's scenario, whose tables the two versions share.
         TestDatabase content;
         auto from = content.connect(true);
@@ -44,9 +45,11 @@ void makeVersionOne(TestDatabase& t) {
     } else {
         std::filesystem::remove(t.folder.databaseFile());
         db::SqlCipherBackend::create(t.folder.databaseFile(), t.password,
-                                     versionOneSchema() + "\n" + db::demoContentScript());
+                                     fixtureSchema(version) + "\n" + db::demoContentScript());
     }
 }
+
+void makeVersionOne(TestDatabase& t) { makeVersion(t, 1); }
 
 void upgrade(TestDatabase& t) {
     if (t.server)
@@ -130,6 +133,7 @@ TEST(SchemaUpgrade, VersionOneGetsSubjectAndTrialWhereTheKeyNamesOneEpisodeAndNo
     std::vector<std::string> before = tableNames();
     std::erase(before, "dataConditions");
     std::erase(before, "dataScenarioContent");
+    std::erase(before, "SubjectPilots");
     const auto columnsBefore = columnsOf(t, before);
     const std::string recorded = dump(t, columnsBefore);
 
@@ -163,6 +167,60 @@ TEST(SchemaUpgrade, VersionOneGetsSubjectAndTrialWhereTheKeyNamesOneEpisodeAndNo
     upgrade(t);
     EXPECT_EQ(dump(t, columnsOf(t, tableNames())), upgraded);
     EXPECT_EQ(version(t), db::currentSchemaVersion);
+}
+
+// Version 2 kept one participant's registration once only by the login's check, so two stations
+// registering one name at once could store it twice. The upgrade lists every name stored twice
+// and changes nothing until each is resolved; then one participant has one row.
+TEST(SchemaUpgrade, VersionTwoWithANameStoredTwiceIsRefusedUntilResolvedThenKeepsNamesUnique) {
+    TestDatabase t(noContent);
+    makeVersion(t, 2);
+    t.execute(
+        "INSERT INTO [SubjectInfo] ([Subject], [Major]) VALUES ('jo', 'Biology'), "
+        "('Émile', 'Law'), ('JO', 'Physics'), ('ada', 'Art')");
+    t.execute(
+        "INSERT INTO [SubjectSettings] VALUES ('ada', 'Clinic', 'a', 'b'), "
+        "('ada', 'Ward', 'a', 'b'), ('ADA', 'Clinic', 'c', 'd'), ('émile', 'Clinic', 'a', 'b')");
+    const auto columns = columnsOf(t, {"SubjectInfo", "SubjectSettings"});
+    const std::string stored = dump(t, columns);
+
+    try {
+        upgrade(t);
+        ADD_FAILURE() << "the upgrade went on past names stored twice";
+    } catch (const db::DuplicateNamesFound& e) {
+        ASSERT_EQ(e.duplicates.size(), 2u);
+        EXPECT_EQ(e.duplicates[0].table, "SubjectInfo");
+        EXPECT_EQ(e.duplicates[0].names, (std::vector<std::string>{"jo", "JO"}));
+        EXPECT_EQ(e.duplicates[0].rows, 2);
+        EXPECT_EQ(e.duplicates[1].table, "SubjectSettings");
+        EXPECT_EQ(e.duplicates[1].setting, "Clinic");
+        EXPECT_EQ(e.duplicates[1].names, (std::vector<std::string>{"ada", "ADA"}));
+        const std::string message = e.what();
+        EXPECT_NE(message.find("\"jo\", \"JO\""), std::string::npos) << message;
+        EXPECT_NE(message.find("orvex-lab delete --subject NAME"), std::string::npos) << message;
+    }
+    EXPECT_EQ(version(t), 2);
+    EXPECT_EQ(dump(t, columns), stored);
+
+    // Resolved: the later registration and term orders go.
+    t.execute("DELETE FROM [SubjectInfo] WHERE [Subject] = 'JO'");
+    t.execute("DELETE FROM [SubjectSettings] WHERE [Subject] = 'ADA'");
+    EXPECT_TRUE(db::duplicateNames(*t.connect(true)).empty());
+    upgrade(t);
+    EXPECT_EQ(version(t), db::currentSchemaVersion);
+    TestDatabase fresh(noContent);
+    EXPECT_EQ(columnsOf(t, tableNames()), columnsOf(fresh, tableNames()));
+    struct Refused {
+        const char* sql;
+    } refused[] = {
+        {"INSERT INTO [SubjectInfo] ([Subject]) VALUES ('Jo')"},
+        {"INSERT INTO [SubjectInfo] ([Subject]) VALUES ('ÉMILE')"},
+        {"INSERT INTO [SubjectSettings] ([Subject], [Setting]) VALUES ('Ada', 'Clinic')"},
+    };
+    for (const auto& r : refused) EXPECT_THROW(t.execute(r.sql), db::EngineError) << r.sql;
+    // Another scenario, or another name, is another row.
+    t.execute("INSERT INTO [SubjectSettings] ([Subject], [Setting]) VALUES ('jo', 'Clinic')");
+    t.execute("INSERT INTO [SubjectInfo] ([Subject]) VALUES ('Joe')");
 }
 
 }  // namespace
