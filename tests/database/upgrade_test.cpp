@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "database/participants.h"
 #include "database/postgres_backend.h"
 #include "database/postgres_schema.h"
 #include "database/schema_upgrade.h"
@@ -202,9 +203,16 @@ TEST(SchemaUpgrade, VersionTwoWithANameStoredTwiceIsRefusedUntilResolvedThenKeep
     EXPECT_EQ(version(t), 2);
     EXPECT_EQ(dump(t, columns), stored);
 
-    // Resolved: the later registration and term orders go.
-    t.execute("DELETE FROM [SubjectInfo] WHERE [Subject] = 'JO'");
-    t.execute("DELETE FROM [SubjectSettings] WHERE [Subject] = 'ADA'");
+    // Resolved as the message offers: jo keeps the first registration, ada goes altogether.
+    EXPECT_EQ(db::laterRows(*t.connect(true), "jo").at(0).rows, 1);
+    db::removeLaterRows(*t.connect(false), "jo");
+    db::removeParticipant(*t.connect(false), "ada", "");
+    EXPECT_EQ(t.rows("SELECT [Major] FROM [SubjectInfo] WHERE casefold([Subject]) = 'jo'")
+                  .at(0)
+                  .at("Major")
+                  .text(),
+              "Biology");
+    EXPECT_EQ(t.rows("SELECT * FROM [SubjectSettings]").size(), 1u);  // émile's
     EXPECT_TRUE(db::duplicateNames(*t.connect(true)).empty());
     upgrade(t);
     EXPECT_EQ(version(t), db::currentSchemaVersion);
@@ -215,7 +223,7 @@ TEST(SchemaUpgrade, VersionTwoWithANameStoredTwiceIsRefusedUntilResolvedThenKeep
     } refused[] = {
         {"INSERT INTO [SubjectInfo] ([Subject]) VALUES ('Jo')"},
         {"INSERT INTO [SubjectInfo] ([Subject]) VALUES ('ÉMILE')"},
-        {"INSERT INTO [SubjectSettings] ([Subject], [Setting]) VALUES ('Ada', 'Clinic')"},
+        {"INSERT INTO [SubjectSettings] ([Subject], [Setting]) VALUES ('ÉMILE', 'Clinic')"},
     };
     for (const auto& r : refused) EXPECT_THROW(t.execute(r.sql), db::EngineError) << r.sql;
     // Another scenario, or another name, is another row.
