@@ -82,29 +82,29 @@ Choice laterChoice(const std::string& table, const std::string& name) {
 }  // namespace
 
 std::vector<std::string> participantTables() {
-    return {"dataEvents",      "dataGetTests",    "dataGetSymptoms", "dataTreatments",
+    return {"dataEvents",      "dataGetTests",        "dataGetSymptoms", "dataTreatments",
             "dataHypotheses",  "dataHypothesisState", "dataConditions",  "dataTrial",
-            "SubjectSettings", "SubjectPilots",   "SubjectInfo"};
+            "SubjectSettings", "SubjectPilots",       "SubjectInfo"};
 }
 
-std::vector<TableRows> participantRows(Connection& connection, const std::string& name,
-                                       const std::string& setting) {
-    std::vector<TableRows> out;
+std::vector<RowCount> participantRows(Connection& connection, const std::string& name,
+                                      const std::string& setting) {
+    std::vector<RowCount> out;
     for (const auto& table : presentTables(connection)) {
         const Choice c = choiceOf(table, name, setting);
         out.push_back(
-            {table, count(connection, "SELECT count(*) FROM [" + table + "] WHERE " + c.where,
-                          c.params)});
+            {table,
+             count(connection, "SELECT count(*) FROM [" + table + "] WHERE " + c.where, c.params)});
     }
     return out;
 }
 
-std::vector<TableRows> removeParticipant(Connection& connection, const std::string& name,
-                                         const std::string& setting) {
+std::vector<RowCount> removeParticipant(Connection& connection, const std::string& name,
+                                        const std::string& setting) {
     const auto tables = presentTables(connection);
     return inTransaction(connection, [&] {
         // Counted inside the transaction, so that what is printed is what went.
-        std::vector<TableRows> removed;
+        std::vector<RowCount> removed;
         for (const auto& table : tables) {
             const Choice c = choiceOf(table, name, setting);
             removed.push_back(
@@ -126,19 +126,19 @@ std::vector<TableRows> removeParticipant(Connection& connection, const std::stri
     });
 }
 
-std::vector<TableRows> laterRows(Connection& connection, const std::string& name) {
-    std::vector<TableRows> out;
+std::vector<RowCount> laterRows(Connection& connection, const std::string& name) {
+    std::vector<RowCount> out;
     for (const char* table : {"SubjectInfo", "SubjectSettings"}) {
         const Choice c = laterChoice(table, name);
-        out.push_back({table, count(connection,
-                                    "SELECT count(*) FROM [" + std::string(table) + "] WHERE " +
-                                        c.where,
-                                    c.params)});
+        out.push_back(
+            {table,
+             count(connection, "SELECT count(*) FROM [" + std::string(table) + "] WHERE " + c.where,
+                   c.params)});
     }
     return out;
 }
 
-std::vector<TableRows> removeLaterRows(Connection& connection, const std::string& name) {
+std::vector<RowCount> removeLaterRows(Connection& connection, const std::string& name) {
     return inTransaction(connection, [&] {
         auto removed = laterRows(connection, name);
         for (const char* table : {"SubjectInfo", "SubjectSettings"}) {
@@ -174,8 +174,7 @@ bool markPilot(Connection& connection, const std::string& name, const std::strin
         const std::string registered = registeredName(connection, name);
         if (registered.empty())
             throw std::invalid_argument("no participant is registered as " + name);
-        if (count(connection,
-                  std::string("SELECT count(*) FROM [SubjectPilots] WHERE ") + sameName,
+        if (count(connection, std::string("SELECT count(*) FROM [SubjectPilots] WHERE ") + sameName,
                   {Value(registered)}) > 0)
             return false;
         connection.execute("INSERT INTO [SubjectPilots] ([Subject], [MarkedUtc]) VALUES (?, ?)",

@@ -11,7 +11,7 @@ namespace orvex::db {
 
 class Connection;
 
-struct TableRows {
+struct RowCount {
     std::string table;
     long long rows = 0;
 };
@@ -22,18 +22,18 @@ std::vector<std::string> participantTables();
 // The participant's rows per table (every table listed, also with none): with `setting`, only
 // the rows of that scenario (its trials with their details and conditions, its term orders),
 // the registration and the pilot mark staying.
-std::vector<TableRows> participantRows(Connection& connection, const std::string& name,
-                                       const std::string& setting);
+std::vector<RowCount> participantRows(Connection& connection, const std::string& name,
+                                      const std::string& setting);
 
 // Removes the rows participantRows counts, in one transaction; returns what it removed.
-std::vector<TableRows> removeParticipant(Connection& connection, const std::string& name,
-                                         const std::string& setting);
+std::vector<RowCount> removeParticipant(Connection& connection, const std::string& name,
+                                        const std::string& setting);
 
 // A name registered more than once (SubjectInfo), or given term orders more than once for one
 // scenario (SubjectSettings): the rows after the first stored of each, which removeLaterRows
 // removes in one transaction. Every trial and event stays.
-std::vector<TableRows> laterRows(Connection& connection, const std::string& name);
-std::vector<TableRows> removeLaterRows(Connection& connection, const std::string& name);
+std::vector<RowCount> laterRows(Connection& connection, const std::string& name);
+std::vector<RowCount> removeLaterRows(Connection& connection, const std::string& name);
 
 // The names registered (SubjectInfo), in the order registered; every spelling once.
 std::vector<std::string> registeredNames(Connection& connection);

@@ -9,7 +9,8 @@ namespace orvex::lab {
 
 namespace fs = std::filesystem;
 
-Study::Study(db::AppFolder appFolder, fs::path databaseFile, db::Durability durability)
+Study::Study(db::AppFolder appFolder, fs::path databaseFile, db::Durability durability,
+             bool resolvingNames)
     : folder(std::move(appFolder)),
       file(databaseFile.empty() ? folder.databaseFile() : std::move(databaseFile)) {
     if (!fs::exists(folder.configFile()))
@@ -27,6 +28,8 @@ Study::Study(db::AppFolder appFolder, fs::path databaseFile, db::Durability dura
     backend_ = std::make_unique<db::SqlCipherBackend>(file, password_, durability);
     try {
         db::bringUpToDate(*backend_, file);
+    } catch (const db::DuplicateNamesFound& e) {
+        if (!resolvingNames) throw LabError(e.what());
     } catch (const std::exception& e) {
         throw LabError(e.what());
     }

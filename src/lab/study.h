@@ -31,8 +31,11 @@ public:
     // simulate), opened with the password of the folder's orvex.conf. Throws LabError when the
     // folder holds no study; the folder is never set up afresh by the tool. Only a file the
     // tool has just created may be opened `disposable`.
+    // `resolvingNames`: a file whose upgrade waits for names stored twice to be resolved is
+    // opened as it is, for the command that resolves them.
     explicit Study(db::AppFolder folder, std::filesystem::path databaseFile = {},
-                   db::Durability durability = db::Durability::durable);
+                   db::Durability durability = db::Durability::durable,
+                   bool resolvingNames = false);
 
     db::AppFolder folder;
     std::filesystem::path file;

@@ -36,7 +36,7 @@ void record(TestDatabase& t) {
     t.execute("INSERT INTO [dataGetSymptoms] ([EventID], [ListItem]) VALUES ('jo01_009', 'x')");
 }
 
-std::map<std::string, long long> byTable(const std::vector<db::TableRows>& rows) {
+std::map<std::string, long long> byTable(const std::vector<db::RowCount>& rows) {
     std::map<std::string, long long> out;
     for (const auto& r : rows) out[r.table] = r.rows;
     return out;
@@ -58,14 +58,30 @@ TEST(Participants, RemovingOneTakesEveryRowOfTheirsAndOnlyTheirs) {
     } cases[] = {
         // Only the Ward trial, its details and its term orders; the registration stays.
         {"Ward",
-         {{"dataEvents", 2}, {"dataGetTests", 2}, {"dataGetSymptoms", 2}, {"dataTreatments", 2},
-          {"dataHypotheses", 2}, {"dataHypothesisState", 1}, {"dataConditions", 1},
-          {"dataTrial", 1}, {"SubjectSettings", 1}, {"SubjectPilots", 0}, {"SubjectInfo", 0}}},
+         {{"dataEvents", 2},
+          {"dataGetTests", 2},
+          {"dataGetSymptoms", 2},
+          {"dataTreatments", 2},
+          {"dataHypotheses", 2},
+          {"dataHypothesisState", 1},
+          {"dataConditions", 1},
+          {"dataTrial", 1},
+          {"SubjectSettings", 1},
+          {"SubjectPilots", 0},
+          {"SubjectInfo", 0}}},
         // Then everything else of jo's, whatever the letter case of a login.
         {"",
-         {{"dataEvents", 2}, {"dataGetTests", 2}, {"dataGetSymptoms", 2}, {"dataTreatments", 2},
-          {"dataHypotheses", 2}, {"dataHypothesisState", 2}, {"dataConditions", 2},
-          {"dataTrial", 2}, {"SubjectSettings", 1}, {"SubjectPilots", 1}, {"SubjectInfo", 1}}},
+         {{"dataEvents", 2},
+          {"dataGetTests", 2},
+          {"dataGetSymptoms", 2},
+          {"dataTreatments", 2},
+          {"dataHypotheses", 2},
+          {"dataHypothesisState", 2},
+          {"dataConditions", 2},
+          {"dataTrial", 2},
+          {"SubjectSettings", 1},
+          {"SubjectPilots", 1},
+          {"SubjectInfo", 1}}},
     };
     db::markPilot(*t.connect(false), "JO", "2026-12-18T10:00:00.000Z");
     before["SubjectPilots"] = 1;
