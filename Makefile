@@ -21,7 +21,7 @@ deps:
 configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS) >/dev/null
 
-# Everything: the program, every test program and the benchmarks.
+# Everything: the program, every test program and, unless configured without them, the benchmarks.
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
@@ -36,12 +36,17 @@ run: build-run
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The guard-rail builds, each in a folder of its own so they never rebuild the ordinary one.
+# The guard-rail builds, each in a folder of its own so they never rebuild the ordinary one, and
+# each building only the programs and tests, not the benchmarks. The warnings build needs no
+# debug information; the sanitizer build keeps it for the reports' file and line.
+GUARD_ARGS = -DORVEX_BENCH=OFF
 test-werror:
-	@$(MAKE) --no-print-directory test BUILD=build-werror CMAKE_ARGS=-DORVEX_WERROR=ON
+	@$(MAKE) --no-print-directory test BUILD=build-werror \
+		CMAKE_ARGS="$(GUARD_ARGS) -DORVEX_WERROR=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO='-O2 -DNDEBUG'"
 
 test-sanitize:
-	@$(SANITIZE_ENV) $(MAKE) --no-print-directory test BUILD=build-asan CMAKE_ARGS=-DORVEX_SANITIZE=ON
+	@$(SANITIZE_ENV) $(MAKE) --no-print-directory test BUILD=build-asan \
+		CMAKE_ARGS="$(GUARD_ARGS) -DORVEX_SANITIZE=ON"
 
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target orvex_bench

@@ -52,7 +52,7 @@ orvex::bench::Register clockDrift("clock-drift", [] {
     db::SqlCipherBackend backend(folder.databaseFile(), "bench-pass");
     ui::ScriptedHost host;
     Random random(7);
-    db::Database database(backend, host, random);
+    db::Database database(backend, host);
     std::optional<App> app(std::in_place, host, database, random, folder);
     QObject timers;
     {

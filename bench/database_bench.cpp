@@ -40,7 +40,7 @@ private:
 std::vector<std::chrono::nanoseconds> recordEvents(db::Backend& backend, int count) {
     ui::ScriptedHost host;
     Random random(1);
-    db::Database database(backend, host, random);
+    db::Database database(backend, host);
     std::vector<std::chrono::nanoseconds> samples;
     for (int i = 0; i < count; ++i) {
         auto start = std::chrono::steady_clock::now();
@@ -186,7 +186,7 @@ orvex::bench::Register pgStations("pg-stations", [] {
                 try {
                     ui::ScriptedHost host;
                     Random random(static_cast<std::uint64_t>(s) + 1);
-                    db::Database database(backend, host, random);
+                    db::Database database(backend, host);
                     std::string subject = "station" + std::to_string(s);
                     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
                     for (int trial = 1; std::chrono::steady_clock::now() < end; ++trial) {

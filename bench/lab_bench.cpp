@@ -12,7 +12,9 @@
 #include "database/sqlcipher_backend.h"
 #include "lab/copy.h"
 #include "lab/export.h"
+#include "lab/replay.h"
 #include "lab/simulate.h"
+#include "lab/study.h"
 #include "support/pg_server.h"
 
 namespace {
@@ -35,7 +37,7 @@ void exportMillionEvents() {
             "100) "
             "|| '_' || printf('%03d', i % 1000), 'p' || (i / 100000), (i / 1000) % 100, "
             "'2026-12-18', '09:30:00', '08:05', '75.0 ', 'AddSymptom', i % 7, "
-            "'fever, \"high\"', i % 2, 'p01_00' FROM n;");
+            "'fever, \"high\"', i % 2, 'p01_00', '2026-12-18T08:30:00.000Z' FROM n;");
     db::SqlCipherBackend backend(file, password);
     auto start = std::chrono::steady_clock::now();
     lab::exportRecorded(backend, dir / "export", {}, nullptr);
@@ -47,7 +49,8 @@ void exportMillionEvents() {
 
 // A thousand scripted episodes on the real screens and modules: ten participants of a hundred
 // episodes each, the ideal participant's strategy, into a fresh database of the demo scenarios,
-// written as the command writes a file it created itself.
+// written as the command writes a file it created itself. Then every session of it played
+// again and compared, as orvex-lab replay does, in the same run.
 void simulateThousandEpisodes() {
     const fs::path dir =
         fs::temp_directory_path() / ("orvex-bench-simulate-" + std::to_string(::getpid()));
@@ -69,7 +72,23 @@ void simulateThousandEpisodes() {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("simulate-episodes %d\n", result.episodes);
-    std::printf("simulate-1000-episodes-s %.2f\n", seconds * 1000.0 / std::max(result.episodes, 1));
+    const double simulated = seconds * 1000.0 / std::max(result.episodes, 1);
+    std::printf("simulate-1000-episodes-s %.2f\n", simulated);
+
+    int same = 0, sessions = 0;
+    start = std::chrono::steady_clock::now();
+    lab::withConnection(backend, true, [&](db::Connection& record) {
+        for (const lab::RecordedSession& session : lab::findSessions(record, {})) {
+            ++sessions;
+            same += lab::replaySession(record, session).same ? 1 : 0;
+        }
+    });
+    const double replayed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1000.0 /
+        std::max(result.episodes, 1);
+    std::printf("replay-sessions-same %d of %d\n", same, sessions);
+    std::printf("replay-1000-episodes-s %.2f\n", replayed);
+    std::printf("replay-to-simulate-ratio %.2f\n", replayed / std::max(simulated, 1e-9));
     fs::remove_all(dir);
 }
 
@@ -158,7 +177,7 @@ void exportFiltered() {
                 ->execute("CREATE DATABASE orvex");
             db::PostgresBackend pg(testing::serverSettings(name, "orvex"));
             db::preparePostgresDatabase(pg, "SELECT 1;");
-            lab::copyStudy(backend, pg);
+            lab::copyStudy(backend, {&pg, pg.describe(), true});
             exportBoth(pg, dir / "server", "pg-");
         } catch (const std::exception& e) {
             std::printf("pg-export-filtered-ratio n/a (%s)\n", e.what());

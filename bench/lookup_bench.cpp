@@ -22,8 +22,8 @@ using namespace orvex;
 
 struct Station {
     explicit Station(const std::filesystem::path& root)
-        : folder{root}, backend(folder.databaseFile(), "bench-pass"),
-          database(backend, host, random), app(host, database, random, folder) {}
+        : folder{root}, backend(folder.databaseFile(), "bench-pass"), database(backend, host),
+          app(host, database, random, folder) {}
     db::AppFolder folder;
     ui::ScriptedHost host;
     Random random{7};
@@ -71,19 +71,19 @@ void fillStudy(const std::filesystem::path& root) {
 std::vector<std::chrono::nanoseconds> returningLookUps(const std::filesystem::path& root,
                                                        int count) {
     Station s(root);
-    s.app.currentSubject = "émile";
-    s.app.currentSetting = "Clinic";
-    s.app.settingIndex = 0;
+    s.app.run.currentSubject = "émile";
+    s.app.run.currentSetting = "Clinic";
+    s.app.run.settingIndex = 0;
     s.app.appLoad.loadOptions();
     s.app.startup.loadScenario();
     std::vector<std::chrono::nanoseconds> samples;
     for (int i = 0; i < count; ++i) {
         auto start = std::chrono::steady_clock::now();
         bool isNew = s.app.login().checkNewUser();
-        s.app.disease.restoreTermOrders();
-        s.app.patient.loadPatients();
+        s.app.model.disease.restoreTermOrders();
+        s.app.model.patient.loadPatients();
         samples.push_back(std::chrono::steady_clock::now() - start);
-        if (isNew || s.app.trialNumber != 1) std::printf("login-lookup: wrong participant\n");
+        if (isNew || s.app.run.trialNumber != 1) std::printf("login-lookup: wrong participant\n");
     }
     return samples;
 }

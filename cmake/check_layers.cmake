@@ -1,17 +1,19 @@
 # Fails the build when a source folder includes a header of a layer above its own. The layers,
 # lowest first; a folder may include its own layer and the ones below it.
 #   base:    core ui database
-#   model:   run screens scenario simulation diagnosis scoring recording
+#   model:   run screens scenario simulation diagnosis scoring recording model
 #   shell:   shell
 #   desktop: desktop
+#   report:  report (the study report, which the lab tool links)
 # Run as: cmake -DSOURCE_DIR=<src> -P check_layers.cmake
 set(layer_core 0)
 set(layer_ui 0)
 set(layer_database 0)
-foreach(folder run screens scenario simulation diagnosis scoring recording)
+foreach(folder run screens scenario simulation diagnosis scoring recording model)
   set(layer_${folder} 1)
 endforeach()
 set(layer_shell 2)
+set(layer_report 3)
 set(layer_lab 3)
 set(layer_desktop 3)
 

@@ -102,12 +102,64 @@ std::string utf8Prefix(std::string_view text, std::size_t characters) {
     return std::string(text.substr(0, i));
 }
 
+std::size_t invalidUtf8At(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char lead = byte(i);
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;   // overlong below U+0800
+            if (lead == 0xED) high = 0x9F;  // surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;   // overlong below U+10000
+            if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF
+        } else {
+            return i;
+        }
+        if (i + length > text.size()) return i;
+        if (byte(i + 1) < low || byte(i + 1) > high) return i;
+        for (std::size_t k = 2; k < length; ++k)
+            if ((byte(i + k) & 0xC0) != 0x80) return i;
+        i += length;
+    }
+    return std::string_view::npos;
+}
+
 std::string dateText(const DateTime& at) {
     return padded(at.year, 4) + "-" + padded(at.month, 2) + "-" + padded(at.day, 2);
 }
 
 std::string timeOfDayText(const DateTime& at) {
     return padded(at.hour, 2) + ":" + padded(at.minute, 2) + ":" + padded(at.second, 2);
+}
+
+std::optional<std::chrono::system_clock::time_point> parseUtcText(std::string_view text) {
+    using namespace std::chrono;
+    // "YYYY-MM-DDThh:mm:ss.sssZ"
+    static constexpr std::string_view shape = "dddd-dd-ddTdd:dd:dd.dddZ";
+    if (text.size() != shape.size()) return std::nullopt;
+    for (std::size_t i = 0; i < shape.size(); ++i)
+        if (shape[i] == 'd' ? (text[i] < '0' || text[i] > '9') : text[i] != shape[i])
+            return std::nullopt;
+    auto number = [&](std::size_t at, std::size_t digits) {
+        int n = 0;
+        for (std::size_t i = at; i < at + digits; ++i) n = n * 10 + (text[i] - '0');
+        return n;
+    };
+    const year_month_day date{year{number(0, 4)}, month{unsigned(number(5, 2))},
+                              day{unsigned(number(8, 2))}};
+    const int h = number(11, 2), m = number(14, 2), s = number(17, 2);
+    if (!date.ok() || h > 23 || m > 59 || s > 59) return std::nullopt;
+    return sys_days{date} + hours{h} + minutes{m} + seconds{s} + milliseconds{number(20, 3)};
 }
 
 std::string utcText(std::chrono::system_clock::time_point at) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,11 @@ bool isNumericText(std::string_view text);
 std::size_t utf8Length(std::string_view text);
 std::string utf8Prefix(std::string_view text, std::size_t characters);
 
+// The offset of the first byte that does not begin a well-formed UTF-8 character (an overlong
+// form, a surrogate or a value beyond U+10FFFF is not one), or std::string_view::npos when the
+// whole text is well-formed.
+std::size_t invalidUtf8At(std::string_view text);
+
 // Calendar date and time of day as the system clock gives them.
 struct DateTime {
     int year = 2000, month = 1, day = 1;
@@ -59,5 +65,7 @@ std::string timeOfDayText(const DateTime& at);
 
 // A moment in UTC as ISO 8601 with milliseconds: "2026-12-18T19:06:27.123Z".
 std::string utcText(std::chrono::system_clock::time_point at);
+// The moment such a text names; none for a text of another form or a date that does not exist.
+std::optional<std::chrono::system_clock::time_point> parseUtcText(std::string_view text);
 
 }  // namespace orvex

@@ -14,6 +14,9 @@ Random::Random() : Random(drawnSeed()) {}
 Random::Random(std::uint64_t seed) : seed_(seed), engine_(seed) {}
 
 // The top 53 bits of one 64-bit draw, scaled: exactly uniform over [0, 1), never 1.
-double Random::uniform() { return static_cast<double>(engine_() >> 11) * 0x1.0p-53; }
+double Random::uniform() {
+    ++draws_;
+    return static_cast<double>(engine_() >> 11) * 0x1.0p-53;
+}
 
 }  // namespace orvex

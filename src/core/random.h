@@ -14,14 +14,18 @@ public:
     explicit Random(std::uint64_t seed);
     void seed(std::uint64_t seed) {
         seed_ = seed;
+        draws_ = 0;
         engine_.seed(seed);
     }
     // The value the generator was last seeded with.
     std::uint64_t seedValue() const { return seed_; }
+    // The draws made since it was last seeded: with the seed, where the run's draws stand.
+    std::uint64_t drawCount() const { return draws_; }
     double uniform();  // uniform in [0, 1)
 
 private:
     std::uint64_t seed_ = 0;
+    std::uint64_t draws_ = 0;
     std::mt19937_64 engine_;
 };
 

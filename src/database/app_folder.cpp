@@ -120,7 +120,22 @@ std::optional<std::map<std::string, std::string>> readDatabaseSection(
         if (value.empty()) value = trimmed(text.substr(equals + 1));
     }
     if (in.bad()) return std::nullopt;
+    refuseSecretReadableByAll(file, values);
     return values;
+}
+
+void refuseSecretReadableByAll(const std::filesystem::path& file,
+                               const std::map<std::string, std::string>& values) {
+    auto password = values.find("password");
+    if (password == values.end() || password->second.empty()) return;
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0 || (status.st_mode & S_IROTH) == 0) return;
+    throw std::runtime_error(
+        file.string() +
+        " holds a database password and every account on this computer may read it. Take "
+        "that right away (chmod o-r " +
+        file.string() +
+        ") and start again; the owner, and a lab's group where it shares the folder, keep it.");
 }
 
 namespace {
@@ -175,8 +190,30 @@ private:
 
 }  // namespace
 
-AppFolderLock::AppFolderLock(const AppFolder& folder) {
-    auto file = folder.lockFile();
+std::filesystem::path WriterLock::lockFileOf(const std::filesystem::path& databaseFile) {
+    std::error_code ignored;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(databaseFile, ignored);
+    if (resolved.empty()) resolved = std::filesystem::absolute(databaseFile);
+    resolved += ".lock";
+    return resolved;
+}
+
+namespace {
+
+// The name the system gives a running process ("orvex", "orvex-lab"), or nothing.
+std::string processName(const std::string& pid) {
+    std::ifstream in("/proc/" + pid + "/comm");
+    std::string name;
+    std::getline(in, name);
+    return name;
+}
+
+}  // namespace
+
+WriterLock::WriterLock(const std::filesystem::path& databaseFile) {
+    const auto file = lockFileOf(databaseFile);
+    std::error_code ignored;
+    std::filesystem::create_directories(file.parent_path(), ignored);
     fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd_ < 0) fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) throw std::runtime_error("Cannot open " + file.string() + ": " + systemError());
@@ -191,17 +228,23 @@ AppFolderLock::AppFolderLock(const AppFolder& folder) {
         fd_ = -1;
         if (error != EWOULDBLOCK)
             throw std::runtime_error("Cannot lock " + file.string() + ": " + std::strerror(error));
-        throw AlreadyRunning("Orvex is already running on the application folder " +
-                             folder.root.string() +
-                             (holder.empty() ? std::string() : " (process " + holder + ")") +
-                             ".\nOnly one copy of the program may use a folder at a time.");
+        std::string who = "another program";
+        if (!holder.empty()) {
+            const std::string name = processName(holder);
+            who = "process " + holder + (name.empty() ? "" : " (" + name + ")");
+        }
+        throw AlreadyRunning("The database file " +
+                             std::filesystem::absolute(databaseFile).lexically_normal().string() +
+                             " is in use by " + who +
+                             ".\nOnly one program may write to a database file at a time; close "
+                             "that one first.");
     }
-    // Who holds it, for the message a second copy shows.
+    // Who holds it, for the message a second writer shows.
     std::string pid = std::to_string(::getpid()) + "\n";
     if (::ftruncate(fd_, 0) == 0) (void)!::pwrite(fd_, pid.data(), pid.size(), 0);
 }
 
-AppFolderLock::~AppFolderLock() {
+WriterLock::~WriterLock() {
     if (fd_ >= 0) ::close(fd_);
 }
 
@@ -216,6 +259,12 @@ std::string prepareAppFolder(const AppFolder& folder) {
                 database.string() +
                 ", which cannot be opened without it: put that orvex.conf back. "
                 "No new password is written while a database exists.");
+        // Before orvex.conf is written: a password without its database would be taken for a
+        // lost database at the next start.
+        std::error_code unmade;  // a folder that cannot be made is named just below
+        std::filesystem::create_directories(database.parent_path(), unmade);
+        const std::string refused = cannotMakeFileText(database);
+        if (!refused.empty()) throw std::runtime_error("Orvex " + refused);
         writeNewConfig(config);
         std::string password = readPassword(config);
         if (!std::filesystem::exists(database))

@@ -32,6 +32,34 @@ struct FolderSources {
     std::filesystem::path executable;  // the running program file, links resolved
 };
 
+struct AlreadyRunning : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// One writer per database file: two programs writing one file would pick the same trial numbers
+// for one participant, and a scenario replaced under a running program would no longer be the
+// one its trials record. Every writer (the program, and each command of orvex-lab that writes)
+// takes the system's advisory lock on the lock file beside the database (OrvexData.db.lock
+// beside OrvexData.db), whichever application folder or --db names the file: the path is
+// resolved first, so a link or another spelling of it meets the same lock. The database file
+// itself is never locked this way; its locks are the engine's. The lock goes with the process
+// that holds it, however that process ends; the file keeps the holder's process id and name for
+// the message a second writer shows. Throws AlreadyRunning, with a message for the moderator
+// naming the file and the process that holds it.
+class WriterLock {
+public:
+    explicit WriterLock(const std::filesystem::path& databaseFile);
+    ~WriterLock();
+    WriterLock(const WriterLock&) = delete;
+    WriterLock& operator=(const WriterLock&) = delete;
+
+    // The lock file of a database file: the resolved path with ".lock" added.
+    static std::filesystem::path lockFileOf(const std::filesystem::path& databaseFile);
+
+private:
+    int fd_ = -1;
+};
+
 struct AppFolder {
     std::filesystem::path root;
     // An installed program's read-only content (share/orvex beside the bin folder of the
@@ -41,7 +69,7 @@ struct AppFolder {
     std::filesystem::path databaseFile() const { return root / "data" / "OrvexData.db"; }
     std::filesystem::path configFile() const { return root / "orvex.conf"; }
     std::filesystem::path patientsFolder() const { return root / "Patients"; }
-    std::filesystem::path lockFile() const { return root / "orvex.lock"; }
+    std::filesystem::path lockFile() const { return WriterLock::lockFileOf(databaseFile()); }
 
     // ORVEX_HOME when set (a relative one taken from the working folder); otherwise the folder
     // of the executable (programFolder), or $XDG_DATA_HOME/orvex when XDG_DATA_HOME is an
@@ -56,25 +84,6 @@ struct AppFolder {
 // password, lies one folder up).
 std::filesystem::path patientFileIn(const std::filesystem::path& patientsFolder,
                                     const std::string& name);
-
-struct AlreadyRunning : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// One copy of the program per application folder: two copies would pick the same trial numbers
-// for one participant. The lock is the system's advisory lock on orvex.lock, so it goes with the
-// process that holds it, however that process ends. Throws AlreadyRunning, with a message for
-// the moderator, while another process holds it.
-class AppFolderLock {
-public:
-    explicit AppFolderLock(const AppFolder& folder);
-    ~AppFolderLock();
-    AppFolderLock(const AppFolderLock&) = delete;
-    AppFolderLock& operator=(const AppFolderLock&) = delete;
-
-private:
-    int fd_ = -1;
-};
 
 // Everything start-up needs of the folder before the first use of the database; returns the
 // database password.
@@ -94,9 +103,17 @@ std::string prepareAppFolder(const AppFolder& folder);
 std::string freshPassword(std::size_t length = 10);
 
 // The settings of section [database] of an orvex.conf, keys in lower case; a leading byte-order
-// mark, blank lines and comments are skipped. Nothing when the file cannot be read.
+// mark, blank lines and comments are skipped. Nothing when the file cannot be read. Throws
+// std::runtime_error (refuseSecretReadableByAll) for a file whose password every account of the
+// computer may read.
 std::optional<std::map<std::string, std::string>> readDatabaseSection(
     const std::filesystem::path& file);
+
+// A password kept where every account may read it is no secret: a file holding one (a non-empty
+// `password`) with the read right for others is refused, with a message naming the file and
+// `chmod o-r`. The owner's and the group's rights are the lab's choice (0640 for a shared folder).
+void refuseSecretReadableByAll(const std::filesystem::path& file,
+                               const std::map<std::string, std::string>& values);
 
 // The schema and the demo content, as SQL scripts.
 const std::string& schemaScript();

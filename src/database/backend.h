@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -58,6 +60,9 @@ public:
         (void)table;
         execute("BEGIN IMMEDIATE");
     }
+    // Starts a transaction whose reads all see the database at one moment, however long they
+    // take and whatever others store meanwhile.
+    virtual void beginSnapshot() { execute("BEGIN"); }
     // A connection whose link to its engine is gone (a server that stopped): every further
     // step on it fails, so a retry must open a new one.
     virtual bool broken() const { return false; }
@@ -68,6 +73,11 @@ public:
     virtual ~Backend() = default;
     // Opens the database shared, read-only when asked; throws EngineError.
     virtual std::unique_ptr<Connection> open(bool readOnly) = 0;
+    // The engine's check of the file's own pages and trees, as a job that may run on another
+    // thread while this object goes on serving the program: it shares nothing with it. The job
+    // gives nothing for a sound file, else the error that stands for the fault (see
+    // integrity_check.h). Empty for an engine that keeps its storage itself (a server).
+    virtual std::function<std::optional<EngineError>()> integrityJob() const { return {}; }
 };
 
 }  // namespace orvex::db

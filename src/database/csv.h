@@ -18,6 +18,12 @@ namespace orvex::db {
 // reads back to the same double, Booleans as 1 and 0, bytes in base64.
 std::string valueText(const db::Value& value);
 
+// A text cell as a spreadsheet is to show it: a cell beginning with "=", "+", "-", "@", a tab or
+// a carriage return would be taken for a formula, so it gets a leading apostrophe, which the
+// spreadsheet shows as the mark of a text. Any other text comes back as it is. Only for fields
+// of text: a number keeps its sign.
+std::string spreadsheetText(std::string_view text);
+
 // RFC 4648 base64 with padding.
 std::string base64(std::string_view bytes);
 

@@ -20,6 +20,7 @@ struct Recordset::Impl {
     std::vector<std::vector<Value>> rows;
     std::size_t position = 0;
     std::string table;  // updatable recordsets: the table they change
+    std::string named;  // the table the error dialogs name
     bool updatable = false;
     bool inTransaction = false;
     int rowidColumn = -1;  // updatable recordsets carry each row's rowid
@@ -56,7 +57,7 @@ struct Recordset::Impl {
             } catch (const EngineError& error) {
                 statement.reset();
                 if (!owner) throw;  // still inside openTable, which handles it
-                owner->meet(error, status, retryCounter);
+                owner->meet(error, status, named, retryCounter);
             }
         }
         return index < rows.size();
@@ -101,7 +102,7 @@ struct Recordset::Impl {
             } catch (const EngineError& error) {
                 rollback();
                 fresh = true;
-                owner->meet(error, status, retryCounter);
+                owner->meet(error, status, named, retryCounter);
             }
         }
     }
@@ -255,8 +256,7 @@ void Recordset::close() {
     }
 }
 
-Database::Database(Backend& backend, ui::Host& host, Random& random)
-    : backend_(backend), host_(host), random_(random) {}
+Database::Database(Backend& backend, ui::Host& host) : backend_(backend), host_(host) {}
 
 namespace {
 
@@ -271,6 +271,15 @@ std::optional<std::string> updatableTable(const std::string& source) {
     return source.substr(prefix.size(), end - prefix.size());
 }
 
+// The table a source reads: the table itself, or the first one a query names after FROM.
+std::string tableOf(const std::string& source) {
+    if (!isQuery(source)) return source;
+    auto from = source.find("FROM [");
+    if (from == std::string::npos) return {};
+    auto end = source.find(']', from + 6);
+    return end == std::string::npos ? std::string() : source.substr(from + 6, end - from - 6);
+}
+
 }  // namespace
 
 Recordset Database::openRecordset(const std::string& source, bool readOnly,
@@ -282,6 +291,7 @@ Recordset Database::openRecordset(const std::string& source, bool readOnly,
     impl->connection = current_;
     impl->status = status;
     impl->params = params;
+    impl->named = tableOf(source);
     if (readOnly) {
         impl->sql = isQuery(source) ? source : "SELECT * FROM " + bracketed(source);
         impl->table = isQuery(source) ? std::string() : source;
@@ -319,8 +329,25 @@ Recordset Database::openRecordset(const std::string& source, bool readOnly,
     return Recordset(std::move(impl));
 }
 
+void Database::holdWritesFor(std::shared_ptr<IntegrityCheck> check) {
+    integrity_ = std::move(check);
+}
+
+void Database::settleIntegrity(const std::string& status, bool wait) {
+    if (!integrity_ || (!wait && !integrity_->finished())) return;
+    ui::Host::Freeze freeze(host_);
+    std::optional<EngineError> fault = integrity_->verdict();
+    while (fault) {
+        generalErrorDialog(*fault, status, {});  // ends the program on No
+        fault = checkIntegrity(backend_);
+    }
+    integrity_.reset();
+}
+
 Recordset Database::openTable(const std::string& source, bool readOnly, const std::string& status,
                               const std::vector<Value>& params) {
+    if (!readOnly) settleIntegrity(status, true);
+    const std::string table = tableOf(source);
     int retryCounter = 0;
     bool databaseOpen = false;  // the step that failed: opening the database or the recordset
     for (;;) {
@@ -335,9 +362,12 @@ Recordset Database::openTable(const std::string& source, bool readOnly, const st
             if (error.errorClass == ErrorClass::MissingReference) {
                 databaseOpen = false;  // open it again, then retry the recordset
             } else {
-                meet(error, status, retryCounter);
-                // A server that went away took the connection with it; the retry needs a new one.
-                if (current_ && current_->broken()) databaseOpen = false;
+                meet(error, status, table, retryCounter);
+                // A retry after any fault but a lock starts from a new connection: one opened
+                // while the cause stood (a folder or file that could not be written, a server
+                // that went away) keeps it, and would meet the same error however it was mended.
+                if (error.errorClass != ErrorClass::Lock || (current_ && current_->broken()))
+                    databaseOpen = false;
             }
         }
     }
@@ -347,7 +377,8 @@ Recordset Database::openTable(const std::string& source, bool readOnly, const st
 // the pauses or while a question is open, so the action that waits finds the episode as it left
 // it (a tick would otherwise end the episode, or a health step clear a treatment's effect, in
 // the middle of the action) and time spent waiting is not simulated time.
-void Database::meet(const EngineError& error, const std::string& status, int& retryCounter) {
+void Database::meet(const EngineError& error, const std::string& status, const std::string& table,
+                    int& retryCounter) {
     switch (error.errorClass) {
     case ErrorClass::MissingReference:
     case ErrorClass::ChangedData: return;
@@ -357,26 +388,31 @@ void Database::meet(const EngineError& error, const std::string& status, int& re
         if (retryCounter > 10) {
             if (!host_.askYesNo(std::string(error.what()) + " Retry?", ui::applicationTitle,
                                 ui::Icon::Question)) {
-                generalErrorDialog(error, status);
+                generalErrorDialog(error, status, table);
                 return;
             }
             retryCounter = 1;
         }
-        int steps = static_cast<int>(random_.uniform() * 3000) + 1000;
+        int steps = static_cast<int>(waiting_.uniform() * 3000) + 1000;
         host_.sleep(std::chrono::microseconds(static_cast<long long>(retryCounter) * retryCounter *
                                               steps * pauseStepMicroseconds));
         return;
     }
     case ErrorClass::Other: {
         ui::Host::Freeze freeze(host_);
-        generalErrorDialog(error, status);
+        generalErrorDialog(error, status, table);
         return;
     }
     }
 }
 
-void Database::generalErrorDialog(const EngineError& error, const std::string& status) {
-    std::string text = "Error " + error.codeText() + ": " + error.what() + "\n" + "Status was " +
+// The description names the table the use was on, so that a fault of the file (a damaged page,
+// a missing table) can be told from another without the engine's own words saying where.
+void Database::generalErrorDialog(const EngineError& error, const std::string& status,
+                                  const std::string& table) {
+    std::string description = error.what();
+    if (!table.empty()) description += " (table " + table + ")";
+    std::string text = "Error " + error.codeText() + ": " + description + "\n" + "Status was " +
                        status + "\n" + "Retry?";
     if (host_.messageBox(text, ui::Buttons::YesNo, ui::Icon::None, "Problems opening table") !=
         ui::Answer::Yes)

@@ -10,6 +10,7 @@
 
 #include "core/random.h"
 #include "database/backend.h"
+#include "database/integrity_check.h"
 #include "database/value.h"
 #include "ui/host.h"
 
@@ -59,7 +60,7 @@ private:
 
 class Database {
 public:
-    Database(Backend& backend, ui::Host& host, Random& random);
+    Database(Backend& backend, ui::Host& host);
 
     // Opens the database and a recordset on `source`: a table name ("dataEvents") or a query text
     // with [bracketed] names and ? parameters. Updatable queries select * from one table.
@@ -73,8 +74,19 @@ public:
 
     bool isOpen() const { return current_ != nullptr; }
 
+    // The file's check of itself, started when the program starts. Until it has passed, a use
+    // that writes waits for its verdict before it opens anything, so that nothing is stored in
+    // a damaged file: a fault goes to the general dialog under that use's status text, where
+    // Yes runs the check again and No ends the program. Uses that only read do not wait.
+    void holdWritesFor(std::shared_ptr<IntegrityCheck> check);
+    // Settles the check under `status` as a write would, waiting for its verdict only when
+    // `wait` is set; nothing when it has not finished and `wait` is not set, or has passed.
+    void settleIntegrity(const std::string& status, bool wait);
+
     // One step of the idle pause of the lock retry, in microseconds of sleep.
     static constexpr int pauseStepMicroseconds = 1;
+    // The pauses draw from a generator of their own, never from the run's: a seeded run then
+    // makes the same draws however often another program's lock got in its way.
 
 private:
     friend class Recordset;
@@ -83,13 +95,16 @@ private:
                             const std::vector<Value>& params);
     // Returns when the step that met `error` is to be tried again; ends the program when the
     // moderator answers No.
-    void meet(const EngineError& error, const std::string& status, int& retryCounter);
-    void generalErrorDialog(const EngineError& error, const std::string& status);
+    void meet(const EngineError& error, const std::string& status, const std::string& table,
+              int& retryCounter);
+    void generalErrorDialog(const EngineError& error, const std::string& status,
+                            const std::string& table);
 
     Backend& backend_;
     ui::Host& host_;
-    Random& random_;
+    Random waiting_;  // the lock retry's pauses
     std::shared_ptr<Connection> current_;
+    std::shared_ptr<IntegrityCheck> integrity_;  // until the check has passed
 };
 
 }  // namespace orvex::db

@@ -6,6 +6,7 @@
 
 #include "core/convert.h"
 #include "database/app_folder.h"
+#include "database/completeness.h"
 #include "database/postgres_schema.h"
 #include "database/schema_upgrade.h"
 #include "database/sqlcipher_backend.h"
@@ -32,16 +33,38 @@ DatabaseConfig readDatabaseConfig(const std::filesystem::path& file) {
     return config;
 }
 
+namespace {
+
+// A database a cut-off copy left half-filled is refused; one out of reach is left for the
+// first use to report, with its Retry.
+void refuseIncompleteDatabase(Backend& backend, const std::string& name) {
+    std::unique_ptr<Connection> connection;
+    try {
+        connection = backend.open(true);
+    } catch (const EngineError&) {
+        return;
+    }
+    try {
+        refuseIncomplete(*connection, name);
+    } catch (const EngineError&) {
+    }
+}
+
+}  // namespace
+
 std::unique_ptr<Backend> openConfiguredDatabase(const AppFolder& folder) {
     DatabaseConfig config = readDatabaseConfig(folder.configFile());
     if (config.kind == DatabaseConfig::Kind::Server) {
         auto backend = std::make_unique<PostgresBackend>(std::move(config.server));
         preparePostgresDatabase(*backend, demoContentScript());
+        refuseIncompleteDatabase(*backend, backend->describe());
         return backend;
     }
     auto backend =
         std::make_unique<SqlCipherBackend>(folder.databaseFile(), prepareAppFolder(folder));
+    backend->setPasswordSource(folder.configFile());
     bringUpToDate(*backend, folder.databaseFile());
+    refuseIncompleteDatabase(*backend, folder.databaseFile().string());
     return backend;
 }
 

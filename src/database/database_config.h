@@ -32,8 +32,10 @@ DatabaseConfig readDatabaseConfig(const std::filesystem::path& file);
 
 // Start-up: the database orvex.conf names, ready for its first use. The file is prepared as
 // before (a first start writes orvex.conf and the file; upgrade steps are applied); a server's
-// empty database gets the schema and the demo content. Throws NewerDatabaseFile or
-// std::runtime_error with a message for the moderator, never with the password in it.
+// empty database gets the schema and the demo content; a server's database of an earlier
+// schema is refused (OlderServerSchema), as is a database a cut-off copy left half-filled
+// (IncompleteDatabase). Throws those, NewerDatabaseFile or std::runtime_error with a message
+// for the moderator, never with the password in it.
 std::unique_ptr<Backend> openConfiguredDatabase(const AppFolder& folder);
 
 }  // namespace orvex::db

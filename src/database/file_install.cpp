@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <random>
 #include <system_error>
 
@@ -15,6 +16,18 @@ std::filesystem::path privateTemporaryName(const std::filesystem::path& file) {
     auto name = file;
     name += "." + std::to_string(::getpid()) + "-" + std::to_string(device()) + ".partial";
     return name;
+}
+
+std::string cannotMakeFileText(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+    if (::access(folder.c_str(), W_OK | X_OK) == 0) return {};
+    const int cause = errno;
+    return "cannot make the file " + file.string() + ": the folder " + folder.string() +
+           (cause == ENOENT
+                ? std::string(" does not exist")
+                : " is read-only for this account (" + std::string(std::strerror(cause)) + ")") +
+           ". Give this account the right to write that folder (chmod u+w, or ask the "
+           "administrator who installed it), or set ORVEX_HOME to a folder it can write.";
 }
 
 namespace {

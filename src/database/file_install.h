@@ -3,11 +3,16 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace orvex::db {
 
 // A name beside `file` that no other process uses: "<file>.<pid>-<random>.partial".
 std::filesystem::path privateTemporaryName(const std::filesystem::path& file);
+
+// Empty when this account may make `file` in its folder; otherwise why it may not and what to do,
+// naming the file, the folder and the system's cause ("Permission denied").
+std::string cannotMakeFileText(const std::filesystem::path& file);
 
 // Moves `temporary` to `file` unless `file` exists, and makes the move durable. Returns false
 // when another process got there first; `temporary` is removed either way. Throws

@@ -227,6 +227,9 @@ public:
         }
     }
 
+    // The server's default isolation gives each statement a moment of its own.
+    void beginSnapshot() override { execute("BEGIN ISOLATION LEVEL REPEATABLE READ"); }
+
     bool broken() const override { return PQstatus(conn_) != CONNECTION_OK; }
 
     void script(const std::string& text) {

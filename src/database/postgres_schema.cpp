@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "database/app_folder.h"
@@ -165,50 +166,34 @@ void loadContent(Connection& to, const std::string& content) {
 
 }  // namespace
 
-void preparePostgresDatabase(PostgresBackend& backend, const std::string& content) {
-    auto refuseNewer = [&](int version) {
-        if (version > currentSchemaVersion)
-            throw NewerDatabaseFile(
-                databaseName(backend) + " was made by a newer version of Orvex (schema version " +
-                std::to_string(version) + "; this program knows up to " +
-                std::to_string(currentSchemaVersion) + "). Use that version of the program.");
-    };
-    std::unique_ptr<Connection> connection;
+namespace {
+
+void refuseNewer(PostgresBackend& backend, int version) {
+    if (version > currentSchemaVersion)
+        throw NewerDatabaseFile(
+            databaseName(backend) + " was made by a newer version of Orvex (schema version " +
+            std::to_string(version) + "; this program knows up to " +
+            std::to_string(currentSchemaVersion) + "). Use that version of the program.");
+}
+
+// Runs `change` in one transaction under the lock that lets one program at a time make or
+// upgrade the schema; `change` gets the version found once the lock is held.
+int changeSchema(PostgresBackend& backend, Connection& connection,
+                 const std::function<void(int)>& change) {
+    int version = 0;
     try {
-        connection = backend.open(false);
-        if (postgresSchemaVersion(*connection) == currentSchemaVersion) return;
-    } catch (const EngineError&) {
-        // As with the file: a server out of reach, a refused login, is left for the first use
-        // to report, with its Retry.
-        return;
-    }
-    try {
-        connection->execute("BEGIN");
+        connection.execute("BEGIN");
         try {
-            // Stations started at once on an empty database: one creates, the others wait and
+            // Programs started at once on an empty database: one creates, the others wait and
             // then find it made.
-            connection->execute("SELECT pg_advisory_xact_lock(7310514)");
-            int version = postgresSchemaVersion(*connection);
-            refuseNewer(version);
-            if (version == 0) {
-                executeScript(*connection, postgresSchemaScript());
-                loadContent(*connection, content);
-            } else {
-                refuseDuplicateNames(*connection, version, databaseName(backend));
-                for (int step = std::max(version, firstServerVersion); step < currentSchemaVersion;
-                     ++step)
-                    for (const std::string& statement :
-                         upgradeSteps().at(static_cast<std::size_t>(step)))
-                        connection->execute(serverSql(statement));
-                if (version < currentSchemaVersion)
-                    connection->execute(
-                        std::string("UPDATE [") + versionTable + "] SET [version] = ?",
-                        {Value(currentSchemaVersion)});
-            }
-            connection->execute("COMMIT");
+            connection.execute("SELECT pg_advisory_xact_lock(7310514)");
+            version = postgresSchemaVersion(connection);
+            refuseNewer(backend, version);
+            change(version);
+            connection.execute("COMMIT");
         } catch (...) {
             try {
-                connection->execute("ROLLBACK");
+                connection.execute("ROLLBACK");
             } catch (...) {
             }
             throw;
@@ -216,6 +201,69 @@ void preparePostgresDatabase(PostgresBackend& backend, const std::string& conten
     } catch (const EngineError& e) {
         throw std::runtime_error("Cannot prepare " + databaseName(backend) + ": " + e.what());
     }
+    return version;
+}
+
+void createSchema(Connection& connection, const std::string& content) {
+    executeScript(connection, postgresSchemaScript());
+    loadContent(connection, content);
+}
+
+}  // namespace
+
+std::string olderServerMessage(const std::string& name, int version) {
+    return "The " + name + " holds schema version " + std::to_string(version) +
+           " of an earlier Orvex; this program needs version " +
+           std::to_string(currentSchemaVersion) +
+           ". The stations cannot change its tables: run orvex-lab server upgrade with the "
+           "role that owns the database, then start the stations again.";
+}
+
+void preparePostgresDatabase(PostgresBackend& backend, const std::string& content) {
+    std::unique_ptr<Connection> connection;
+    int version = 0;
+    try {
+        connection = backend.open(false);
+        version = postgresSchemaVersion(*connection);
+    } catch (const EngineError&) {
+        // As with the file: a server out of reach, a refused login, is left for the first use
+        // to report, with its Retry.
+        return;
+    }
+    if (version == currentSchemaVersion) return;
+    refuseNewer(backend, version);
+    if (version > 0) throw OlderServerSchema(olderServerMessage(backend.describe(), version));
+    changeSchema(backend, *connection, [&](int found) {
+        if (found == 0)
+            createSchema(*connection, content);
+        else if (found < currentSchemaVersion)
+            throw OlderServerSchema(olderServerMessage(backend.describe(), found));
+    });
+}
+
+ServerUpgrade upgradePostgresDatabase(PostgresBackend& backend, const std::string& content) {
+    std::unique_ptr<Connection> connection;
+    try {
+        connection = backend.open(false);
+    } catch (const EngineError& e) {
+        throw std::runtime_error("Cannot reach " + databaseName(backend) + ": " + e.what());
+    }
+    ServerUpgrade done;
+    done.from = changeSchema(backend, *connection, [&](int version) {
+        if (version == 0) {
+            createSchema(*connection, content);
+            return;
+        }
+        refuseDuplicateNames(*connection, version, databaseName(backend));
+        for (int step = std::max(version, firstServerVersion); step < currentSchemaVersion; ++step)
+            for (const std::string& statement : upgradeSteps().at(static_cast<std::size_t>(step)))
+                connection->execute(serverSql(statement));
+        if (version < currentSchemaVersion)
+            connection->execute(std::string("UPDATE [") + versionTable + "] SET [version] = ?",
+                                {Value(currentSchemaVersion)});
+    });
+    done.to = currentSchemaVersion;
+    return done;
 }
 
 }  // namespace orvex::db

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <stdexcept>
 #include <string>
 
 namespace orvex::db {
@@ -22,13 +23,33 @@ std::string postgresSchemaScript(const std::string& fileScript, int version);
 // The schema version the server's database holds; 0 before the schema is there.
 int postgresSchemaVersion(Connection& connection);
 
+struct OlderServerSchema : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// What a station says of a server's database of an earlier schema `version`.
+std::string olderServerMessage(const std::string& name, int version);
+
 // Start-up on a server: an empty database gets the schema and `content` (a script in the
-// file's SQL, such as the demo content), a database of an earlier version the missing upgrade
-// steps; all in one transaction, one station at a time. A server that cannot be reached is left
-// for the first use to report, with its Retry. Throws NewerDatabaseFile for a database of a
-// newer program, DuplicateNamesFound (nothing changed) for names stored twice that an upgrade
-// makes unique, std::runtime_error naming the database when a step fails.
+// file's SQL, such as the demo content) in one transaction, one program at a time. A database
+// of an earlier version is refused with OlderServerSchema: the stations' role cannot alter
+// tables, so the upgrade is the owner's (upgradePostgresDatabase). A server that cannot be
+// reached is left for the first use to report, with its Retry. Throws NewerDatabaseFile for a
+// database of a newer program, std::runtime_error naming the database when a step fails.
 void preparePostgresDatabase(PostgresBackend& backend, const std::string& content);
+
+struct ServerUpgrade {
+    int from = 0;  // the version found; 0 for an empty database, which got the schema
+    int to = 0;
+};
+
+// The owner's upgrade: the upgrade steps of the file from the version found (from version 1
+// on, each statement in the server's types), or the schema and `content` for an empty
+// database, in one transaction under the lock of preparePostgresDatabase. Throws
+// NewerDatabaseFile, DuplicateNamesFound for names stored twice that an upgrade makes unique, or
+// std::runtime_error naming the database when it cannot be reached or a step fails (nothing is
+// changed then).
+ServerUpgrade upgradePostgresDatabase(PostgresBackend& backend, const std::string& content);
 
 // Copies every row of `table` between two connections (of either engine), each value a bound
 // parameter. Returns the number of rows copied.

@@ -60,7 +60,7 @@ CREATE INDEX [tblTestsBySetting] ON [tblTests] ([Setting]);
 
 CREATE TABLE [dataGetTests] (
     [EventID] TEXT, [Number] INTEGER, [Position] INTEGER, [Test] TEXT, [Result] TEXT,
-    [Subject] TEXT, [Trial] INTEGER
+    [Subject] TEXT, [Trial] INTEGER, [ShownMinutes] INTEGER, [ShownUtc] TEXT
 );
 
 CREATE TABLE [tblTreatments] (
@@ -108,7 +108,7 @@ CREATE INDEX [dataTrialByFoldedSubject] ON [dataTrial] (casefold([Subject]), [Tr
 CREATE TABLE [dataEvents] (
     [EventID] TEXT, [Subject] TEXT, [Trial] INTEGER, [Date] DATE, [Time] TEXT, [SimTime] TEXT,
     [Health] TEXT, [Action] TEXT, [ActionNum] INTEGER, [Input] TEXT, [Output] BOOLEAN,
-    [DiagnosisID] TEXT, [TimeUtc] TEXT
+    [DiagnosisID] TEXT, [TimeUtc] TEXT, [SimMinutes] INTEGER
 );
 
 -- What each trial ran under, one row per trial, stored with the trial's start row: the options
@@ -134,4 +134,14 @@ CREATE INDEX [dataConditionsByTrial] ON [dataConditions] ([Subject], [Trial]);
 CREATE TABLE [dataScenarioContent] ([Checksum] TEXT, [Name] TEXT, [Content] BLOB);
 CREATE UNIQUE INDEX [dataScenarioContentByName] ON [dataScenarioContent] ([Checksum], [Name]);
 
-PRAGMA user_version = 3;
+-- Every input that changed a run, in the order it came, with where the run stood when it came:
+-- the episode's clock ticks, health steps and monitor steps, and the draws of the generator.
+-- With the trial's conditions and the kept scenario content, what replays a session.
+CREATE TABLE [dataTimeline] (
+    [Subject] TEXT, [Trial] INTEGER, [Session] INTEGER, [Step] INTEGER, [Action] TEXT,
+    [Input] TEXT, [ClockTicks] INTEGER, [HealthSteps] INTEGER, [MonitorSteps] INTEGER,
+    [Draws] INTEGER, [TimeUtc] TEXT
+);
+CREATE INDEX [dataTimelineBySession] ON [dataTimeline] (casefold([Subject]), [Session], [Step]);
+
+PRAGMA user_version = 5;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "database/backend.h"
+#include "database/integrity_check.h"
 
 namespace orvex::db {
 namespace {
@@ -111,7 +112,26 @@ const std::vector<std::vector<std::string>>& upgradeSteps() {
             "DROP TABLE [upgradeOneEvent]",
             "DROP TABLE [upgradeOneState]",
         },
-        // 2 -> 3: one participant has one registration and one set of term orders per scenario,
+        // 2 -> 3: each event carries the simulated minute of its episode, and each ordered
+        // test the minute and the moment its result was shown, so that what a participant had
+        // seen at any event can be told. Earlier rows keep them empty: their minutes are not
+        // known.
+        {
+            "ALTER TABLE [dataEvents] ADD COLUMN [SimMinutes] INTEGER",
+            "ALTER TABLE [dataGetTests] ADD COLUMN [ShownMinutes] INTEGER",
+            "ALTER TABLE [dataGetTests] ADD COLUMN [ShownUtc] TEXT",
+        },
+        // 3 -> 4: the inputs of every session from now on, with their positions in the run.
+        {
+            "CREATE TABLE [dataTimeline] (\n"
+            "    [Subject] TEXT, [Trial] INTEGER, [Session] INTEGER, [Step] INTEGER,\n"
+            "    [Action] TEXT, [Input] TEXT, [ClockTicks] INTEGER, [HealthSteps] INTEGER,\n"
+            "    [MonitorSteps] INTEGER, [Draws] INTEGER, [TimeUtc] TEXT\n"
+            ");",
+            "CREATE INDEX [dataTimelineBySession] ON [dataTimeline] "
+            "(casefold([Subject]), [Session], [Step])",
+        },
+        // 4 -> 5: one participant has one registration and one set of term orders per scenario,
         // even when two stations register one name at the same moment; pilots can be marked.
         // (Names stored twice are resolved first: refuseDuplicateNames.)
         {
@@ -129,7 +149,7 @@ const std::vector<std::vector<std::string>>& upgradeSteps() {
 }
 
 namespace {
-constexpr int uniqueNamesVersion = 3;
+constexpr int uniqueNamesVersion = 5;
 }  // namespace
 
 std::vector<DuplicateName> duplicateNames(Connection& connection) {
@@ -253,6 +273,9 @@ void bringUpToDate(Backend& backend, const std::filesystem::path& file) {
         return;
     }
     if (version == currentSchemaVersion) return;
+    // An upgrade writes every table; a damaged file is left as it is for its backup to replace.
+    if (auto fault = checkIntegrity(backend))
+        throw std::runtime_error("Cannot bring " + file.string() + " up to date: " + fault->what());
     try {
         auto connection = backend.open(false);
         // A reader of another program may hold the file for a moment.

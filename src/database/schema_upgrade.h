@@ -14,7 +14,7 @@ class Backend;
 class Connection;
 
 // The version the schema script creates. Version 0 is a file from before versions were kept.
-inline constexpr int currentSchemaVersion = 3;
+inline constexpr int currentSchemaVersion = 5;
 
 struct NewerDatabaseFile : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -32,10 +32,10 @@ struct DuplicateName {
     int rows = 0;
 };
 
-// The names the step to version 3 would find stored twice; empty when it can be taken.
+// The names the step to version 5 would find stored twice; empty when it can be taken.
 std::vector<DuplicateName> duplicateNames(Connection& connection);
 
-// The step to version 3 makes those names unique, so it stops until each is resolved.
+// The step to version 5 makes those names unique, so it stops until each is resolved.
 struct DuplicateNamesFound : std::runtime_error {
     DuplicateNamesFound(const std::string& where, std::vector<DuplicateName> duplicates);
     std::vector<DuplicateName> duplicates;
@@ -60,7 +60,8 @@ bool upgradeSchema(Connection& connection, const std::filesystem::path& file);
 // Start-up: reads the version of the database `backend` serves and applies the missing steps.
 // An engine error on reading the version is left for the first use to report, with its Retry.
 // Throws NewerDatabaseFile, DuplicateNamesFound, or std::runtime_error naming the file when a
-// step fails.
+// step fails or when the file fails its check (checkIntegrity), which runs first whenever there
+// is a step to apply.
 void bringUpToDate(Backend& backend, const std::filesystem::path& file);
 
 }  // namespace orvex::db

@@ -7,10 +7,13 @@
 #include <openssl/evp.h>
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
+#include <thread>
 
 namespace orvex::db {
 namespace {
@@ -239,9 +242,32 @@ std::unique_ptr<Connection> SqlCipherBackend::open(bool readOnly) {
 // connection is closed again, so that a use that asked for a read-only open still gets one.
 void SqlCipherBackend::recover() { connect(false); }
 
+std::string SqlCipherBackend::wrongPasswordText(const std::filesystem::path& file,
+                                                const std::filesystem::path& passwordSource) {
+    const std::string source = passwordSource.empty()
+                                   ? std::string("the configured password")
+                                   : "the password of " + passwordSource.string();
+    const std::string conf =
+        passwordSource.empty() ? std::string("orvex.conf") : passwordSource.string();
+    return "file is encrypted or is not a database: " + file.string() + " does not open with " +
+           source + ". Either that password is not this file's (the file comes from another " +
+           "folder or another orvex.conf was put here), or the file is damaged. Put the file's " +
+           "own password in section [database] of " + conf + " (password = ...), or bring back " +
+           "the orvex.conf that belongs to the file; restore a damaged file from a backup.";
+}
+
 std::unique_ptr<Connection> SqlCipherBackend::connect(bool readOnly) {
     int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (keyPragma_.empty()) deriveKey();
+    // The first read with the password: where a wrong one shows.
+    auto verifyPassword = [this](SqliteConnection& connection) {
+        try {
+            verify(connection);
+        } catch (const EngineError& e) {
+            if ((e.number & 0xff) != SQLITE_NOTADB) throw;
+            throw EngineError(e.number, wrongPasswordText(file_, passwordSource_), e.errorClass);
+        }
+    };
     auto connection = openHandle(file_, flags);
     if (!keyPragma_.empty()) {
         connection->execute(keyPragma_);
@@ -254,16 +280,130 @@ std::unique_ptr<Connection> SqlCipherBackend::connect(bool readOnly) {
             keyPragma_.clear();
             connection = openHandle(file_, flags);
             connection->execute("PRAGMA key = " + literal(password_));
-            verify(*connection);
+            verifyPassword(*connection);
             if (!readOnly) setSynchronous(*connection);
             return connection;
         }
     } else {
         connection->execute("PRAGMA key = " + literal(password_));
-        verify(*connection);
+        verifyPassword(*connection);
     }
     if (!readOnly) setSynchronous(*connection);
     return connection;
+}
+
+namespace {
+
+bool isDamage(const EngineError& error) { return (error.number & 0xff) == SQLITE_CORRUPT; }
+
+// The tables a damage lies in: the engine's findings name pages, not tables, so every table and
+// every index is read through once more (only when the check has found a fault) and the tables
+// of those that cannot be read whole are named. Nothing when the file's own list of tables
+// cannot be read.
+std::vector<std::string> damagedTables(Connection& connection) {
+    struct Tree {
+        std::string type, name, table, sql;
+    };
+    std::vector<Tree> trees;
+    std::vector<std::string> damaged;
+    try {
+        auto statement = connection.query(
+            "SELECT [type], [name], [tbl_name], [sql] FROM [sqlite_master] "
+            "WHERE [type] IN ('table', 'index') AND [sql] IS NOT NULL ORDER BY [tbl_name], [name]",
+            {});
+        std::vector<Value> row;
+        while (statement->step(row))
+            trees.push_back({row[0].text(), row[1].text(), row[2].text(), row[3].text()});
+    } catch (const EngineError&) {
+        return damaged;
+    }
+    auto bracket = [](const std::string& name) {
+        std::string quoted = "[";
+        for (char c : name) quoted += c == ']' ? std::string("]]") : std::string(1, c);
+        return quoted + "]";
+    };
+    for (const Tree& tree : trees) {
+        if (std::find(damaged.begin(), damaged.end(), tree.table) != damaged.end()) continue;
+        std::string scan = "SELECT rowid FROM " + bracket(tree.table) + " NOT INDEXED";
+        if (tree.type == "index") {
+            // The index read in its own order: its terms as its definition gives them.
+            const auto open = tree.sql.find('(', tree.sql.find(" ON "));
+            const auto close = tree.sql.rfind(')');
+            if (open == std::string::npos || close == std::string::npos || close <= open) continue;
+            const std::string terms = tree.sql.substr(open + 1, close - open - 1);
+            scan = "SELECT " + terms + " FROM " + bracket(tree.table) + " INDEXED BY " +
+                   bracket(tree.name) + " ORDER BY " + terms;
+        }
+        try {
+            connection.execute(scan);
+        } catch (const EngineError& e) {
+            if (isDamage(e)) damaged.push_back(tree.table);
+        }
+    }
+    return damaged;
+}
+
+}  // namespace
+
+std::function<std::optional<EngineError>()> SqlCipherBackend::integrityJob() const {
+    // A twin of this backend with the key already derived: the job changes nothing of this one.
+    auto twin = std::make_shared<SqlCipherBackend>(file_, password_, durability_);
+    twin->keyPragma_ = keyPragma_;
+    twin->passwordSource_ = passwordSource_;
+    return [twin] { return twin->quickCheck(); };
+}
+
+std::optional<EngineError> SqlCipherBackend::quickCheck() {
+    std::vector<std::string> findings;
+    std::unique_ptr<Connection> connection;
+    try {
+        // A writer of another program may hold the file for a moment; the check waits for it
+        // as the program's own uses would, about ten seconds.
+        for (int attempt = 1;; ++attempt) {
+            try {
+                connection = open(true);
+                break;
+            } catch (const EngineError& e) {
+                if (e.errorClass != ErrorClass::Lock || attempt == 500) throw;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        connection->execute("PRAGMA busy_timeout = 10000");
+        auto statement = connection->query("PRAGMA quick_check", {});
+        std::vector<Value> row;
+        while (statement->step(row)) {
+            std::string text = row[0].text();
+            if (text == "ok") continue;
+            // One finding a line, headed by the name of the database they lie in.
+            const std::string heading = "*** in database main ***\n";
+            if (text.rfind(heading, 0) == 0) text.erase(0, heading.size());
+            std::size_t start = 0;
+            for (std::size_t end; (end = text.find('\n', start)) != std::string::npos;
+                 start = end + 1)
+                findings.push_back(text.substr(start, end - start));
+            findings.push_back(text.substr(start));
+        }
+    } catch (const EngineError& e) {
+        return EngineError(e.number, std::string(e.what()) + " (checking " + file_.string() + ")",
+                           ErrorClass::Other);
+    }
+    if (findings.empty()) return std::nullopt;
+    // On a connection of its own: one that met a damaged page may fail every read after it.
+    std::vector<std::string> tables;
+    try {
+        tables = damagedTables(*open(true));
+    } catch (const EngineError&) {
+    }
+    std::string where;
+    for (const auto& table : tables) where += (where.empty() ? " in table " : ", ") + table;
+    return EngineError(
+        SQLITE_CORRUPT,
+        std::string(sqlite3_errstr(SQLITE_CORRUPT)) + ": " + file_.string() + " fails its check" +
+            where + " (" + findings.front() +
+            (findings.size() > 1 ? "; " + std::to_string(findings.size() - 1) + " more faults"
+                                 : std::string()) +
+            ")",
+        ErrorClass::Other);
 }
 
 void SqlCipherBackend::setSynchronous(Connection& connection) const {
@@ -274,6 +414,9 @@ void SqlCipherBackend::setSynchronous(Connection& connection) const {
 bool SqlCipherBackend::create(const std::filesystem::path& file, const std::string& password,
                               const std::string& script) {
     std::filesystem::create_directories(file.parent_path());
+    // The engine would only say that it cannot open the temporary file it was to make.
+    const std::string refused = cannotMakeFileText(file);
+    if (!refused.empty()) throw EngineError(SQLITE_CANTOPEN, refused, ErrorClass::Other);
     std::filesystem::path partial = privateTemporaryName(file);
     auto discard = [&] {
         std::error_code ignored;

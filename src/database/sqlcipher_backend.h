@@ -26,8 +26,20 @@ public:
     ~SqlCipherBackend() override;
 
     std::unique_ptr<Connection> open(bool readOnly) override;
+    std::function<std::optional<EngineError>()> integrityJob() const override;
 
     const std::filesystem::path& file() const { return file_; }
+
+    // The configuration file the password was read from: a file that the password does not
+    // open is then reported naming it and what to do.
+    void setPasswordSource(std::filesystem::path configFile) {
+        passwordSource_ = std::move(configFile);
+    }
+
+    // The description of a file that does not open with the password (engine error 26): the
+    // password is not the file's, or the file is damaged or no database of this program.
+    static std::string wrongPasswordText(const std::filesystem::path& file,
+                                         const std::filesystem::path& passwordSource);
 
     // Creates the file with the given SQL script run in one transaction. The file appears
     // complete or not at all: the script runs on a temporary file of this process that is then
@@ -40,6 +52,7 @@ public:
     static std::unique_ptr<Connection> openPlain(const std::filesystem::path& file, bool create);
 
 private:
+    std::optional<EngineError> quickCheck();
     void deriveKey();
     std::unique_ptr<Connection> connect(bool readOnly);
     void recover();
@@ -48,6 +61,7 @@ private:
     std::filesystem::path file_;
     std::string password_;
     std::string keyPragma_;  // PRAGMA key with the derived key and the file's salt
+    std::filesystem::path passwordSource_;
     Durability durability_;
 };
 

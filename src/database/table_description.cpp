@@ -1,5 +1,7 @@
 #include "database/table_description.h"
 
+#include <stdexcept>
+
 namespace orvex::db {
 
 namespace {
@@ -69,13 +71,71 @@ TableDescription conditions(const TableDescription& options) {
     table.fields.push_back(
         {"ProgramVersion", T::Text, "version of the program that recorded the trial", "1.2.3"});
     table.fields.push_back({"Station", T::Text, "host name of the computer the trial ran on", ""});
-    table.fields.push_back({"Seed", T::Text,
-                            "seed of the run's random generator (orvex-lab simulate: its --seed)",
-                            "decimal digits, 0 to 18446744073709551615"});
+    table.fields.push_back(
+        {"Seed", T::Text,
+         "seed of the run's random generator (orvex-lab simulate: one per participant, "
+         "made from its --seed)",
+         "decimal digits, 0 to 18446744073709551615"});
     table.fields.push_back({"Source", T::Text,
                             "who played: a participant, or the strategy of a scripted one",
                             "participant, random or bayes"});
     return table;
+}
+
+TableDescription& tableIn(std::vector<TableDescription>& tables, std::string_view name) {
+    for (auto& table : tables)
+        if (table.table == name) return table;
+    throw std::logic_error("no table " + std::string(name));
+}
+
+FieldDescription& fieldIn(std::vector<TableDescription>& tables, std::string_view table,
+                          std::string_view field) {
+    FieldDescription* found = tableIn(tables, table).find(field);
+    if (!found) throw std::logic_error("no field " + std::string(field));
+    return *found;
+}
+
+// The keys of the recorded tables, and the fixed lists and patterns of their values. An episode
+// is a participant's login name and trial number; every detail row names its event within it.
+void addKeysAndLevels(std::vector<TableDescription>& tables) {
+    const std::vector<std::string_view> episode{"Subject", "Trial"};
+    const std::vector<std::string_view> event{"Subject", "Trial", "EventID"};
+    tableIn(tables, "dataTrial").primaryKey = episode;
+    tableIn(tables, "dataConditions").primaryKey = episode;
+    tableIn(tables, "dataConditions").foreignKeys = {{episode, "dataTrial", episode}};
+    tableIn(tables, "dataEvents").primaryKey = event;
+    tableIn(tables, "dataEvents").foreignKeys = {{episode, "dataTrial", episode}};
+    for (const char* detail : {"dataGetTests", "dataGetSymptoms", "dataTreatments"}) {
+        tableIn(tables, detail).primaryKey = event;
+        tableIn(tables, detail).foreignKeys = {{event, "dataEvents", event}};
+    }
+    tableIn(tables, "dataHypotheses").primaryKey = {"Subject", "Trial", "EventID", "Order"};
+    tableIn(tables, "dataHypotheses").foreignKeys = {{event, "dataEvents", event}};
+    tableIn(tables, "dataHypothesisState").primaryKey = {"Subject", "Trial", "StateID"};
+    tableIn(tables, "dataHypothesisState").foreignKeys = {{episode, "dataTrial", episode}};
+    tableIn(tables, "SubjectInfo").primaryKey = {"Subject"};
+    tableIn(tables, "SubjectSettings").primaryKey = {"Subject", "Setting"};
+    tableIn(tables, "dataScenarioContent").primaryKey = {"Checksum", "Name"};
+
+    fieldIn(tables, "dataTrial", "Result").levels = {"Dead",
+                                                     "Saved",
+                                                     "Correct Treatment",
+                                                     "Wrong Treatment",
+                                                     "Diagnosed Right",
+                                                     "Diagnosed Wrong",
+                                                     "Time End",
+                                                     "Aborted by Options"};
+    fieldIn(tables, "dataTrial", "Saved").levels = {"1"};
+    fieldIn(tables, "dataTrial", "TestResults").pattern = "[01]+";
+    fieldIn(tables, "dataEvents", "Action").levels = {"Testing", "Prescribe", "AddSymptom",
+                                                      "RemoveSymptom", "Diagnose"};
+    fieldIn(tables, "dataEvents", "Health").pattern = "[0-9]{1,3}\\.[0-9] ";
+    fieldIn(tables, "dataGetTests", "Result").levels = {"Present", "Absent"};
+    fieldIn(tables, "dataTreatments", "Heal").levels = {"1"};
+    fieldIn(tables, "dataTreatments", "Harm").levels = {"1"};
+    fieldIn(tables, "SubjectInfo", "Gender").levels = {"Female", "Male"};
+    fieldIn(tables, "dataConditions", "Source").levels = {"participant", "random", "bayes"};
+    fieldIn(tables, "dataConditions", "ScenarioChecksum").pattern = "[0-9a-f]{64}";
 }
 
 std::vector<TableDescription> buildRecorded(const TableDescription& options) {
@@ -165,6 +225,10 @@ std::vector<TableDescription> buildRecorded(const TableDescription& options) {
               "there only in the all-diseases mode",
               stateKey},
              {"TimeUtc", T::Text, "when the action happened, in UTC", isoUtc},
+             {"SimMinutes", T::Integer,
+              "simulated minutes of the episode passed at the action (clock ticks since its "
+              "start); empty on a row recorded before the column existed",
+              "minutes"},
          }},
         {"dataGetTests",
          "one row per ordered test",
@@ -242,6 +306,26 @@ std::vector<TableDescription> buildRecorded(const TableDescription& options) {
              {"TestOrder", T::Text, "symptom (test) names in position order",
               "comma-separated, no blanks added"},
          }},
+        {"dataTimeline",
+         "every input that changed a session (participant and moderator), in order, with its "
+         "position in the run; what orvex-lab replay plays again",
+         {
+             {"Subject", T::Text, "the participant's login name (dataTrial.Subject)", ""},
+             {"Trial", T::Integer,
+              "the episode under way, or the last one before the input (dataTrial.Trial)", ""},
+             {"Session", T::Integer, "the participant's login it belongs to, counted from 1", ""},
+             {"Step", T::Integer, "order of the input within its session, from 1", ""},
+             {"Action", T::Text,
+              "what happened: Login, Options, Start, Note, Evidence, Remove, Issue, IssueRow, "
+              "Diagnosis, Cancel, Commit, Line, LineDouble, Prescribe, Key, NextPatient, End",
+              ""},
+             {"Input", T::Text, "what it was applied to, as the action writes it", ""},
+             {"ClockTicks", T::Integer, "clock ticks since the episode started", ""},
+             {"HealthSteps", T::Integer, "health steps since the episode started", ""},
+             {"MonitorSteps", T::Integer, "health monitor steps since the episode started", ""},
+             {"Draws", T::Integer, "draws of the run's generator since it was seeded", ""},
+             {"TimeUtc", T::Text, "when it happened, in UTC", isoUtc},
+         }},
         {"dataScenarioContent",
          "every scenario content a trial ran on, once per checksum: one row per file, the "
          "scenario tables as orvex-lab scenario export writes them and the patients' files",
@@ -257,6 +341,23 @@ std::vector<TableDescription> buildRecorded(const TableDescription& options) {
                                "dataHypotheses", "dataHypothesisState"})
         for (auto& table : tables)
             if (table.table == detail) addEpisodeColumns(table);
+    addKeysAndLevels(tables);
+    // When each ordered test's result was shown: beside the episode's columns, as the
+    // columns came.
+    for (auto& table : tables)
+        if (table.table == "dataGetTests")
+            table.fields.insert(
+                table.fields.end(),
+                {
+                    {"ShownMinutes", T::Integer,
+                     "simulated minutes of the episode passed when the result was shown: an "
+                     "event of that minute or later (dataEvents.SimMinutes) that came after the "
+                     "test's order had it on screen; empty when the episode ended before it, or "
+                     "on a row recorded before the column existed",
+                     "minutes"},
+                    {"ShownUtc", T::Text,
+                     "when the result was shown, in UTC; empty as ShownMinutes", isoUtc},
+                });
     return tables;
 }
 
@@ -375,6 +476,12 @@ std::string_view typeName(FieldType type) {
 
 const FieldDescription* TableDescription::find(std::string_view name) const {
     for (const auto& f : fields)
+        if (f.field == name) return &f;
+    return nullptr;
+}
+
+FieldDescription* TableDescription::find(std::string_view name) {
+    for (auto& f : fields)
         if (f.field == name) return &f;
     return nullptr;
 }

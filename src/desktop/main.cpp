@@ -11,16 +11,19 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "core/core_dumps.h"
 #include "core/random.h"
 #include "core/version.h"
 #include "database/app_folder.h"
 #include "database/database.h"
 #include "database/database_config.h"
 #include "database/folder_setup.h"
+#include "database/integrity_check.h"
 #include "desktop/binders.h"
 #include "desktop/qt_host.h"
 #include "desktop/runtime_folder.h"
 #include "desktop/views.h"
+#include "desktop/watch.h"
 #include "screens/frmOrvex.h"
 #include "shell/app.h"
 
@@ -31,6 +34,7 @@ namespace {
 std::string helpText(db::FolderRule rule) {
     return std::string(
                "Usage: orvex [--setup | --version | --help]\n"
+               "       orvex --replay NAME [--setting NAME] [--trial N] [--speed X]\n"
                "\n"
                "Orvex, a microworld for research on diagnostic decision making. Without an\n"
                "option it shows the login screen; the moderator chooses the scenario there and\n"
@@ -43,6 +47,11 @@ std::string helpText(db::FolderRule rule) {
                "              folder it is and end. Needs no display.\n"
                "  --version   print the version and the application folder, and end\n"
                "  --help      print this help, and end\n"
+               "  --replay NAME\n"
+               "              play the first recorded session of the participant NAME (of\n"
+               "              the scenario --setting names, or the one that played trial\n"
+               "              --trial N) on the screens, --speed X times as fast as it was\n"
+               "              played (default 1); nothing is written to the study\n"
                "\n"
                "The application folder holds orvex.conf, data/OrvexData.db and Patients/. It is\n"
                "the folder ORVEX_HOME names, or else ") +
@@ -57,6 +66,7 @@ std::string helpText(db::FolderRule rule) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    turnOffCoreDumps();
     const std::string option = argc == 2 ? argv[1] : "";
     if (option == "--help" || option == "-h") {
         std::cout << helpText(db::builtFolderRule());
@@ -66,6 +76,7 @@ int main(int argc, char** argv) {
     // over a remote terminal.
     const bool setupOnly = option == "--setup";
     const bool versionOnly = option == "--version";
+    const bool watching = argc >= 3 && std::string(argv[1]) == "--replay";
     std::optional<QApplication> application;
     if (!setupOnly && !versionOnly) {
         // Before Qt looks for it, so that no warning about it reaches the participant's terminal.
@@ -97,9 +108,9 @@ int main(int argc, char** argv) {
     } catch (const std::exception& error) {
         return fail(error.what());
     }
-    std::unique_ptr<db::AppFolderLock> oneCopy;
+    std::unique_ptr<db::WriterLock> oneCopy;
     try {
-        oneCopy = std::make_unique<db::AppFolderLock>(folder);
+        oneCopy = std::make_unique<db::WriterLock>(folder.databaseFile());
     } catch (const std::exception& error) {
         return fail(error.what());
     }
@@ -109,6 +120,11 @@ int main(int argc, char** argv) {
         backend = db::openConfiguredDatabase(folder);
     } catch (const std::exception& error) {
         return fail(std::string("The experiment database cannot be opened.\n\n") + error.what());
+    }
+    if (watching) {
+        oneCopy.reset();
+        backend.reset();
+        return desktop::watchSession(folder, std::vector<std::string>(argv + 1, argv + argc));
     }
     if (setupOnly) {
         std::cout << (firstStart ? db::firstStartMessage(folder)
@@ -122,9 +138,13 @@ int main(int argc, char** argv) {
         QMessageBox::information(nullptr, ui::applicationTitle,
                                  desktop::toQString(db::firstStartMessage(folder)));
 
+    // The file's check of itself runs while the splash and the login screen show; the first use
+    // that writes waits for its verdict.
+    auto integrity = std::make_shared<db::IntegrityCheck>(*backend);
     Random random;
     desktop::QtHost host;
-    db::Database database(*backend, host, random);
+    db::Database database(*backend, host);
+    database.holdWritesFor(integrity);
     App app(host, database, random, folder);
     app.onFormLoaded = [&host](ui::Form& form) {
         host.attachView(form, desktop::createView(form));

@@ -24,6 +24,7 @@
 #include "desktop/binders.h"
 #include "desktop/view_kit.h"
 #include "desktop/views.h"
+#include "run/limits.h"
 #include "screens/frmOrvex.h"
 
 namespace orvex::desktop {
@@ -269,7 +270,7 @@ private:
         grid->addWidget(named<QLabel>(form_.lblTimeHeader), 0, 1);
         grid->addWidget(named<QLabel>(form_.lblETAHeader), 0, 2, 1, 2);
         grid->addWidget(named<QLabel>(form_.lblResultsHeader), 0, 4);
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < maxSymptomRows; ++i) {
             grid->addWidget(named<QRadioButton>(form_.optTest[i]), i + 1, 0);
             auto* minutes = named<QLabel>(form_.lblTestTime[i]);
             minutes->setAlignment(Qt::AlignCenter);
@@ -320,7 +321,7 @@ private:
         auto* layout = new QVBoxLayout(page);
         auto* identification = named<QGroupBox>(form_.fraIdentification);
         auto* hypotheses = new QVBoxLayout(identification);
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < maxDiseases; ++i) {
             auto* frame = named<QGroupBox>(form_.fraHypothesis[i]);
             auto* row = new QHBoxLayout(frame);
             auto* name = named<QLabel>(form_.lblHypothesis[i]);

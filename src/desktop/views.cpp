@@ -25,6 +25,7 @@
 #include "desktop/binders.h"
 #include "desktop/view_kit.h"
 #include "diagnosis/frmDiagnosis.h"
+#include "run/limits.h"
 #include "screens/frmOptions.h"
 #include "screens/frmOrvex.h"
 #include "shell/frmLogin.h"
@@ -302,7 +303,7 @@ QWidget* diagnosisView(frmDiagnosis& form) {
     error->setStyleSheet(QStringLiteral("color: #b00000;"));
     grid->addWidget(error, 0, 0, Qt::AlignTop);
     std::vector<QWidget*> tabOrder;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < maxDiseases; ++i) {
         auto* frame = named<QGroupBox>(form.fraHypothesis[i]);
         // A hidden row keeps its room, so the screen has one size whatever rows are in use and
         // stays where it was placed, within the screen.

@@ -47,23 +47,24 @@ std::vector<int> normalizedBeliefs(std::span<const Meter> meters) {
     return values;
 }
 
-std::string beliefText(int value) {
-    if (value == 100) return "1.00";
-    return std::string("0.") + (value < 10 ? "0" : "") + std::to_string(value);
+std::size_t firstHighestRow(std::span<const int> beliefs) {
+    std::size_t row = 0;
+    for (std::size_t i = 1; i < beliefs.size(); ++i)
+        if (beliefs[i] > beliefs[row]) row = i;
+    return row;
 }
 
 DiagnosisSummary summarizeDiagnosis(const std::vector<std::string>& diseases,
-                                    const std::vector<int>& beliefs) {
+                                    std::span<const int> beliefs) {
     DiagnosisSummary summary;
-    for (std::size_t i = 0; i < beliefs.size() && i < diseases.size(); ++i) {
-        const std::string part = diseases[i] + " " + std::to_string(beliefs[i]) + "%";
-        if (i == 0 || beliefs[i] > summary.highest) {
-            summary.highest = beliefs[i];
-            summary.text = part;
-            summary.guessRow = static_cast<int>(i);
-        } else if (beliefs[i] == summary.highest) {
-            summary.text += ",  " + part;
-        }
+    beliefs = beliefs.first(std::min(beliefs.size(), diseases.size()));
+    if (beliefs.empty()) return summary;
+    summary.guessRow = static_cast<int>(firstHighestRow(beliefs));
+    summary.highest = beliefs[summary.guessRow];
+    for (std::size_t i = 0; i < beliefs.size(); ++i) {
+        if (beliefs[i] != summary.highest) continue;
+        if (!summary.text.empty()) summary.text += ",  ";
+        summary.text += diseases[i] + " " + std::to_string(beliefs[i]) + "%";
     }
     return summary;
 }

@@ -34,17 +34,18 @@ void yokeBeliefs(std::span<Meter> meters, int moved);
 // them at a tie) give one each until it is 100.
 std::vector<int> normalizedBeliefs(std::span<const Meter> meters);
 
-// A meter value as a probability: 100 reads "1.00", 5 reads "0.05", 42 reads "0.42".
-std::string beliefText(int value);
+// The row that wins a commit of these beliefs: the first of the rows holding the highest; 0 when
+// there are none. The summary, the score's guess and the record all go by it.
+std::size_t firstHighestRow(std::span<const int> beliefs);
 
 // The summary of a diagnosis: every row holding the highest belief, in row order, as its disease
-// and belief ("Flu 40%,  Cold 40%"); the guess is the first of them.
+// and belief ("Flu 40%,  Cold 40%"); the guess is the first of them (firstHighestRow).
 struct DiagnosisSummary {
     std::string text;
     int guessRow = 0;
     int highest = 0;
 };
 DiagnosisSummary summarizeDiagnosis(const std::vector<std::string>& diseases,
-                                    const std::vector<int>& beliefs);
+                                    std::span<const int> beliefs);
 
 }  // namespace orvex

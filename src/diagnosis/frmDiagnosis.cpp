@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/convert.h"
 #include "diagnosis/beliefs.h"
 #include "screens/frmOptions.h"
 
@@ -14,7 +15,7 @@ const std::string removeCaption = "Remove Hypothesis";
 
 frmDiagnosis::frmDiagnosis(const frmOptions& options)
     : ui::Form("frmDiagnosis", "Diagnosis"), options_(options) {
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < maxDiseases; ++i) {
         fraHypothesis[i].setVisible(i == 0);
         for (ui::Control* meter :
              std::initializer_list<ui::Control*>{&lblBeliefMeter[i], &hsbBelief[i], &lblBelief[i]})
@@ -41,9 +42,9 @@ bool frmDiagnosis::allDiseases() const { return options_.chkDiagnoseAll.checked(
 void frmDiagnosis::setUp(const std::vector<std::string>& diseases,
                          const std::vector<int>& baseRates) {
     settingUp = true;
-    // The screen has four rows; a vocabulary is kept within four diseases.
+    // The screen has a row per disease the limit allows; a vocabulary is kept within it.
     diseases_.assign(diseases.begin(),
-                     diseases.begin() + std::min<std::size_t>(diseases.size(), 4));
+                     diseases.begin() + std::min<std::size_t>(diseases.size(), maxDiseases));
     const int dv = diseaseCount();
     for (const std::string& name : diseases_) cboHypothesis[0].addItem(name);
     hypothesisCount = 1;
@@ -145,7 +146,7 @@ void frmDiagnosis::removeRow(int i) {
 
 void frmDiagnosis::beliefMeterChanged(int row) {
     const int n = hypothesisCount;
-    if (!yoking_ && yoked() && n >= 2 && n <= 4 && row < n) {
+    if (!yoking_ && yoked() && n >= 2 && n <= maxDiseases && row < n) {
         std::vector<Meter> meters;
         for (int j = 0; j < n; ++j)
             meters.push_back({hsbBelief[j].value(), hsbBelief[j].min(), hsbBelief[j].max()});
@@ -154,7 +155,7 @@ void frmDiagnosis::beliefMeterChanged(int row) {
         for (int j = 0; j < n; ++j) hsbBelief[j].setValue(meters[j].value);
         yoking_ = false;
     }
-    lblBelief[row].setCaption(beliefText(hsbBelief[row].value()));
+    lblBelief[row].setCaption(percentAsProbability(hsbBelief[row].value()));
     cmdCancel.setEnabled(true);
     cmdTests.setEnabled(true);
     cmdDiagnose.setEnabled(true);

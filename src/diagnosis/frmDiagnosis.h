@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "run/limits.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 
@@ -47,19 +48,20 @@ public:
     template <class C, std::size_t N>
     using Array = std::array<C, N>;
 
-    Array<ui::Frame, 4> fraHypothesis =
-        ui::controlArray<ui::Frame, 4>(*this, "fraHypothesis", std::string("Hypothesis"));
-    Array<ui::Label, 4> lblSelect =
-        ui::controlArray<ui::Label, 4>(*this, "lblSelect", std::string("Select"));
-    Array<ui::ComboBox, 4> cboHypothesis =
-        ui::controlArray<ui::ComboBox, 4>(*this, "cboHypothesis", std::string("Unknown"));
-    Array<ui::Label, 4> lblBeliefMeter =
-        ui::controlArray<ui::Label, 4>(*this, "lblBeliefMeter", std::string("Belief Meter"));
-    Array<ui::ScrollBar, 4> hsbBelief = {ui::ScrollBar(*this, "hsbBelief(0)", 1, 100, 100),
-                                         ui::ScrollBar(*this, "hsbBelief(1)", 1, 100, 50),
-                                         ui::ScrollBar(*this, "hsbBelief(2)", 1, 100, 33),
-                                         ui::ScrollBar(*this, "hsbBelief(3)", 1, 100, 25)};
-    Array<ui::Label, 4> lblBelief = {
+    Array<ui::Frame, maxDiseases> fraHypothesis =
+        ui::controlArray<ui::Frame, maxDiseases>(*this, "fraHypothesis", std::string("Hypothesis"));
+    Array<ui::Label, maxDiseases> lblSelect =
+        ui::controlArray<ui::Label, maxDiseases>(*this, "lblSelect", std::string("Select"));
+    Array<ui::ComboBox, maxDiseases> cboHypothesis =
+        ui::controlArray<ui::ComboBox, maxDiseases>(*this, "cboHypothesis", std::string("Unknown"));
+    Array<ui::Label, maxDiseases> lblBeliefMeter = ui::controlArray<ui::Label, maxDiseases>(
+        *this, "lblBeliefMeter", std::string("Belief Meter"));
+    Array<ui::ScrollBar, maxDiseases> hsbBelief = {
+        ui::ScrollBar(*this, "hsbBelief(0)", 1, 100, 100),
+        ui::ScrollBar(*this, "hsbBelief(1)", 1, 100, 50),
+        ui::ScrollBar(*this, "hsbBelief(2)", 1, 100, 33),
+        ui::ScrollBar(*this, "hsbBelief(3)", 1, 100, 25)};
+    Array<ui::Label, maxDiseases> lblBelief = {
         ui::Label(*this, "lblBelief(0)", "1.00"), ui::Label(*this, "lblBelief(1)", "0.50"),
         ui::Label(*this, "lblBelief(2)", "0.33"), ui::Label(*this, "lblBelief(3)", "0.25")};
     Array<ui::Button, 3> cmdAdd =

@@ -6,6 +6,7 @@
 #include "core/convert.h"
 #include "database/table_use.h"
 #include "diagnosis/beliefs.h"
+#include "run/limits.h"
 #include "run/outcomes.h"
 #include "screens/frmOptions.h"
 #include "screens/frmOrvex.h"
@@ -85,7 +86,7 @@ void modDiagnosis::commitDiagnosis(int mode) {
     recordHypothesisState();
 
     main.lblCurrentHypothesis.setCaption(diagnosisSummary);
-    for (int j = form.hypothesisCount; j < form.diseaseCount() && j < 4; ++j)
+    for (int j = form.hypothesisCount; j < form.diseaseCount() && j < maxDiseases; ++j)
         main.fraHypothesis[j].setVisible(false);
     if (options.chkTreatments.checked()) {
         main.fraTreatment.setVisible(true);
@@ -160,7 +161,7 @@ void modDiagnosis::recordInitialHypothesisState() {
     rs->setField("Trial", run_.trialNumber);
     const std::vector<int> meters =
         disease_.initialMeters(screens_.options().chkInitToBaseRates.checked());
-    for (std::size_t i = 0; i < meters.size() && i < 4; ++i)
+    for (std::size_t i = 0; i < meters.size() && i < maxDiseases; ++i)
         rs->setField("H" + std::to_string(i + 1), meters[i]);
     rs->update();
 }

@@ -106,6 +106,36 @@ PosteriorTable computePosteriorTable(const BaseRateRow& base,
     return table;
 }
 
+std::vector<double> posteriorGivenSeen(const BaseRateRow& base,
+                                       std::span<const SymptomRow> symptomRows, int diseaseCount,
+                                       std::span<const std::optional<bool>> seen) {
+    const std::size_t diseases = static_cast<std::size_t>(std::max(diseaseCount, 0));
+    const std::size_t rated =
+        static_cast<std::size_t>(std::clamp<int>(base.count, 0, diseaseCount));
+    std::vector<double> posterior(diseases, 0.0);
+    // The same steps, in the same order, as the table takes for a pattern, over the rows seen.
+    std::vector<double> likelihood(rated, 1.0), joint(rated), other(rated, 0.0);
+    const std::size_t rows = std::min(symptomRows.size(), seen.size());
+    for (std::size_t s = 0; s < rows; ++s) {
+        if (!seen[s]) continue;
+        for (std::size_t d = 0; d < rated; ++d) {
+            const int p = symptomRows[s].probabilities[d];
+            const double f = *seen[s] ? p : 100 - p;
+            likelihood[d] = f * likelihood[d] / 100;
+        }
+    }
+    for (std::size_t d = 0; d < rated; ++d)
+        joint[d] = static_cast<double>(base.rates[d]) * likelihood[d] / 100;
+    for (std::size_t e = 0; e < rated; ++e)
+        for (std::size_t d = 0; d < rated; ++d)
+            if (d != e) other[d] = joint[e] + other[d];
+    for (std::size_t d = 0; d < rated; ++d) {
+        const double total = other[d] + joint[d];
+        posterior[d] = total == 0 ? 0 : joint[d] / total;
+    }
+    return posterior;
+}
+
 std::vector<bool> patternToSymptoms(std::int64_t k, int n) {
     std::vector<bool> present(static_cast<std::size_t>(std::max(n, 0)));
     std::int64_t x = k;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -50,6 +51,17 @@ private:
 // stay 0 (a consistent scenario rates exactly the diseases it names).
 PosteriorTable computePosteriorTable(const BaseRateRow& base,
                                      std::span<const SymptomRow> symptomRows, int diseaseCount);
+
+// The probability of each disease given only the symptoms whose test results were seen: seen[s]
+// is the result of symptom row s (true present), or empty while it had not been shown. A symptom
+// not seen drops out, since its two likelihoods sum to one; with every row seen the values are
+// exactly the table's for that pattern, with none seen the base rates in proportion. Returns
+// diseaseCount values; diseases beyond the rated ones are 0, and every value is 0 when no rated
+// disease can show what was seen. Rows of `seen` past the symptom rows are ignored, missing ones
+// count as not seen.
+std::vector<double> posteriorGivenSeen(const BaseRateRow& base,
+                                       std::span<const SymptomRow> symptomRows, int diseaseCount,
+                                       std::span<const std::optional<bool>> seen);
 
 // The symptoms of pattern k over n rows, true meaning present; entry 0 is the highest bit.
 std::vector<bool> patternToSymptoms(std::int64_t k, int n);

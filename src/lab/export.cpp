@@ -1,11 +1,15 @@
 #include "lab/export.h"
 
+#include <chrono>
 #include <fstream>
 
+#include "core/convert.h"
 #include "database/csv.h"
 #include "database/table_description.h"
+#include "lab/datapackage.h"
 #include "lab/output_folder.h"
 #include "lab/study.h"
+#include "lab/tidy.h"
 
 namespace orvex::lab {
 
@@ -92,25 +96,38 @@ Condition conditionFor(std::string_view table, const ExportChoice& choice) {
 
 }  // namespace
 
+TrialFilter chosenTrials(const ExportChoice& choice) {
+    Condition c = trialCondition(choice);
+    return {c.sql, c.params};
+}
+
 void writeCodebook(std::ostream& out) {
     db::CsvWriter csv(out);
-    csv.row(std::vector<std::string>{"table", "field", "type", "meaning", "unit or format"});
+    csv.row(std::vector<std::string>{"table", "field", "type", "meaning", "unit or format",
+                                     "with --for-spreadsheet"});
     for (const auto& table : db::recordedTables())
         for (const auto& f : table.fields)
-            csv.row(std::vector<std::string>{std::string(table.table), std::string(f.field),
-                                             std::string(db::typeName(f.type)),
-                                             std::string(f.meaning), std::string(f.format)});
+            csv.row(std::vector<std::string>{
+                std::string(table.table), std::string(f.field), std::string(db::typeName(f.type)),
+                std::string(f.meaning), std::string(f.format),
+                f.type == db::FieldType::Text
+                    ? "a cell beginning with =, +, -, @, tab or carriage return gets a leading "
+                      "apostrophe"
+                    : "as stored"});
 }
 
 std::vector<ExportCount> exportRecorded(db::Backend& backend, const fs::path& target,
-                                        const ExportChoice& choice, std::ostream* progress) {
+                                        const ExportChoice& choice, std::ostream* progress,
+                                        Sharing sharing, bool tidy) {
     std::vector<ExportCount> counts;
-    writeFolder(target, [&](const fs::path& folder) {
+    const std::string created = utcText(std::chrono::system_clock::now());
+    writeFolder(target, sharing, [&](const fs::path& folder) {
         withConnection(backend, true, [&](db::Connection& connection) {
             counts.clear();
+            std::vector<PackageResource> resources;
             // One read transaction: every file shows the database at one moment, even while
             // the program goes on recording.
-            connection.execute("BEGIN");
+            connection.beginSnapshot();
             for (const auto& table : db::recordedTables()) {
                 const fs::path path = folder / (std::string(table.table) + ".csv");
                 std::ofstream out(path, std::ios::binary);
@@ -119,7 +136,10 @@ std::vector<ExportCount> exportRecorded(db::Backend& backend, const fs::path& ta
                 db::CsvWriter csv(out);
                 std::vector<std::string> header;
                 std::string fields;
+                std::vector<std::size_t> textFields;  // guarded for a spreadsheet
                 for (const auto& f : table.fields) {
+                    if (choice.forSpreadsheet && f.type == db::FieldType::Text)
+                        textFields.push_back(header.size());
                     header.emplace_back(f.field);
                     fields += (fields.empty() ? "[" : ", [") + std::string(f.field) + "]";
                 }
@@ -131,7 +151,16 @@ std::vector<ExportCount> exportRecorded(db::Backend& backend, const fs::path& ta
                 auto statement = connection.query(sql, condition.params);
                 std::vector<db::Value> row;
                 ExportCount count{std::string(table.table), 0};
+                std::vector<std::size_t> key;
+                for (std::string_view name : table.primaryKey)
+                    for (std::size_t f = 0; f < table.fields.size(); ++f)
+                        if (table.fields[f].field == name) key.push_back(f);
+                PackageResource resource{&table, path.filename().string(), true};
                 while (statement->step(row)) {
+                    for (std::size_t f : key)
+                        if (row[f].isNull()) resource.keysHold = false;
+                    for (std::size_t f : textFields)
+                        if (!row[f].isNull()) row[f] = db::spreadsheetText(db::valueText(row[f]));
                     csv.row(row);
                     ++count.rows;
                     if (progress && (count.rows & 0xffff) == 0)
@@ -142,6 +171,15 @@ std::vector<ExportCount> exportRecorded(db::Backend& backend, const fs::path& ta
                 out.close();
                 if (!out) throw LabError("Cannot write " + path.string() + ".");
                 counts.push_back(count);
+                resources.push_back(resource);
+            }
+            TidyFiles tidyFiles;
+            if (tidy) {
+                writeTidyFiles(connection, folder, choice, tidyFiles);
+                for (std::size_t i = 0; i < tidyFiles.tables.size(); ++i) {
+                    const db::TableDescription& table = tidyFiles.tables[i];
+                    resources.push_back({&table, std::string(table.table) + ".csv", true});
+                }
             }
             connection.execute("COMMIT");
             std::ofstream codebook(folder / "codebook.csv", std::ios::binary);
@@ -149,6 +187,11 @@ std::vector<ExportCount> exportRecorded(db::Backend& backend, const fs::path& ta
             codebook.close();
             if (!codebook)
                 throw LabError("Cannot write " + (folder / "codebook.csv").string() + ".");
+            std::ofstream package(folder / "datapackage.json", std::ios::binary);
+            package << dataPackageJson(resources, created);
+            package.close();
+            if (!package)
+                throw LabError("Cannot write " + (folder / "datapackage.json").string() + ".");
         });
     });
     return counts;

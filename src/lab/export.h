@@ -8,23 +8,39 @@
 #include <vector>
 
 #include "database/backend.h"
+#include "lab/output_folder.h"
 
 namespace orvex::lab {
 
 struct ExportChoice {
     std::vector<std::string> subjects;  // matched without letter case, as the login matches
     std::vector<std::string> settings;
+    // Text cells that a spreadsheet would take for a formula are written as spreadsheetText
+    // gives them; otherwise every cell is the stored value exactly.
+    bool forSpreadsheet = false;
 };
+
+// The condition on dataTrial, aliased t, that picks the chosen trials; every name a bound value.
+// Empty when every trial is chosen.
+struct TrialFilter {
+    std::string sql;
+    std::vector<db::Value> params;
+};
+TrialFilter chosenTrials(const ExportChoice& choice);
 
 struct ExportCount {
     std::string table;
     long long rows = 0;
 };
 
-// Writes one file per recorded table and codebook.csv into `target`, which must not exist;
+// Writes one file per recorded table, codebook.csv and datapackage.json (lab/datapackage.h)
+// into `target`, which must not exist;
 // a failed export leaves no folder. `progress`, when given, gets a line now and then.
+// With `tidy`, the analysis-ready files of lab/tidy.h are written beside them, from the same
+// transaction, and described in the same package.
 std::vector<ExportCount> exportRecorded(db::Backend& backend, const std::filesystem::path& target,
-                                        const ExportChoice& choice, std::ostream* progress);
+                                        const ExportChoice& choice, std::ostream* progress,
+                                        Sharing sharing = Sharing::owner, bool tidy = false);
 
 void writeCodebook(std::ostream& out);
 

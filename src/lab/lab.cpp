@@ -4,24 +4,34 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
-#include <map>
 #include <memory>
+#include <optional>
 
 #include "core/convert.h"
 #include "core/version.h"
 #include "database/case_fold.h"
+#include "database/completeness.h"
 #include "database/database_config.h"
 #include "database/folder_setup.h"
+#include "database/integrity_check.h"
 #include "database/participants.h"
 #include "database/postgres_schema.h"
+#include "database/schema_upgrade.h"
 #include "lab/arguments.h"
+#include "lab/backup.h"
 #include "lab/copy.h"
 #include "lab/export.h"
 #include "lab/output_folder.h"
 #include "lab/record_check.h"
+#include "lab/replay.h"
+#include "lab/report_record.h"
 #include "lab/scenario_content.h"
+#include "lab/server.h"
 #include "lab/simulate.h"
 #include "lab/study.h"
+#include "report/report.h"
+#include "report/study_record.h"
+#include "report/study_summary.h"
 
 namespace orvex::lab {
 
@@ -42,10 +52,14 @@ const char* const toolHelp =
     "  scenario import   check a folder of scenario files and put them in the database\n"
     "  check             the scenario check of the program, for every scenario\n"
     "  simulate          scripted participants play whole experiments headless\n"
+    "  replay            play recorded sessions again and compare the rows they write\n"
     "  summary           trials, endings and scores per participant and scenario\n"
+    "  report            a PDF report of the study with its figures\n"
     "  copy              the study's database to a server, or from a server to a file\n"
     "  pilot             mark a participant as a pilot, for export --no-pilots\n"
     "  delete            list, or remove, every row of one participant\n"
+    "  backup            the study as a new application folder, with checksums per table\n"
+    "  server            a lab's server: its roles and database (init), its schema (upgrade)\n"
     "\n"
     "Every command takes --db FILE to work on another database file of the study's\n"
     "password (such as one written by simulate) and --help to explain itself.\n"
@@ -53,33 +67,52 @@ const char* const toolHelp =
     "Exit status: 0 success, 1 a finding or bad input, 2 a usage error.\n";
 
 const char* const copyHelp =
-    "Usage: orvex-lab copy --to CONF [--db FILE]\n"
+    "Usage: orvex-lab copy --to CONF [--replace-demo] [--db FILE]\n"
     "\n"
     "Copies the study's database into the one another orvex.conf names: from the embedded\n"
     "file to a PostgreSQL server (CONF has [database] backend = postgresql), or from the\n"
     "server this folder's orvex.conf names back to a file (the data/OrvexData.db beside CONF,\n"
-    "made with CONF's password when it is not there). The target must be empty. Every table\n"
-    "is copied in a transaction of its own; row counts and a checksum per table are compared\n"
-    "at the end.\n"
+    "made with CONF's password when it is not there). The target must be empty; an empty\n"
+    "server database gets the schema with the copy. All tables are copied in one\n"
+    "transaction, and their row counts and a checksum per table are compared before it\n"
+    "commits: a copy cut off anywhere leaves the target as it was.\n"
     "\n"
-    "  --to CONF   the orvex.conf of the target\n"
-    "  --db FILE   another database file of this study (default: data/OrvexData.db)\n";
+    "  --to CONF        the orvex.conf of the target\n"
+    "  --replace-demo   accept a target that holds only what a station's first start puts\n"
+    "                   there (the demo scenario and options, no participant, no trial) and\n"
+    "                   replace it\n"
+    "  --db FILE        another database file of this study (default: data/OrvexData.db)\n";
 
 const char* const exportHelp =
-    "Usage: orvex-lab export [--out DIR] [--subject NAME]... [--setting NAME]... [--db FILE]\n"
+    "Usage: orvex-lab export [--out DIR] [--subject NAME]... [--setting NAME]... [--tidy]\n"
+    "                        [--for-spreadsheet] [--db FILE]\n"
     "\n"
     "Writes one CSV file per recorded table (dataTrial, dataConditions, dataEvents,\n"
     "dataGetTests, dataGetSymptoms, dataTreatments, dataHypotheses, dataHypothesisState,\n"
-    "SubjectInfo, SubjectSettings, dataScenarioContent) and codebook.csv, which describes\n"
-    "every field. UTF-8, a header row, RFC 4180 quoting, an empty field for a missing value\n"
-    "(\"\" for an empty text), rows in the order they were recorded, file contents in\n"
-    "base64. Rows join on Subject, Trial and the key (EventID, StateID). All files show the\n"
-    "database at one moment. The folder appears only when complete.\n"
+    "SubjectInfo, SubjectSettings, dataScenarioContent), codebook.csv, which describes\n"
+    "every field, and datapackage.json, a Frictionless data package that lets a program\n"
+    "load every file typed (field types, missing values, keys, levels). UTF-8, a header\n"
+    "row, RFC 4180 quoting, an empty field for a missing value (\"\" for an empty text),\n"
+    "rows in the order they were recorded, file contents in base64. Rows join on Subject,\n"
+    "Trial and the key (EventID, StateID). All files show the database at one moment. The\n"
+    "folder appears only when complete, readable by its owner\n"
+    "only (files 0600 in a folder 0700), or by the group too when the application folder\n"
+    "is shared with a group (group-writable or set-group-ID: 0640 and 0750).\n"
+    "Every cell is the stored value exactly, as analysis tools need it. A spreadsheet takes\n"
+    "a cell beginning with =, +, -, @, a tab or a carriage return for a formula and runs\n"
+    "it: with --for-spreadsheet such a cell of a text field gets a leading apostrophe.\n"
+    "Fields of numbers are never changed (a negative score stays a number); codebook.csv\n"
+    "gives each field's type.\n"
     "\n"
     "  --out DIR        the folder to create (default: orvex-export-DATE-TIME here)\n"
     "  --subject NAME   only this participant's rows (letter case ignored); repeatable;\n"
     "                   rows recorded without their episode are left out\n"
     "  --setting NAME   only rows of this scenario; repeatable\n"
+    "  --tidy           also trials.csv (one row per trial: conditions, symptoms, tests,\n"
+    "                   beliefs, the posterior given the whole pattern and given the\n"
+    "                   tests seen, scores), commits.csv (one row per hypothesis of each\n"
+    "                   commit) and events.csv (numeric health, seconds from the start)\n"
+    "  --for-spreadsheet  an apostrophe before text cells a spreadsheet would run\n"
     "  --db FILE        another database file (default: data/OrvexData.db)\n";
 
 const char* const scenarioHelp =
@@ -93,11 +126,18 @@ const char* const scenarioHelp =
     "types, ranges, the Count columns, the patient files in Patients/ and the scenario check\n"
     "of the program. It reports every finding with file, line and column and writes nothing\n"
     "unless all is sound; then it replaces the scenario rows in one transaction. Recorded\n"
-    "data is never touched. Importing into the study's database needs orvex to be closed.\n";
+    "data is never touched. No other program may write to the database meanwhile: orvex\n"
+    "on it must be closed, whichever folder it runs from.\n";
 
 const char* const checkHelp =
     "Usage: orvex-lab check [--db FILE]\n"
     "\n"
+    "Checks the database file's pages and trees as the program does at start-up (a damaged\n"
+    "or cut-short file, or one the password does not open, is an error and ends the check).\n"
+    "On a folder whose orvex.conf names a server: connects, checks the schema version and\n"
+    "that the role of orvex.conf has every privilege a station needs (and warns when it may\n"
+    "change the tables themselves). On either backend: an error for a database a cut-off\n"
+    "copy left incomplete.\n"
     "Runs the scenario check the program runs at start-up for every scenario, and checks\n"
     "the participants' stored term orders and the patient files. Warns of every key text\n"
     "(EventID, StateID) that names more than one episode, such as P1 in trial 105 and P11\n"
@@ -131,7 +171,26 @@ const char* const deleteHelp =
     "  --keep-first    only the later registrations and term orders of a name stored twice,\n"
     "                  which an upgrade of the database asks to resolve; trials stay\n"
     "  --yes           remove them; without it nothing is changed\n"
-    "  --db FILE       another database file (default: data/OrvexData.db)\n";
+    "  --db FILE       another database file (default: the database orvex.conf names)\n";
+
+const char* const reportHelp =
+    "Usage: orvex-lab report --out FILE.pdf [--png DIR] [--subject NAME]... [--setting NAME]...\n"
+    "                        [--db FILE]\n"
+    "\n"
+    "Writes a study report as a PDF file: a first page with the participants, trials, endings\n"
+    "and scores per scenario and per participant (the figures of summary), then per scenario\n"
+    "the stated belief in the actual disease against its probability given the tests seen at\n"
+    "each commit that named it, the calibration of the last diagnosis commits (binned stated\n"
+    "belief against the share that named the actual disease, with the Brier score), and the\n"
+    "score, the tests ordered and the simulated and real time over the episodes of every\n"
+    "participant. Reads the database the folder's orvex.conf names, a file or a server.\n"
+    "Needs no display.\n"
+    "\n"
+    "  --out FILE.pdf   the report to write (replaced whole, never left half-written)\n"
+    "  --png DIR        also each figure as a PNG image in DIR (made when missing)\n"
+    "  --subject NAME   only this participant's trials (letter case ignored); repeatable\n"
+    "  --setting NAME   only trials of this scenario; repeatable\n"
+    "  --db FILE        another database file of this study (default: data/OrvexData.db)\n";
 
 int usage(Console& c, const std::string& command, const std::string& problem) {
     c.err << "orvex-lab" << (command.empty() ? "" : " " + command) << ": " << problem << "\n"
@@ -160,9 +219,11 @@ int exportCommand(Console& c, const db::AppFolder& folder, const Arguments& args
     if (!args.positional.empty()) return usage(c, "export", "unexpected " + args.positional[0]);
     Study study(folder, databaseOption(args));
     const fs::path target = args.value("out", "orvex-export-" + stamp());
-    ExportChoice choice{args.values("subject"), args.values("setting")};
+    ExportChoice choice{args.values("subject"), args.values("setting"),
+                        args.has("for-spreadsheet")};
     const auto counts =
-        exportRecorded(study.backend(), target, choice, c.terminal ? &c.err : nullptr);
+        exportRecorded(study.backend(), target, choice, c.terminal ? &c.err : nullptr,
+                       sharingOf(folder.root), args.has("tidy"));
     long long rows = 0;
     for (const auto& count : counts) rows += count.rows;
     c.out << "Exported " << rows << " rows of " << counts.size() << " tables to "
@@ -178,10 +239,10 @@ int scenarioCommand(Console& c, const db::AppFolder& folder, const Arguments& ar
     Study study(folder, databaseOption(args));
     if (args.positional[0] == "export") {
         withConnection(study.backend(), true, [&](db::Connection& connection) {
-            connection.execute("BEGIN");
+            connection.beginSnapshot();
             const ScenarioContent content = readScenario(connection);
             connection.execute("COMMIT");
-            writeFolder(dir,
+            writeFolder(dir, sharingOf(folder.root),
                         [&](const fs::path& temporary) { writeScenarioFiles(content, temporary); });
         });
         c.out << "Wrote the scenario tables to " << fs::absolute(dir).lexically_normal().string()
@@ -208,35 +269,83 @@ int scenarioCommand(Console& c, const db::AppFolder& folder, const Arguments& ar
     }
     printFindings(c, findings);
     if (hasErrors(findings)) {
-        c.err << "Nothing was written to " << study.file.string() << ".\n";
+        c.err << "Nothing was written to " << study.name() << ".\n";
         return exitFinding;
     }
-    // The program reads the scenario at every start; it must not be running while it changes.
-    std::unique_ptr<db::AppFolderLock> oneCopy;
-    if (study.isStudyFile()) oneCopy = std::make_unique<db::AppFolderLock>(folder);
+    // The program reads the scenario at every start; on the file it must not be running while
+    // the scenario changes. A server's stations keep the scenario they loaded.
+    std::unique_ptr<db::WriterLock> oneWriter;
+    if (!study.onServer()) oneWriter = std::make_unique<db::WriterLock>(study.file);
     withConnection(study.backend(), false,
                    [&](db::Connection& connection) { replaceScenario(connection, content); });
     std::size_t rows = 0;
     for (const auto& t : content.tables) rows += t.rows.size();
     c.out << "Imported " << rows << " rows of " << content.tables.size() << " scenario tables into "
-          << study.file.string() << "\n";
+          << study.name() << "\n";
     return exitSuccess;
 }
 
 int checkCommand(Console& c, const db::AppFolder& folder, const Arguments& args) {
     if (!args.positional.empty()) return usage(c, "check", "unexpected " + args.positional[0]);
     Study study(folder, databaseOption(args));
+    // The program's own check of the file first: a damaged file's content says nothing sound.
+    if (auto fault = db::checkIntegrity(study.backend())) {
+        printFindings(c, {{true, "Error " + fault->codeText() + ": " + fault->what()}});
+        c.out << "The database " << study.name()
+              << " did not pass its check: 1 error, nothing else checked\n";
+        return exitFinding;
+    }
     ScenarioContent content;
     std::vector<StoredOrders> orders;
     std::vector<Finding> keys;
+    std::vector<Finding> database;
     withConnection(study.backend(), true, [&](db::Connection& connection) {
-        connection.execute("BEGIN");
+        database.clear();
+        connection.beginSnapshot();
+        if (study.onServer()) {
+            // What a station of this folder's role may do: no less than it needs.
+            std::vector<db::Value> row;
+            auto who = connection.query(
+                "SELECT current_user, (SELECT rolsuper FROM pg_roles WHERE rolname = "
+                "current_user), pg_has_role(current_user, (SELECT tableowner FROM pg_tables "
+                "WHERE tablename = 'dataTrial' AND schemaname = 'public'), 'USAGE')",
+                {});
+            who->step(row);
+            const std::string role = row[0].text();
+            for (const auto& missing : missingStationPrivileges(connection, role))
+                database.push_back({true, "The role " + role + " lacks " + missing +
+                                              ", which a station needs: run orvex-lab server "
+                                              "upgrade --station " +
+                                              role + " with the owner's role."});
+            if (row[1].boolean() || row[2].boolean())
+                database.push_back(
+                    {false, "The role " + role +
+                                " may change the tables themselves (it owns them or is a "
+                                "superuser): a station needs only what orvex-lab server "
+                                "upgrade grants the stations' role."});
+        }
+        // Without its privileges nothing further can be read.
+        if (hasErrors(database)) {
+            connection.execute("COMMIT");
+            return;
+        }
+        if (db::isIncomplete(connection))
+            database.push_back({true, db::incompleteMessage(study.name())});
         content = readScenario(connection);
         orders = readStoredOrders(connection);
         keys = checkRecordKeys(connection);
         connection.execute("COMMIT");
     });
-    auto findings = checkScenario(content, folder.patientsFolder(), orders);
+    if (study.onServer())
+        c.out << "Connected to the " << study.name() << ", schema version "
+              << db::currentSchemaVersion << "\n";
+    if (hasErrors(database)) {
+        printFindings(c, database);
+        return exitFinding;
+    }
+    auto findings = database;
+    auto scenario = checkScenario(content, folder.patientsFolder(), orders);
+    findings.insert(findings.end(), scenario.begin(), scenario.end());
     findings.insert(findings.end(), keys.begin(), keys.end());
     printFindings(c, findings);
     const auto errors =
@@ -249,63 +358,41 @@ int checkCommand(Console& c, const db::AppFolder& folder, const Arguments& args)
 int summaryCommand(Console& c, const db::AppFolder& folder, const Arguments& args) {
     if (!args.positional.empty()) return usage(c, "summary", "unexpected " + args.positional[0]);
     Study study(folder, databaseOption(args));
-    struct Group {
-        std::string subject, setting;
-        int trials = 0;
-        std::vector<std::pair<std::string, int>> endings;  // in the order first met
-        std::string firstScore, lastScore;
-    };
-    std::vector<Group> groups;
-    std::map<std::pair<std::string, std::string>, std::size_t> index;
+    std::vector<report::TrialRecord> trials;
     withConnection(study.backend(), true, [&](db::Connection& connection) {
-        groups.clear();
-        index.clear();
-        auto statement = connection.query(
-            "SELECT [Subject], [Setting], [Result], [Score] FROM [dataTrial] ORDER BY rowid", {});
-        std::vector<db::Value> row;
-        while (statement->step(row)) {
-            // One participant whatever the letter case of a login, as the program counts them.
-            auto key = std::make_pair(db::foldCase(row[0].text()), row[1].text());
-            auto [found, added] = index.emplace(key, groups.size());
-            if (added) groups.push_back({row[0].text(), row[1].text(), 0, {}, row[3].text(), {}});
-            Group& g = groups[found->second];
-            ++g.trials;
-            g.lastScore = row[3].text();
-            const std::string ending = row[2].isNull() ? "unfinished" : row[2].text();
-            auto e = std::find_if(g.endings.begin(), g.endings.end(),
-                                  [&](const auto& p) { return p.first == ending; });
-            if (e == g.endings.end())
-                g.endings.emplace_back(ending, 1);
-            else
-                ++e->second;
-        }
+        trials = report::readTrials(connection, {});
     });
+    const auto groups = report::summarize(trials);
     if (groups.empty()) {
         c.out << "No trials are recorded.\n";
         return exitSuccess;
     }
-    std::vector<std::vector<std::string>> table{
-        {"Participant", "Scenario", "Trials", "Score", "Endings"}};
-    for (const Group& g : groups) {
-        std::string endings;
-        for (const auto& [name, count] : g.endings)
-            endings += (endings.empty() ? "" : ", ") + name + " " + std::to_string(count);
-        table.push_back({g.subject, g.setting, std::to_string(g.trials),
-                         g.firstScore + " -> " + g.lastScore, endings});
-    }
-    std::vector<std::size_t> widths(table[0].size(), 0);
-    for (const auto& row : table)
-        for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
-    for (const auto& row : table) {
-        std::string line;
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            const bool last = i + 1 == row.size();
-            const std::string pad(widths[i] - row[i].size(), ' ');
-            line += i == 2 ? pad + row[i] : row[i] + (last ? "" : pad);
-            if (!last) line += "  ";
-        }
+    for (const std::string& line : report::alignedLines(report::summaryTable(groups)))
         c.out << line << "\n";
-    }
+    return exitSuccess;
+}
+
+int reportCommand(Console& c, const db::AppFolder& folder, const Arguments& args) {
+    if (!args.positional.empty()) return usage(c, "report", "unexpected " + args.positional[0]);
+    if (args.value("out").empty()) throw UsageError("give --out FILE.pdf, the report to write");
+    const ExportChoice choice{args.values("subject"), args.values("setting")};
+    Study study(folder, databaseOption(args));
+    report::StudyRecord record;
+    withConnection(study.backend(), true, [&](db::Connection& connection) {
+        record = readReportRecord(connection, choice);
+    });
+    const fs::path out = fs::absolute(args.value("out")).lexically_normal();
+    const fs::path png =
+        args.has("png") ? fs::absolute(args.value("png")).lexically_normal() : fs::path();
+    const auto outcome = report::writeReport(record, {out,
+                                                      png,
+                                                      study.name(),
+                                                      {choice.subjects, choice.settings},
+                                                      sharingOf(folder.root) == Sharing::group});
+    c.out << "Wrote the report of " << record.trials.size() << " trials, " << outcome.pages
+          << " pages, to " << out.string() << "\n";
+    if (!png.empty())
+        c.out << "Wrote " << outcome.images.size() << " figures to " << png.string() << "\n";
     return exitSuccess;
 }
 
@@ -315,25 +402,15 @@ int copyCommand(Console& c, const db::AppFolder& folder, const Arguments& args) 
     if (conf.empty()) throw UsageError("give --to CONF, the orvex.conf of the target");
     if (!fs::exists(conf)) throw LabError("There is no " + conf.string() + ".");
 
-    std::unique_ptr<Study> study;
-    std::unique_ptr<db::Backend> server;
-    db::Backend* from = nullptr;
-    if (fs::exists(folder.configFile()) &&
-        db::readDatabaseConfig(folder.configFile()).kind == db::DatabaseConfig::Kind::Server) {
-        server = std::make_unique<db::PostgresBackend>(
-            db::readDatabaseConfig(folder.configFile()).server);
-        from = server.get();
-    } else {
-        study = std::make_unique<Study>(folder, databaseOption(args));
-        from = &study->backend();
-    }
+    Study study(folder, databaseOption(args));
+    db::Backend* from = &study.backend();
 
-    std::unique_ptr<db::Backend> target;
+    std::vector<TableCopy> copies;
+    std::unique_ptr<db::WriterLock> targetWriter;
     auto config = db::readDatabaseConfig(conf);
     if (config.kind == db::DatabaseConfig::Kind::Server) {
-        auto pg = std::make_unique<db::PostgresBackend>(std::move(config.server));
-        db::preparePostgresDatabase(*pg, "SELECT 1;");  // the schema, no content
-        target = std::move(pg);
+        db::PostgresBackend target(std::move(config.server));
+        copies = copyStudy(*from, {&target, target.describe(), true, args.has("replace-demo")});
     } else {
         db::AppFolder targetFolder{fs::absolute(conf).parent_path()};
         if (conf.filename() != targetFolder.configFile().filename())
@@ -341,13 +418,18 @@ int copyCommand(Console& c, const db::AppFolder& folder, const Arguments& args) 
                 "A file target is named by the orvex.conf of its application folder, "
                 "not " +
                 conf.string() + ".");
+        targetWriter = std::make_unique<db::WriterLock>(targetFolder.databaseFile());
         const std::string password = db::prepareAppFolder(targetFolder);
-        if (!fs::exists(targetFolder.databaseFile()))
-            db::SqlCipherBackend::create(targetFolder.databaseFile(), password, db::schemaScript());
-        target = std::make_unique<db::SqlCipherBackend>(targetFolder.databaseFile(), password);
+        const fs::path file = targetFolder.databaseFile();
+        if (!fs::exists(file)) {
+            copies = copyStudyToNewFile(*from, file, password);
+        } else {
+            db::SqlCipherBackend target(file, password);
+            target.setPasswordSource(targetFolder.configFile());
+            db::bringUpToDate(target, file);
+            copies = copyStudy(*from, {&target, file.string(), false, args.has("replace-demo")});
+        }
     }
-
-    auto copies = copyStudy(*from, *target);
     for (const auto& copy : copies)
         c.out << copy.table << " " << copy.rows << " rows, checksum " << copy.checksum.substr(0, 16)
               << "\n";
@@ -435,16 +517,40 @@ std::vector<Command> commands() {
     return {
         {"export",
          exportHelp,
-         {{"out"}, {"subject", true, true}, {"setting", true, true}, db},
+         {{"out"},
+          {"subject", true, true},
+          {"setting", true, true},
+          {"tidy", false},
+          {"for-spreadsheet", false},
+          db},
          exportCommand},
         {"scenario", scenarioHelp, {db}, scenarioCommand},
         {"check", checkHelp, {db}, checkCommand},
         {"simulate",
          simulateHelp,
-         {{"setting"}, {"participants"}, {"episodes"}, {"strategy"}, {"seed"}, db},
+         {{"setting"},
+          {"participants"},
+          {"episodes"},
+          {"strategy"},
+          {"seed"},
+          {"server", false},
+          db},
          simulateCommand},
         {"summary", summaryHelp, {db}, summaryCommand},
-        {"copy", copyHelp, {{"to"}, db}, copyCommand},
+        {"report",
+         reportHelp,
+         {{"out"}, {"png"}, {"subject", true, true}, {"setting", true, true}, db},
+         reportCommand},
+        {"copy", copyHelp, {{"to"}, {"replace-demo", false}, db}, copyCommand},
+        {"backup", backupHelp, {{"out"}, db}, backupCommand},
+        {"server",
+         serverHelp,
+         {{"dbname"}, {"owner"}, {"station"}, {"run", false}, {"admin"}},
+         serverCommand},
+        {"replay",
+         replayHelp,
+         {{"subject", true, true}, {"setting", true, true}, {"trial", true, true}, db},
+         replayCommand},
         {"pilot", pilotHelp, {{"subject"}, db}, pilotCommand},
         {"delete",
          deleteHelp,

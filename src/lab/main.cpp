@@ -4,9 +4,11 @@
 #include <exception>
 #include <iostream>
 
+#include "core/core_dumps.h"
 #include "lab/lab.h"
 
 int main(int argc, char** argv) {
+    orvex::turnOffCoreDumps();
     std::ios::sync_with_stdio(false);
     orvex::db::AppFolder folder;
     try {

@@ -9,6 +9,7 @@
 #include "database/app_folder.h"
 #include "database/csv.h"
 #include "lab/study.h"
+#include "run/limits.h"
 #include "scenario/modDisease.h"
 #include "scenario/option_limits.h"
 #include "scenario/scenario_check.h"
@@ -48,6 +49,8 @@ std::vector<std::int16_t> diseaseCells(const TableRows& rows, std::size_t row, i
     return values;
 }
 
+}  // namespace
+
 std::vector<std::string> splitOrder(const std::string& text) {
     std::vector<std::string> names;
     std::size_t start = 0;
@@ -59,7 +62,61 @@ std::vector<std::string> splitOrder(const std::string& text) {
     return names;
 }
 
-}  // namespace
+std::vector<BaseRateRow> sortedBaseRates(const ScenarioContent& content) {
+    const TableRows& base = content.of("tblBaseRates");
+    std::vector<std::size_t> baseOrder(base.rows.size());
+    for (std::size_t i = 0; i < baseOrder.size(); ++i) baseOrder[i] = i;
+    std::stable_sort(baseOrder.begin(), baseOrder.end(), [&](std::size_t a, std::size_t b) {
+        return base.cell(a, "Setting").text() < base.cell(b, "Setting").text();
+    });
+    std::vector<BaseRateRow> baseRows;
+    for (std::size_t i : baseOrder) {
+        BaseRateRow row;
+        row.setting = base.cell(i, "Setting").text();
+        row.storedCount = base.cell(i, "Count");
+        row.count = countOf(*row.storedCount);
+        row.rates = diseaseCells(base, i, row.count, row.storedRates);
+        baseRows.push_back(std::move(row));
+    }
+    return baseRows;
+}
+
+std::vector<std::string> sortedSettings(const ScenarioContent& content) {
+    const TableRows& options = content.of("tblAppDefault");
+    std::vector<std::string> settings;
+    for (std::size_t i = 0; i < options.rows.size(); ++i)
+        settings.push_back(options.cell(i, "Setting").text());
+    std::stable_sort(settings.begin(), settings.end());
+    return settings;
+}
+
+std::vector<SymptomRow> symptomRowsOf(const ScenarioContent& content, const std::string& setting) {
+    const TableRows& symptomTable = content.of("tblDiseaseSymptom");
+    std::vector<SymptomRow> symptomRows;
+    for (std::size_t i = 0; i < symptomTable.rows.size(); ++i) {
+        if (symptomTable.cell(i, "Setting").text() != setting) continue;
+        SymptomRow row;
+        row.initVisible = symptomTable.cell(i, "InitVisible").boolean();
+        row.storedCount = symptomTable.cell(i, "Count");
+        row.count = countOf(*row.storedCount);
+        row.probabilities = diseaseCells(symptomTable, i, row.count, row.storedProbabilities);
+        symptomRows.push_back(std::move(row));
+    }
+    return symptomRows;
+}
+
+std::optional<SettingTables> settingTables(const ScenarioContent& content,
+                                           const std::string& setting) {
+    const std::vector<std::string> settings = sortedSettings(content);
+    const auto at = std::find(settings.begin(), settings.end(), setting);
+    if (at == settings.end()) return std::nullopt;
+    std::vector<BaseRateRow> base = sortedBaseRates(content);
+    const auto index = static_cast<std::size_t>(at - settings.begin());
+    if (index >= base.size()) return std::nullopt;
+    SettingTables tables{std::move(base[index]), symptomRowsOf(content, setting)};
+    if (tables.rows.empty()) return std::nullopt;
+    return tables;
+}
 
 bool hasErrors(const std::vector<Finding>& findings) {
     return std::any_of(findings.begin(), findings.end(), [](const Finding& f) { return f.error; });
@@ -84,11 +141,20 @@ std::vector<Finding> checkScenario(const ScenarioContent& content, const fs::pat
     auto warning = [&](std::string text) { findings.push_back({false, std::move(text)}); };
 
     const TableRows& options = content.of("tblAppDefault");
-    const TableRows& base = content.of("tblBaseRates");
-    const TableRows& symptomTable = content.of("tblDiseaseSymptom");
     const TableRows& vocabulary = content.of("tblVocabulary");
     const TableRows& patients = content.of("tblPatients");
     const TableRows& tests = content.of("tblTests");
+    const TableRows& treatmentTable = content.of("tblTreatments");
+
+    for (std::string& fault : scenarioTextFaults(content)) error(std::move(fault));
+    // The options the score's arithmetic takes only within their ranges.
+    for (std::size_t i = 0; i < options.rows.size(); ++i)
+        for (const OptionLimit& limit : optionLimits()) {
+            const db::Value value = options.cell(i, limit.field);
+            if (value.isNull()) continue;
+            std::string fault = optionRangeFault(options.rowText(i), limit.field, value.number());
+            if (!fault.empty()) error(std::move(fault));
+        }
 
     // The scenario list and the base-rate rows, both sorted by Setting as the program reads them.
     std::vector<std::string> settings;
@@ -98,20 +164,7 @@ std::vector<Finding> checkScenario(const ScenarioContent& content, const fs::pat
     for (std::size_t i = 0; i < optionRow.size(); ++i) optionRow[i] = i;
     std::stable_sort(optionRow.begin(), optionRow.end(),
                      [&](std::size_t a, std::size_t b) { return settings[a] < settings[b]; });
-    std::vector<std::size_t> baseOrder(base.rows.size());
-    for (std::size_t i = 0; i < baseOrder.size(); ++i) baseOrder[i] = i;
-    std::stable_sort(baseOrder.begin(), baseOrder.end(), [&](std::size_t a, std::size_t b) {
-        return base.cell(a, "Setting").text() < base.cell(b, "Setting").text();
-    });
-    std::vector<BaseRateRow> baseRows;
-    for (std::size_t i : baseOrder) {
-        BaseRateRow row;
-        row.setting = base.cell(i, "Setting").text();
-        row.storedCount = base.cell(i, "Count");
-        row.count = countOf(*row.storedCount);
-        row.rates = diseaseCells(base, i, row.count, row.storedRates);
-        baseRows.push_back(std::move(row));
-    }
+    const std::vector<BaseRateRow> baseRows = sortedBaseRates(content);
 
     std::vector<std::string> diseaseTerms, symptomTerms;
     for (std::size_t i = 0; i < vocabulary.rows.size(); ++i) {
@@ -123,16 +176,7 @@ std::vector<Finding> checkScenario(const ScenarioContent& content, const fs::pat
     if (settings.empty()) error("tblAppDefault holds no scenario.");
     for (std::size_t index = 0; index < optionRow.size(); ++index) {
         const std::string& setting = settings[optionRow[index]];
-        std::vector<SymptomRow> symptomRows;
-        for (std::size_t i = 0; i < symptomTable.rows.size(); ++i) {
-            if (symptomTable.cell(i, "Setting").text() != setting) continue;
-            SymptomRow row;
-            row.initVisible = symptomTable.cell(i, "InitVisible").boolean();
-            row.storedCount = symptomTable.cell(i, "Count");
-            row.count = countOf(*row.storedCount);
-            row.probabilities = diseaseCells(symptomTable, i, row.count, row.storedProbabilities);
-            symptomRows.push_back(std::move(row));
-        }
+        const std::vector<SymptomRow> symptomRows = symptomRowsOf(content, setting);
         if (symptomRows.empty()) {
             error("No Disease Symptom Table for setting " + setting +
                   " (tblDiseaseSymptom has no row of it).");
@@ -146,17 +190,36 @@ std::vector<Finding> checkScenario(const ScenarioContent& content, const fs::pat
             continue;
         }
         const int diseases = baseRows.at(index).count;
-        const int limit = std::min<int>(diseases, modDisease::maxDiseases);
+        const int limit = std::min<int>(diseases, maxDiseases);
         const int diseaseNames = std::min<int>(static_cast<int>(diseaseTerms.size()), limit);
         const std::string lists = termListFault({setting, "", false, diseaseNames, diseases,
                                                  static_cast<int>(symptomTerms.size()),
                                                  static_cast<int>(symptomRows.size())});
         if (!lists.empty()) error(lists);
-        const std::string comma = termCommaFault(
-            setting,
-            std::vector<std::string>(diseaseTerms.begin(), diseaseTerms.begin() + diseaseNames),
-            symptomTerms);
+        const std::vector<std::string> dealt(diseaseTerms.begin(),
+                                             diseaseTerms.begin() + diseaseNames);
+        const std::string comma = termCommaFault(setting, dealt, symptomTerms);
         if (!comma.empty()) error(comma);
+        const std::string names = termNameFault(setting, dealt, symptomTerms);
+        if (!names.empty()) error(names);
+
+        // The setting's treatments, judged for its diseases as the program loads them.
+        std::vector<TreatmentCells> treatments;
+        for (std::size_t i = 0; i < treatmentTable.rows.size(); ++i) {
+            if (treatmentTable.cell(i, "Setting").text() != setting) continue;
+            TreatmentCells cells{treatmentTable.cell(i, "Type"), {}, {}};
+            for (int d = 0; d < diseases; ++d)
+                for (auto [sign, list] :
+                     {std::pair{"+", &cells.help}, std::pair{"-", &cells.hurt}}) {
+                    const std::string name = "D" + std::to_string(d + 1) + sign;
+                    list->push_back(treatmentTable.table->find(name)
+                                        ? StoredCell(treatmentTable.cell(i, name))
+                                        : std::nullopt);
+                }
+            treatments.push_back(std::move(cells));
+        }
+        const std::string treatmentFault = treatmentTableFault(setting, treatments);
+        if (!treatmentFault.empty()) error(treatmentFault);
 
         // The test lengths of the scenario's profile, one per symptom row.
         const std::string profile = options.cell(optionRow[index], "TestLengthSetting").text();
@@ -177,6 +240,22 @@ std::vector<Finding> checkScenario(const ScenarioContent& content, const fs::pat
                                static_cast<int>(symptomRows.size())});
             if (!fault.empty()) error(fault);
         }
+    }
+
+    // Every profile of test lengths, as the program loads the one a setting names.
+    std::vector<std::string> profiles;
+    for (std::size_t i = 0; i < tests.rows.size(); ++i) {
+        const std::string profile = tests.cell(i, "Setting").text();
+        if (std::find(profiles.begin(), profiles.end(), profile) == profiles.end())
+            profiles.push_back(profile);
+    }
+    for (const std::string& profile : profiles) {
+        std::vector<db::Value> lengths;
+        for (std::size_t i = 0; i < tests.rows.size(); ++i)
+            if (tests.cell(i, "Setting").text() == profile)
+                lengths.push_back(tests.cell(i, "Length"));
+        const std::string fault = testLengthFault(profile, lengths);
+        if (!fault.empty()) error(fault);
     }
 
     std::vector<PatientNumbers> numbers;

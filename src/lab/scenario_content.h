@@ -4,12 +4,14 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "database/backend.h"
 #include "database/scenario_files.h"
 #include "database/table_description.h"
+#include "scenario/scenario_tables.h"
 
 namespace orvex::lab {
 
@@ -48,5 +50,26 @@ void writeScenarioFiles(const ScenarioContent& content, const std::filesystem::p
 void replaceScenario(db::Connection& connection, const ScenarioContent& content);
 
 bool hasErrors(const std::vector<Finding>& findings);
+
+// The base-rate rows of the content sorted by Setting, as the program loads them; the program
+// takes the row at the place of the chosen scenario in the sorted scenario list.
+std::vector<BaseRateRow> sortedBaseRates(const ScenarioContent& content);
+// The settings of tblAppDefault in the order of the program's scenario list.
+std::vector<std::string> sortedSettings(const ScenarioContent& content);
+// The disease-symptom rows of `setting` in stored order.
+std::vector<SymptomRow> symptomRowsOf(const ScenarioContent& content, const std::string& setting);
+
+// The tables a participant of `setting` worked with: the base-rate row the program takes for it
+// and its disease-symptom rows. None when the content has no such scenario, or no base-rate row
+// at its place.
+struct SettingTables {
+    BaseRateRow base;
+    std::vector<SymptomRow> rows;
+};
+std::optional<SettingTables> settingTables(const ScenarioContent& content,
+                                           const std::string& setting);
+
+// A stored term order (SubjectSettings.DiseaseOrder, TestOrder) as its names.
+std::vector<std::string> splitOrder(const std::string& text);
 
 }  // namespace orvex::lab

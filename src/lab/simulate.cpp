@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <thread>
 
 #include "core/station.h"
 #include "diagnosis/frmDiagnosis.h"
@@ -22,21 +23,25 @@ namespace fs = std::filesystem;
 
 const char* const simulateHelp =
     "Usage: orvex-lab simulate --setting NAME --participants N --episodes K\n"
-    "                          [--strategy random|bayes] [--seed S] [--db FILE]\n"
+    "                          [--strategy random|bayes] [--seed S] [--db FILE | --server]\n"
     "\n"
     "Scripted participants play whole experiments headless on the program's own screens:\n"
     "login, registration, notes, tests, treatments and the endings these reach. random acts\n"
     "at random within the rules; bayes orders every test, takes the disease most probable\n"
     "given the results and prescribes its best treatment. The same seed gives the same rows.\n"
     "The rows go into a new database file in data/ holding a copy of the study's scenario,\n"
-    "never into the study's own file unless --db names it (orvex must then be closed).\n"
+    "never into the study's own file unless --db names it (no other program may write to\n"
+    "the file meanwhile: orvex on it must be closed), nor into the server a lab's orvex.conf\n"
+    "names unless --server is given. On a server's folder a new file is made with the\n"
+    "password of its orvex.conf.\n"
     "\n"
     "  --setting NAME       the scenario to play\n"
     "  --participants N     scripted participants, each logging in once\n"
     "  --episodes K         episodes per participant\n"
     "  --strategy S         random (default) or bayes\n"
     "  --seed S             seed of every draw (default 1)\n"
-    "  --db FILE            the database to write into; created from the scenario if new\n";
+    "  --db FILE            the database to write into; created from the scenario if new\n"
+    "  --server             into the server's study itself, beside the participants' rows\n";
 
 namespace {
 
@@ -48,10 +53,19 @@ public:
     std::uint32_t ticks = 0;
 
     ui::Answer messageBox(const std::string& prompt, ui::Buttons buttons, ui::Icon,
-                          const std::string&) override {
+                          const std::string& title) override {
         last_ = prompt;
         if (buttons != ui::Buttons::YesNo) return ui::Answer::Ok;
-        // The moderator's questions the script means to answer Yes; a retry is answered No.
+        // Another program holding the file: waited for as a patient moderator would, through
+        // the program's own lock retry, for about forty seconds; then the general dialog ends
+        // the run.
+        const std::string lockQuestion = " Retry?";
+        if (title == ui::applicationTitle && prompt.size() > lockQuestion.size() &&
+            prompt.compare(prompt.size() - lockQuestion.size(), lockQuestion.size(),
+                           lockQuestion) == 0)
+            return ++lockQuestions_ <= maxLockQuestions ? ui::Answer::Yes : ui::Answer::No;
+        // The moderator's questions the script means to answer Yes; a failure that is no lock
+        // is not retried.
         const bool yes = prompt == "End current patient and bring up options menu?" ||
                          prompt.rfind("Please alert moderator", 0) == 0;
         return yes ? ui::Answer::Yes : ui::Answer::No;
@@ -63,7 +77,10 @@ public:
     }
     void showModeless(ui::Form& form) override { form.show(); }
     void processEvents() override {}
-    void sleep(std::chrono::microseconds) override {}
+    // The lock retry's pauses are real waits for the other program; the run's ticks stand still.
+    void sleep(std::chrono::microseconds duration) override {
+        std::this_thread::sleep_for(duration);
+    }
     void waitResponsive(std::chrono::milliseconds) override {}
     [[noreturn]] void endProgram() override {
         throw LabError("The program ended after the message: " + last_);
@@ -86,7 +103,10 @@ public:
     std::string stationName() override { return systemHostName(); }
 
 private:
+    // Each question comes after ten pauses, about a second of waiting.
+    static constexpr int maxLockQuestions = 40;
     std::string last_;
+    int lockQuestions_ = 0;
 };
 
 // What a participant does after each tick of the clock, and on the diagnosis screen whenever it
@@ -107,7 +127,7 @@ protected:
 };
 
 int testRows(App& app) {
-    return std::min<int>(app.disease.symptomRowCount, app.main().optTest.size());
+    return std::min<int>(app.model.disease.symptomRowCount, app.main().optTest.size());
 }
 
 bool issue(App& app, int row) {
@@ -173,7 +193,7 @@ public:
     void act(App& app, int trialsWanted) override {
         if (draw() > 0.08) return;
         frmOrvex& main = app.main();
-        const int treatments = static_cast<int>(app.treatments.treatments.size());
+        const int treatments = static_cast<int>(app.model.treatments.treatments.size());
         switch (pick(11)) {
         case 0:
         case 1:
@@ -199,7 +219,7 @@ public:
             break;
         case 8:
             // The moderator's key ends the episode and shows the options once.
-            if (app.trialNumber < trialsWanted && draw() < 0.15) {
+            if (app.run.trialNumber < trialsWanted && draw() < 0.15) {
                 int key = 'o';
                 main.cmdRemove.keyPress(key);
             }
@@ -262,11 +282,11 @@ public:
     void act(App& app, int) override {
         const int rows = testRows(app);
         for (int s = 0; s < rows; ++s) {
-            if (!app.tests.tests.at(s).issued) {
+            if (!app.model.tests.tests.at(s).issued) {
                 issue(app, s);
                 return;
             }
-            if (!app.tests.tests.at(s).done) return;
+            if (!app.model.tests.tests.at(s).done) return;
         }
         if (!diagnosed_) {
             diagnosed_ = true;
@@ -275,14 +295,14 @@ public:
                 main.cmdDiagnosis.click();
             else if (main.cmdChange.enabled())
                 main.cmdChange.click();
-            if (!app.episode.running) return;
+            if (!app.run.episode.running) return;
         }
         if (treated_) return;
         treated_ = true;
         const std::vector<double> posterior = posteriorOfResults(app);
         const int best = static_cast<int>(std::max_element(posterior.begin(), posterior.end()) -
                                           posterior.begin());
-        const auto& treatments = app.treatments.treatments;
+        const auto& treatments = app.model.treatments.treatments;
         const bool risk = app.options().chkRisk.checked();
         int chosen = -1;
         double value = -1e9;
@@ -318,7 +338,7 @@ public:
             std::stable_sort(order.begin(), order.end(),
                              [&](int a, int b) { return posterior[a] > posterior[b]; });
             removeAddedRows(form);
-            const auto& names = app.disease.diseaseNames;
+            const auto& names = app.model.disease.diseaseNames;
             for (int i = 0; i < diseases; ++i) {
                 const int d = order[i];
                 if (i > 0 && percent[d] < 1) break;
@@ -335,7 +355,7 @@ public:
         setMeters(form, meters);
         bool testsLeft = false;
         for (int s = 0; s < testRows(app); ++s)
-            testsLeft = testsLeft || !app.tests.tests.at(s).done;
+            testsLeft = testsLeft || !app.model.tests.tests.at(s).done;
         commit(app, form, testsLeft);
     }
 
@@ -343,16 +363,16 @@ private:
     // The probability of each disease given the results shown so far, from the base rates and
     // the symptom chances.
     static std::vector<double> posteriorOfResults(App& app) {
-        const auto& base = app.disease.currentBaseRates();
-        const int diseases = std::min<int>(base.count, app.disease.diseaseCount);
+        const auto& base = app.model.disease.currentBaseRates();
+        const int diseases = std::min<int>(base.count, app.model.disease.diseaseCount);
         std::vector<double> p(std::max(diseases, 1), diseases > 0 ? 0 : 1);
         double sum = 0;
         for (int d = 0; d < diseases; ++d) {
             p[d] = base.rates.at(d) / 100.0;
             for (int s = 0; s < testRows(app); ++s) {
-                const TestState& test = app.tests.tests.at(s);
+                const TestState& test = app.model.tests.tests.at(s);
                 if (!test.done) continue;
-                const double q = app.disease.symptomRows.at(s).probabilities.at(d) / 100.0;
+                const double q = app.model.disease.symptomRows.at(s).probabilities.at(d) / 100.0;
                 p[d] *= test.result == "Present" ? q : 1 - q;
             }
             sum += p[d];
@@ -398,18 +418,22 @@ private:
 
 }  // namespace
 
+std::uint64_t participantSeed(std::uint64_t seed, int p) {
+    return seed * 1000003 + static_cast<std::uint64_t>(p);
+}
+
 SimulationResult simulate(db::Backend& backend, const db::AppFolder& folder,
                           const SimulationPlan& plan, std::ostream* progress) {
     SimulationResult result;
     LabHost host;
     Random random(plan.seed);
-    db::Database database(backend, host, random);
+    db::Database database(backend, host);
     long long scoreChange = 0;
     // Each participant's trial before this run, so that the summary counts this run's only
     // when the file holds earlier runs of the same names.
     std::vector<std::pair<std::string, int>> firstTrials;
     for (int p = 0; p < plan.participants; ++p) {
-        random.seed(plan.seed * 1000003 + p);
+        random.seed(participantSeed(plan.seed, p));
         std::unique_ptr<Strategy> strategy;
         if (plan.strategy == "bayes")
             strategy = std::make_unique<BayesStrategy>(plan.seed * 7919 + p);
@@ -418,9 +442,9 @@ SimulationResult simulate(db::Backend& backend, const db::AppFolder& folder,
         const std::string name =
             "sim-" + plan.strategy + "-" + std::to_string(plan.seed) + "-" + std::to_string(p + 1);
         App app(host, database, random, folder);
-        // Every trial records the run's seed and who played it.
-        app.conditions.seed = plan.seed;
-        app.conditions.source = plan.strategy;
+        // Every trial records the seed of the generator it draws from (the run takes it as it
+        // is built) and who played it.
+        app.run.conditions.source = plan.strategy;
         host.onModal = [&](ui::Form& form) {
             if (form.name() == "frmLogin") {
                 app.login().txtName.setText(name);
@@ -439,26 +463,26 @@ SimulationResult simulate(db::Backend& backend, const db::AppFolder& folder,
             }
         };
         app.startup.load();
-        const int firstTrial = app.trialNumber - 1;
+        const int firstTrial = app.run.trialNumber - 1;
         firstTrials.emplace_back(name, firstTrial);
         const int wanted = firstTrial + plan.episodes;
         TimerRun timers(host);
-        int trial = app.trialNumber;
-        long long scoreBefore = app.currentScore;
+        int trial = app.run.trialNumber;
+        long long scoreBefore = app.run.currentScore;
         strategy->newEpisode();
         for (;;) {
-            if (!app.episode.running || app.trialNumber != trial) {
+            if (!app.run.episode.running || app.run.trialNumber != trial) {
                 ++result.episodes;
-                scoreChange += app.currentScore - scoreBefore;
+                scoreChange += app.run.currentScore - scoreBefore;
                 if (progress && result.episodes % 10 == 0)
                     *progress << "\rsimulate: " << result.episodes << " episodes" << std::flush;
-                if (app.trialNumber >= wanted && !app.episode.running) break;
-                if (!app.episode.running) app.main().cmdNextPatient.click();
-                trial = app.trialNumber;
-                scoreBefore = app.currentScore;
+                if (app.run.trialNumber >= wanted && !app.run.episode.running) break;
+                if (!app.run.episode.running) app.main().cmdNextPatient.click();
+                trial = app.run.trialNumber;
+                scoreBefore = app.run.currentScore;
                 strategy->newEpisode();
             }
-            if (timers.step(app.main()) && app.episode.running) strategy->act(app, wanted);
+            if (timers.step(app.main()) && app.run.episode.running) strategy->act(app, wanted);
         }
     }
     if (progress) *progress << "\n";
@@ -507,8 +531,15 @@ int simulateCommand(Console& c, const db::AppFolder& folder, const Arguments& ar
     plan.seed = args.has("seed") ? static_cast<std::uint64_t>(count("seed", 0)) : 1;
 
     Study study(folder);
+    if (args.has("server")) {
+        if (!study.onServer())
+            throw UsageError(
+                "--server plays into the server this folder's orvex.conf names; "
+                "it names none");
+        if (args.has("db")) throw UsageError("give --server or --db, not both");
+    }
     fs::path file = args.has("db") ? fs::absolute(args.value("db")) : fs::path();
-    if (file.empty()) {
+    if (file.empty() && !args.has("server")) {
         std::time_t t = std::time(nullptr);
         std::tm local{};
         localtime_r(&t, &local);
@@ -518,27 +549,34 @@ int simulateCommand(Console& c, const db::AppFolder& folder, const Arguments& ar
             folder.root / "data" /
             ("Simulated-" + plan.strategy + "-" + std::to_string(plan.seed) + "-" + text + ".db");
     }
+    // No other program writes the file meanwhile, whichever folder it was started from.
+    std::unique_ptr<db::WriterLock> oneWriter;
+    if (!file.empty()) oneWriter = std::make_unique<db::WriterLock>(file);
     // A file made here holds nothing but a copy of the scenario and rows its seed makes again,
     // so its writes need not wait for the disk; a file --db names that exists may be the study's.
-    const bool created = !fs::exists(file);
+    const bool created = !file.empty() && !fs::exists(file);
     if (created) {
+        const std::string password = filePassword(folder);
         ScenarioContent content;
         withConnection(study.backend(), true, [&](db::Connection& connection) {
-            connection.execute("BEGIN");
+            connection.beginSnapshot();
             content = readScenario(connection);
             connection.execute("COMMIT");
         });
-        if (!db::SqlCipherBackend::create(file, study.password(), db::schemaScript()))
+        fs::create_directories(file.parent_path());
+        if (!db::SqlCipherBackend::create(file, password, db::schemaScript()))
             throw LabError(file.string() + " was made by another program meanwhile.");
-        db::SqlCipherBackend fresh(file, study.password());
+        db::SqlCipherBackend fresh(file, password);
         withConnection(fresh, false,
                        [&](db::Connection& connection) { replaceScenario(connection, content); });
     }
-    Study target(folder, file, created ? db::Durability::disposable : db::Durability::durable);
-    std::unique_ptr<db::AppFolderLock> oneCopy;
-    if (target.isStudyFile()) oneCopy = std::make_unique<db::AppFolderLock>(folder);
+    std::unique_ptr<Study> target;
+    if (!file.empty())
+        target = std::make_unique<Study>(
+            folder, file, created ? db::Durability::disposable : db::Durability::durable);
+    Study& into = target ? *target : study;
     const SimulationResult result =
-        simulate(target.backend(), folder, plan, c.terminal ? &c.err : nullptr);
+        simulate(into.backend(), folder, plan, c.terminal ? &c.err : nullptr);
     std::string endings;
     for (const auto& [ending, n] : result.endings)
         endings += (endings.empty() ? "" : ", ") + ending + " " + std::to_string(n);
@@ -546,7 +584,7 @@ int simulateCommand(Console& c, const db::AppFolder& folder, const Arguments& ar
     std::snprintf(mean, sizeof mean, "%.1f", result.meanScoreChange);
     c.out << plan.strategy << ": " << result.episodes << " episodes; endings: " << endings
           << "; mean score change " << mean << "\n"
-          << "Rows written to " << file.string() << "\n";
+          << "Rows written to " << into.name() << "\n";
     return exitSuccess;
 }
 

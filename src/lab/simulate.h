@@ -31,6 +31,10 @@ struct SimulationResult {
     double meanScoreChange = 0;
 };
 
+// The seed of participant p's generator (from 0) in a plan seeded `seed`: what the trials of
+// that participant record, and what a replay seeds the generator with.
+std::uint64_t participantSeed(std::uint64_t seed, int p);
+
 // Plays the plan on the database `backend` serves; `folder` supplies the patient files.
 SimulationResult simulate(db::Backend& backend, const db::AppFolder& folder,
                           const SimulationPlan& plan, std::ostream* progress);

@@ -31,6 +31,7 @@ std::string modAppRecord::recordEvent(const std::string& action, std::int16_t ac
     rs->setField("Output", output);
     rs->setField("DiagnosisID", run_.episode.diagnosisStateId);
     rs->setField("TimeUtc", utcText(run_.host.utcNow()));
+    rs->setField("SimMinutes", clock_.elapsedMinutes);
     std::string eventId = rs->field("EventID").text();
     rs->update();
     return eventId;

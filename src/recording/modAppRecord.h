@@ -9,6 +9,7 @@
 #include "run/run.h"
 #include "run/shell_access.h"
 #include "scenario/modPatient.h"
+#include "simulation/modClock.h"
 #include "simulation/modHealth.h"
 
 namespace orvex {
@@ -16,9 +17,10 @@ namespace orvex {
 class modAppRecord {
 public:
     // The trial row takes the patient and the end health; the feedback it stores is the main
-    // screen's as the episode's end left it.
-    modAppRecord(Run& run, Screens& screens, const modPatient& patient, const modHealth& health)
-        : run_(run), screens_(screens), patient_(patient), health_(health) {}
+    // screen's as the episode's end left it. Every event carries the clock's minutes.
+    modAppRecord(Run& run, Screens& screens, const modPatient& patient, const modHealth& health,
+                 const modClock& clock)
+        : run_(run), screens_(screens), patient_(patient), health_(health), clock_(clock) {}
 
     // Adds the dataEvents row of one participant action and returns its EventID, the key of the
     // caller's detail row. The only writer of dataEvents.
@@ -41,6 +43,7 @@ private:
     Screens& screens_;
     const modPatient& patient_;
     const modHealth& health_;
+    const modClock& clock_;
 };
 
 }  // namespace orvex

@@ -23,7 +23,11 @@ struct EpisodeState {
     std::int16_t reasoningNoteCount = 0;  // notes typed as comments
     std::int16_t removedNoteCount = 0;    // notes removed
     bool patientSaved = false;            // "Saved", "Correct Treatment", "Diagnosed Right"
-    std::string diagnosisStateId;         // diagnosis state in force, sent with every event
+    // Where the episode stands in its own time: the ticks of its timers that have acted on it.
+    std::int32_t clockTicks = 0;
+    std::int32_t healthSteps = 0;
+    std::int32_t monitorSteps = 0;
+    std::string diagnosisStateId;  // diagnosis state in force, sent with every event
     // Under way from the reset at its start until it is ended; an episode is ended only once.
     bool running = false;
     // Real (minutes:seconds) and simulated (hours:minutes) length, set when the episode ends.

@@ -50,6 +50,7 @@ std::int16_t diseaseCountOf(const db::Value& stored) {
 // ---- Vocabulary and term orders ----
 
 void modDisease::loadVocabulary() {
+    termsDrawn = true;
     int limit = std::min<int>(currentBaseRates().count, maxDiseases);
 
     {
@@ -71,6 +72,17 @@ void modDisease::loadVocabulary() {
             for (; !rs->eof(); rs->moveNext()) symptomNames.push_back(rs->field("Term").text());
         }
     }
+
+    // Judged in stored order, so the message names the term's row.
+    const std::string names = termNameFault(
+        run_.currentSetting,
+        std::vector<std::string>(
+            diseaseNames.begin(),
+            diseaseNames.begin() + std::min<std::size_t>(diseaseCount, diseaseNames.size())),
+        std::vector<std::string>(
+            symptomNames.begin(),
+            symptomNames.begin() + std::min<std::size_t>(symptomCount, symptomNames.size())));
+    if (!names.empty()) stopForScenario(run_, names);
 
     shuffleTerms(symptomNames, symptomCount);
     shuffleTerms(diseaseNames, diseaseCount);
@@ -191,15 +203,15 @@ std::vector<int> modDisease::initialMeters(bool initToBaseRates) const {
 
 // ---- Scenario checks ----
 
-void modDisease::stopForScenario(const std::string& problem) {
-    run_.host.message(problem, "Scenario data error");
-    run_.host.endProgram();
+void modDisease::stopForScenario(Run& run, const std::string& problem) {
+    run.host.message(problem, "Scenario data error");
+    run.host.endProgram();
 }
 
 void modDisease::checkScenario() {
     const ScenarioVerdict verdict =
         checkScenarioTables(run_.currentSetting, run_.settingIndex, baseRateRows, symptomRows);
-    if (!verdict.fault.empty()) stopForScenario(verdict.fault);
+    if (!verdict.fault.empty()) stopForScenario(run_, verdict.fault);
     if (!verdict.warning.empty()) run_.host.message(verdict.warning, "Scenario data warning");
 }
 
@@ -207,14 +219,14 @@ void modDisease::checkTermLists(bool restored) {
     const std::string fault =
         termListFault({run_.currentSetting, run_.currentSubject, restored, diseaseCount,
                        currentBaseRates().count, symptomCount, symptomRowCount});
-    if (!fault.empty()) stopForScenario(fault);
+    if (!fault.empty()) stopForScenario(run_, fault);
     if (restored) return;
     // Every symptom term may be dealt to a stored position, so all of them are judged.
     const std::vector<std::string> diseases(
         diseaseNames.begin(),
         diseaseNames.begin() + std::min<std::size_t>(diseaseCount, diseaseNames.size()));
     const std::string comma = termCommaFault(run_.currentSetting, diseases, symptomNames);
-    if (!comma.empty()) stopForScenario(comma);
+    if (!comma.empty()) stopForScenario(run_, comma);
 }
 
 // ---- Texts of the scenario tables ----

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "run/limits.h"
 #include "run/run.h"
 #include "run/shell_access.h"
 #include "scenario/scenario_check.h"
@@ -17,8 +18,6 @@ public:
     modDisease(Run& run, Screens& screens) : run_(run), screens_(screens) {}
 
     // The screen has four belief meters and six test rows.
-    static constexpr int maxDiseases = 4;
-    static constexpr int maxSymptomRows = 6;
 
     // Term lists: name of disease position d and of symptom position s.
     std::vector<std::string> diseaseNames;
@@ -34,6 +33,7 @@ public:
     std::int16_t diseaseColumnCount = 0;
 
     void loadVocabulary();
+    bool termsDrawn = false;  // this run dealt the participant's names (loadVocabulary ran)
     // The symptom list counts at least every row of the disease-symptom table.
     void coverSymptomRows() {
         if (symptomCount < symptomRowCount) symptomCount = symptomRowCount;
@@ -62,11 +62,14 @@ public:
     std::string symptomDiseaseSummary() const;
     void showScenarioTables();
 
+    // Shows a fault of the scenario's data in its own message and ends the program; every
+    // module that loads a scenario table stops through here.
+    static void stopForScenario(Run& run, const std::string& problem);
+
 private:
     // Stops the program when the term lists do not name every disease and symptom position;
     // runs before a new assignment is recorded, so no broken assignment is ever stored.
     void checkTermLists(bool restored);
-    void stopForScenario(const std::string& problem);  // shows the message, ends the program
 
     Run& run_;
     Screens& screens_;

@@ -66,9 +66,7 @@ void modPatient::checkPatients() {
             {patients[i].name, stored.age, stored.height, stored.weight, stored.health});
     }
     const std::string fault = patientTableFault(run_.currentSetting, numbers);
-    if (fault.empty()) return;
-    run_.host.message(fault, "Scenario data error");
-    run_.host.endProgram();
+    if (!fault.empty()) modDisease::stopForScenario(run_, fault);
 }
 
 void modPatient::presentNextPatient() {

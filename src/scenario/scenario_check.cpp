@@ -3,7 +3,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <set>
 
+#include "core/convert.h"
+#include "run/limits.h"
 #include "scenario/modDisease.h"
 
 namespace orvex {
@@ -39,6 +42,16 @@ StoredCell cellAt(const std::vector<StoredCell>& stored, const std::vector<std::
     return db::Value(static_cast<std::int64_t>(values.at(d)));
 }
 
+// Empty or blanks only: nothing the participant could read.
+bool isBlank(std::string_view text) { return trimmed(text).empty(); }
+
+// The fault of a whole percentage cell, as a phrase after its place; empty when sound.
+std::string percentFault(const StoredCell& cell, const char* what) {
+    const std::optional<std::int64_t> value = wholeNumber(cell);
+    if (value && *value >= 0 && *value <= 100) return {};
+    return " " + describe(cell) + "; " + what + " are whole percentages from 0 to 100.";
+}
+
 StoredCell countCell(const StoredCell& stored, std::int16_t count) {
     return stored ? stored : StoredCell(db::Value(static_cast<std::int64_t>(count)));
 }
@@ -67,9 +80,9 @@ ScenarioVerdict checkScenarioTables(const std::string& settingName, int settingI
     if (!diseases)
         return fault(baseRow + "Count " + describe(baseCount) +
                      "; it must be the number of the setting's diseases.");
-    if (*diseases < 1 || *diseases > modDisease::maxDiseases)
+    if (*diseases < 1 || *diseases > maxDiseases)
         return fault("tblBaseRates gives " + setting + " " + std::to_string(*diseases) +
-                     " diseases (Count); from 1 to " + std::to_string(modDisease::maxDiseases) +
+                     " diseases (Count); from 1 to " + std::to_string(maxDiseases) +
                      " are possible.");
     int sum = 0;
     for (int d = 0; d < base.count; ++d) {
@@ -82,9 +95,9 @@ ScenarioVerdict checkScenarioTables(const std::string& settingName, int settingI
     }
 
     const int rows = static_cast<int>(symptomRows.size());
-    if (rows > modDisease::maxSymptomRows)
+    if (rows > maxSymptomRows)
         return fault("tblDiseaseSymptom holds " + std::to_string(rows) + " symptom rows for " +
-                     setting + "; at most " + std::to_string(modDisease::maxSymptomRows) +
+                     setting + "; at most " + std::to_string(maxSymptomRows) +
                      " fit the test rows of the screen.");
     for (int s = 0; s < rows; ++s) {
         const SymptomRow& row = symptomRows[s];
@@ -171,12 +184,107 @@ std::string termCommaFault(const std::string& setting, const std::vector<std::st
     return {};
 }
 
+std::string storedTextFault(std::string_view text) {
+    const std::size_t nul = text.find('\0');
+    if (nul != std::string_view::npos)
+        return "holds a NUL byte at byte " + std::to_string(nul + 1) +
+               "; texts are UTF-8 without NUL bytes";
+    const std::size_t bad = invalidUtf8At(text);
+    if (bad != std::string_view::npos)
+        return "is not valid UTF-8 (byte " + std::to_string(bad + 1) +
+               "); texts are stored as UTF-8";
+    return {};
+}
+
+std::vector<std::string> scenarioTextFaults(const db::ScenarioContent& content) {
+    std::vector<std::string> faults;
+    for (const db::TableRows& rows : content.tables)
+        for (std::size_t f = 0; f < rows.table->fields.size(); ++f) {
+            if (rows.table->fields[f].type != db::FieldType::Text) continue;
+            for (std::size_t i = 0; i < rows.rows.size(); ++i) {
+                const db::Value& cell = rows.rows[i].at(f);
+                if (!cell.isText()) continue;
+                const std::string fault = storedTextFault(cell.text());
+                if (!fault.empty())
+                    faults.push_back(rows.rowText(i) + ", column " +
+                                     std::string(rows.table->fields[f].field) + " " + fault + ".");
+            }
+        }
+    return faults;
+}
+
+std::string termNameFault(const std::string& setting, const std::vector<std::string>& diseaseTerms,
+                          const std::vector<std::string>& symptomTerms) {
+    for (const auto* terms : {&diseaseTerms, &symptomTerms}) {
+        const std::string kind = terms == &diseaseTerms ? "disease" : "symptom";
+        const std::string type = terms == &diseaseTerms ? "Disease" : "Symptom";
+        std::set<std::string> seen;
+        for (std::size_t i = 0; i < terms->size(); ++i) {
+            const std::string& term = (*terms)[i];
+            const std::string where = "tblVocabulary, " + kind + " term " + std::to_string(i + 1) +
+                                      " (row " + std::to_string(i + 1) + " of Type " + type +
+                                      "), column Term";
+            if (isBlank(term))
+                return where + " is empty; " + settingText(setting) +
+                       " shows every term as the name of a " + kind + ".";
+            if (!seen.insert(term).second)
+                return where + ": the " + kind + " term \"" + term + "\" comes twice; " +
+                       settingText(setting) +
+                       " would show two positions of one name. Give each term once.";
+        }
+    }
+    return {};
+}
+
+std::string testLengthFault(const std::string& profile, const std::vector<db::Value>& lengths) {
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        const db::Value& length = lengths[i];
+        const bool number = length.isInteger() || length.isDouble();
+        const double minutes = number ? length.number() : 0;
+        if (number && std::isfinite(minutes) && minutes >= 0 && minutes <= maxTestMinutes) continue;
+        std::string held = number && !std::isfinite(minutes)
+                               ? "holds a value that is not a finite number"
+                               : describe(length);
+        return "tblTests, row " + std::to_string(i + 1) + " of the profile \"" + profile +
+               "\", column Length " + held +
+               "; a test length is a number of simulated minutes from 0 to " +
+               plainNumber(maxTestMinutes) + ".";
+    }
+    return {};
+}
+
+std::string treatmentTableFault(const std::string& settingName,
+                                const std::vector<TreatmentCells>& treatments) {
+    const std::string setting = settingText(settingName);
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < treatments.size(); ++i) {
+        const TreatmentCells& treatment = treatments[i];
+        const std::string name = treatment.name.text();
+        const std::string where =
+            "tblTreatments, row " + std::to_string(i + 1) + " of " + setting + ", column ";
+        if (isBlank(name))
+            return where + "Type is empty; the participant chooses a treatment by its name.";
+        if (!seen.insert(name).second)
+            return where + "Type: the treatment \"" + name + "\" comes twice in " + setting +
+                   "; the participant chooses a treatment by its name. Give each name once.";
+        for (const auto* cells : {&treatment.help, &treatment.hurt})
+            for (std::size_t d = 0; d < cells->size(); ++d) {
+                const std::string column =
+                    "D" + std::to_string(d + 1) + (cells == &treatment.help ? "+" : "-");
+                const std::string fault = percentFault((*cells)[d], "treatment chances");
+                if (!fault.empty()) return where + column + " (\"" + name + "\")" + fault;
+            }
+    }
+    return {};
+}
+
 std::string patientTableFault(const std::string& settingName,
                               const std::vector<PatientNumbers>& patients) {
     for (std::size_t i = 0; i < patients.size(); ++i) {
         const PatientNumbers& patient = patients[i];
         const std::string where = "tblPatients (used by " + settingText(settingName) + "), row " +
                                   std::to_string(i + 1) + " (\"" + patient.name + "\"), column ";
+        if (isBlank(patient.name)) return where + "Name is empty; every patient is shown by name.";
         const StoredCell health = patient.health;
         const std::optional<std::int64_t> points = wholeNumber(health);
         if (!points || *points < 0 || *points > 100)

@@ -105,7 +105,7 @@ std::vector<Hypothesis> modAppDisplay::judgedHypotheses() {
     const int diseases = std::min<int>(disease_.diseaseCount, main.hsbBelief.size());
     for (int i = 0; i < diseases; ++i) {
         const int value = main.hsbBelief[i].value();
-        rows.push_back({disease_.diseaseNames.at(i), value, beliefText(value)});
+        rows.push_back({disease_.diseaseNames.at(i), value, percentAsProbability(value)});
     }
     return rows;
 }
@@ -119,7 +119,7 @@ std::vector<Hypothesis> modAppDisplay::normalizeOnScreen(const std::vector<Hypot
     std::vector<Hypothesis> normalized;
     for (std::size_t i = 0; i < rows.size() && i < screen.hsbBelief.size(); ++i) {
         const int value = screen.hsbBelief[i].value();
-        normalized.push_back({rows[i].disease, value, beliefText(value)});
+        normalized.push_back({rows[i].disease, value, percentAsProbability(value)});
     }
     return normalized;
 }

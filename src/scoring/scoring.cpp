@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/convert.h"
+#include "diagnosis/beliefs.h"
 
 namespace orvex {
 
@@ -18,13 +19,11 @@ std::string probabilityText(const std::vector<double>& posteriors, int disease) 
 std::optional<Guess> guessOf(const std::vector<Hypothesis>& rows,
                              const std::vector<std::string>& diseaseNames) {
     if (rows.empty()) return std::nullopt;
+    std::vector<int> beliefs;
+    for (const Hypothesis& row : rows) beliefs.push_back(row.belief);
     Guess guess;
-    guess.belief = rows[0].belief;
-    for (int i = 1; i < static_cast<int>(rows.size()); ++i)
-        if (rows[i].belief > guess.belief) {
-            guess.row = i;
-            guess.belief = rows[i].belief;
-        }
+    guess.row = static_cast<int>(firstHighestRow(beliefs));
+    guess.belief = rows[guess.row].belief;
     for (int d = 0; d < static_cast<int>(diseaseNames.size()); ++d)
         if (diseaseNames[d] == rows[guess.row].disease) guess.disease = d;
     return guess;

@@ -18,7 +18,8 @@ struct Hypothesis {
     std::string beliefText;
 };
 
-// The hypothesis that won the commit: the first row holding the highest belief.
+// The hypothesis that won the commit: the first row holding the highest belief
+// (firstHighestRow).
 struct Guess {
     int row = 0;
     int disease = -1;  // position in the disease names; -1 for a name the scenario lacks

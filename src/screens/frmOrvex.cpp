@@ -18,7 +18,7 @@ frmOrvex::frmOrvex(ui::Host& host) : ui::Form("frmOrvex", "Orvex"), host_(host) 
     lblHealthBorder.setDisplay(1, 1);
 
     // Hypothesis panel: rows disabled, rows 1..3 hidden until a diagnosis shows them.
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < maxDiseases; ++i) {
         fraHypothesis[i].setEnabled(false);
         fraHypothesis[i].setVisible(i == 0);
     }

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "run/limits.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 #include "ui/host.h"
@@ -91,13 +92,15 @@ public:
     Label lblTimeHeader{*this, "lblTimeHeader", "Time (Minutes)"};
     Label lblETAHeader{*this, "lblETAHeader", "ETA of results"};
     Label lblResultsHeader{*this, "lblResultsHeader", "Results"};
-    Array<ui::OptionButton, 6> optTest =
-        ui::controlArray<ui::OptionButton, 6>(*this, "optTest", std::string("tests"));
-    Array<Label, 6> lblTestTime =
-        ui::controlArray<Label, 6>(*this, "lblTestTime", std::string("30"));
-    Array<ui::Chart, 6> chartETA = ui::controlArray<ui::Chart, 6>(*this, "chartETA");
-    Array<Label, 6> lblETA = ui::controlArray<Label, 6>(*this, "lblETA");
-    Array<Label, 6> lblTestResult = ui::controlArray<Label, 6>(*this, "lblTestResult");
+    Array<ui::OptionButton, maxSymptomRows> optTest =
+        ui::controlArray<ui::OptionButton, maxSymptomRows>(*this, "optTest", std::string("tests"));
+    Array<Label, maxSymptomRows> lblTestTime =
+        ui::controlArray<Label, maxSymptomRows>(*this, "lblTestTime", std::string("30"));
+    Array<ui::Chart, maxSymptomRows> chartETA =
+        ui::controlArray<ui::Chart, maxSymptomRows>(*this, "chartETA");
+    Array<Label, maxSymptomRows> lblETA = ui::controlArray<Label, maxSymptomRows>(*this, "lblETA");
+    Array<Label, maxSymptomRows> lblTestResult =
+        ui::controlArray<Label, maxSymptomRows>(*this, "lblTestResult");
     Button cmdIssue{*this, "cmdIssue", "Issue"};
     Label lblTestMessage{*this, "lblTestMessage",
                          "Double click available tests to issue. One test at a time."};
@@ -112,12 +115,14 @@ public:
     // "Treatments" tab: the hypothesis panel and the treatments.
     Frame fraIdentification{*this, "fraIdentification", "Disease Hypotheses"};
     Button cmdChange{*this, "cmdChange", "Change Diagnosis"};
-    Array<Frame, 4> fraHypothesis =
-        ui::controlArray<Frame, 4>(*this, "fraHypothesis", std::string("Hypothesis"));
-    Array<Label, 4> lblHypothesis = ui::controlArray<Label, 4>(*this, "lblHypothesis");
-    Array<ui::ScrollBar, 4> hsbBelief =
-        ui::controlArray<ui::ScrollBar, 4>(*this, "hsbBelief", 0, 100, 0);
-    Array<Label, 4> lblBelief = ui::controlArray<Label, 4>(*this, "lblBelief", std::string("0%"));
+    Array<Frame, maxDiseases> fraHypothesis =
+        ui::controlArray<Frame, maxDiseases>(*this, "fraHypothesis", std::string("Hypothesis"));
+    Array<Label, maxDiseases> lblHypothesis =
+        ui::controlArray<Label, maxDiseases>(*this, "lblHypothesis");
+    Array<ui::ScrollBar, maxDiseases> hsbBelief =
+        ui::controlArray<ui::ScrollBar, maxDiseases>(*this, "hsbBelief", 0, 100, 0);
+    Array<Label, maxDiseases> lblBelief =
+        ui::controlArray<Label, maxDiseases>(*this, "lblBelief", std::string("0%"));
     Frame fraTreatment{*this, "fraTreatment", "Treatments (Double click to prescribe)"};
     ui::ComboBox cboTreatment{*this, "cboTreatment", "Choose Treatment..."};
     Button cmdPrescribe{*this, "cmdPrescribe", "Prescribe"};

@@ -5,21 +5,16 @@
 #include "shell/frmLogin.h"
 #include "shell/frmNewSubject.h"
 #include "shell/frmSplash.h"
+#include "shell/screen_state.h"
 
 namespace orvex {
 
 App::App(ui::Host& host, db::Database& database, Random& random, db::AppFolder folder)
-    : Run(host, database, random, std::move(folder)), disease(*this, *this),
-      patient(*this, *this, disease), likely(disease), clock(*this, *this, patient, *this),
-      health(*this, *this, clock, patient, *this), record(*this, *this, patient, health),
-      symptom(*this, *this, record), tests(*this, *this, disease, patient, clock, record, *this),
-      treatments(*this, *this, disease, patient, health, record, *this),
-      diagnosis(*this, *this, *this, disease, patient, record, *this),
-      display(*this, *this, disease, patient, likely, health, treatments, *this), appLoad(*this),
-      optionsStart(*this), cycle(*this), startup(*this) {}
+    : run(host, database, random, std::move(folder)), model(run, *this, *this, *this),
+      appLoad(run, *this), optionsStart(run, *this, model.clock),
+      cycle(run, *this, model, optionsStart), startup(run, *this, model, appLoad, cycle) {}
 
-// The monitor's trace segments stand on the main window, so they go before it.
-App::~App() { health.healthSegments.clear(); }
+App::~App() = default;
 
 template <class F>
 F& App::load(std::unique_ptr<F>& slot, const std::function<std::unique_ptr<F>()>& create) {
@@ -42,7 +37,7 @@ void App::unload(std::unique_ptr<F>& slot) {
 
 frmOrvex& App::main() {
     return load<frmOrvex>(main_, [this] {
-        auto form = std::make_unique<frmOrvex>(host);
+        auto form = std::make_unique<frmOrvex>(run.host);
         wireMainWindow(*form);
         return form;
     });
@@ -51,18 +46,23 @@ frmOrvex& App::main() {
 frmOptions& App::options() {
     return load<frmOptions>(options_, [this] {
         auto form = std::make_unique<frmOptions>(login().cboType.text());
-        form->cmdStart.onClick = [this] { optionsStart.cmdStart_Click(); };
+        // The options the moderator applied on the screen go into the timeline.
+        form->cmdStart.onClick = [this, &screen = *form] {
+            const std::string state = optionsText(screen);
+            optionsStart.cmdStart_Click();
+            if (!screen.visible()) model.timeline.record("Options", state);
+        };
         return form;
     });
 }
 
 frmLogin& App::login() {
-    return load<frmLogin>(login_, [this] { return std::make_unique<frmLogin>(*this); });
+    return load<frmLogin>(login_, [this] { return std::make_unique<frmLogin>(run, *this); });
 }
 
 frmNewSubject& App::newSubject() {
     return load<frmNewSubject>(newSubject_,
-                               [this] { return std::make_unique<frmNewSubject>(*this); });
+                               [this] { return std::make_unique<frmNewSubject>(run, *this); });
 }
 
 frmSplash& App::splash() {
@@ -70,7 +70,23 @@ frmSplash& App::splash() {
 }
 
 frmDiagnosis& App::diagnosisScreen() {
-    return load<frmDiagnosis>(diagnosis_, [this] { return diagnosis.createScreen(); });
+    return load<frmDiagnosis>(diagnosis_, [this] {
+        std::unique_ptr<frmDiagnosis> form = model.diagnosis.createScreen();
+        // The timeline keeps what the screen holds when it is left, ahead of the button's rule.
+        frmDiagnosis& screen = *form;
+        auto keep = [this, &screen](ui::Button& button, const std::string& action,
+                                    const std::string& mode) {
+            button.onClick = [this, &screen, action, mode, rule = std::move(button.onClick)] {
+                model.timeline.record(action,
+                                      mode.empty() ? "" : mode + "\n" + hypothesesText(screen));
+                if (rule) rule();
+            };
+        };
+        keep(form->cmdCancel, "Cancel", "");
+        keep(form->cmdTests, "Commit", "1");
+        keep(form->cmdDiagnose, "Commit", "2");
+        return form;
+    });
 }
 
 void App::hideReturnToTests() { diagnosisScreen().cmdTests.setVisible(false); }
@@ -79,51 +95,19 @@ void App::hideReturnToTests() { diagnosisScreen().cmdTests.setVisible(false); }
 // main window.
 void App::viewDiagnosisScreen() {
     frmDiagnosis& screen = diagnosisScreen();
-    if (!screen.visible()) host.showModeless(screen);
+    if (!screen.visible()) run.host.showModeless(screen);
 }
 
+// The model wires its modules; the patient cycle's controls are the shell's.
 void App::wireMainWindow(frmOrvex& main) {
-    // A timer may still deliver a tick outside an episode (while a message before the next
-    // patient is open, or one queued before it was switched off); such a tick changes nothing,
-    // so every episode starts from the configured time with a fresh trace.
-    main.tmrClock.onTimer = [this] {
-        if (episode.running) tmrClock_Timer();
+    model.wireMainWindow(main);
+    main.cmdNextPatient.onClick = [this] {
+        model.timeline.record("NextPatient");
+        cycle.startNextPatient();
     };
-    main.tmrHealth.onTimer = [this] {
-        if (episode.running) health.tmrHealth_Timer();
-    };
-    main.tmrHealthMonitor.onTimer = [this] {
-        if (episode.running) health.plotHealth();
-    };
-    main.cmdNextPatient.onClick = [this] { cycle.startNextPatient(); };
-    main.cmdViewNorm.onClick = [this] { display.cmdViewNorm_Click(); };
     // The moderator's hidden keys.
     main.cmdNextPatient.onKeyPress = [this](int& code) { cycle.cmdNextPatient_KeyPress(code); };
     main.cmdRemove.onKeyPress = [this](int& code) { cycle.cmdRemove_KeyPress(code); };
-    // Symptom notes.
-    main.cmdEvidence.onClick = [this] { symptom.cmdEvidence_Click(); };
-    main.cmdNoteSymptom.onClick = [this] { symptom.cmdNoteSymptom_Click(); };
-    main.txtReasoning.onKeyPress = [this](int& code) { symptom.txtReasoning_KeyPress(code); };
-    main.cmdRemove.onClick = [this] { symptom.cmdRemove_Click(); };
-    // Tests.
-    main.cmdIssue.onClick = [this] { tests.cmdIssue_Click(); };
-    for (int row = 0; row < static_cast<int>(main.optTest.size()); ++row)
-        main.optTest[row].onDblClick = [this, row] { tests.optTest_DblClick(row); };
-    main.tmrTestMessage.onTimer = [this] { tests.tmrTestMessage_Timer(); };
-    main.tmrForceDiagnosisAfterTest.onTimer = [this] { tests.tmrForceDiagnosisAfterTest_Timer(); };
-    // Treatments: a name is chosen in cboTreatment itself or by a line of the table.
-    main.lstTreatments.onClick = [this] { treatments.lstTreatments_Click(); };
-    main.lstTreatments.onDblClick = [this] { treatments.lstTreatments_DblClick(); };
-    main.cmdPrescribe.onClick = [this] { treatments.prescribeTreatment(); };
-    // Diagnosis: from the Tests tab and from the hypothesis panel of the Treatments tab.
-    main.cmdDiagnosis.onClick = [this] { diagnosis.makeDiagnosis(); };
-    main.cmdChange.onClick = [this] { diagnosis.makeDiagnosis(); };
-}
-
-void App::tmrClock_Timer() {
-    clock.tmrClock_Timer();
-    health.hourlyMonitorStep();
-    tests.advanceTests();
 }
 
 bool App::isLoaded(const std::string& formName) const {

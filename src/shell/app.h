@@ -1,6 +1,6 @@
-// One run of the program: the state its parts share, its screens (loaded on first use), its
-// modules and the shell's own parts. The one place that builds everything and wires the screens'
-// events to the handlers.
+// One run of the program: the state its parts share, its screens (loaded on first use), the
+// model and the shell's own parts. The one place that builds the shell and wires the screens'
+// events that reach beyond the model.
 #pragma once
 
 #include <functional>
@@ -8,23 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "diagnosis/modDiagnosis.h"
-#include "diagnosis/modLikely.h"
-#include "recording/modAppRecord.h"
+#include "model/model.h"
 #include "run/run.h"
-#include "run/shell_access.h"
-#include "scenario/modDisease.h"
-#include "scenario/modPatient.h"
-#include "scoring/modAppDisplay.h"
 #include "shell/modAppLoad.h"
 #include "shell/options_start.h"
 #include "shell/patient_cycle.h"
+#include "shell/shell_screens.h"
 #include "shell/startup.h"
-#include "simulation/modClock.h"
-#include "simulation/modHealth.h"
-#include "simulation/modSymptom.h"
-#include "simulation/modTests.h"
-#include "simulation/modTreatments.h"
 
 namespace orvex {
 
@@ -34,7 +24,7 @@ class frmNewSubject;
 class frmOptions;
 class frmSplash;
 
-class App : public Run, public Screens, public EpisodeEnding, public DiagnosisScreen {
+class App : public ShellScreens, public EpisodeEnding {
 public:
     App(ui::Host& host, db::Database& database, Random& random, db::AppFolder folder);
     ~App();
@@ -42,22 +32,22 @@ public:
     // Screens, each loaded (created and set up) the first time it is touched.
     frmOrvex& main() override;
     frmOptions& options() override;
-    frmLogin& login();
-    frmNewSubject& newSubject();
-    frmSplash& splash();
-    bool isLoaded(const std::string& formName) const;
-    void unloadLogin();
-    void unloadNewSubject();
-    void unloadSplash();
+    frmLogin& login() override;
+    frmNewSubject& newSubject() override;
+    frmSplash& splash() override;
+    bool isLoaded(const std::string& formName) const override;
+    void unloadLogin() override;
+    void unloadNewSubject() override;
+    void unloadSplash() override;
     // The diagnosis screen of the current patient; discarded when the next one is presented.
     frmDiagnosis& diagnosisScreen() override;
-    bool diagnosisScreenLoaded() const { return diagnosis_ != nullptr; }
-    void unloadDiagnosisScreen();
+    bool diagnosisScreenLoaded() const override { return diagnosis_ != nullptr; }
+    void unloadDiagnosisScreen() override;
 
     void endPatient() override { cycle.endPatient(); }
 
     void hideReturnToTests() override;
-    void openDiagnosisScreen() override { diagnosis.forceDiagnosis(); }
+    void openDiagnosisScreen() override { model.diagnosis.forceDiagnosis(); }
     void viewDiagnosisScreen() override;
 
     // The desktop front end builds a view for each screen as it is loaded and drops it when the
@@ -65,18 +55,19 @@ public:
     std::function<void(ui::Form&)> onFormLoaded;
     std::function<void(ui::Form&)> onFormUnloading;
 
-    // Modules, each built on the ones it names.
-    modDisease disease;
-    modPatient patient;
-    modLikely likely;
-    modClock clock;
-    modHealth health;
-    modAppRecord record;
-    modSymptom symptom;
-    modTests tests;
-    modTreatments treatments;
-    modDiagnosis diagnosis;
-    modAppDisplay display;
+private:
+    // Declared before the model, so that they outlive it.
+    std::unique_ptr<frmOrvex> main_;
+    std::unique_ptr<frmLogin> login_;
+    std::unique_ptr<frmNewSubject> newSubject_;
+    std::unique_ptr<frmOptions> options_;
+    std::unique_ptr<frmSplash> splash_;
+    std::unique_ptr<frmDiagnosis> diagnosis_;
+    std::vector<std::unique_ptr<ui::Form>> unloaded_;
+
+public:
+    Run run;
+    Model model;
 
     // The shell's own parts.
     modAppLoad appLoad;
@@ -91,16 +82,6 @@ private:
     void unload(std::unique_ptr<F>& slot);
 
     void wireMainWindow(frmOrvex& main);
-    // The clock timer's tick: the clock, then the monitor's hourly step, then the tests.
-    void tmrClock_Timer();
-
-    std::unique_ptr<frmOrvex> main_;
-    std::unique_ptr<frmLogin> login_;
-    std::unique_ptr<frmNewSubject> newSubject_;
-    std::unique_ptr<frmOptions> options_;
-    std::unique_ptr<frmSplash> splash_;
-    std::unique_ptr<frmDiagnosis> diagnosis_;
-    std::vector<std::unique_ptr<ui::Form>> unloaded_;
 };
 
 }  // namespace orvex

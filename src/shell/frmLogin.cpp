@@ -4,12 +4,14 @@
 
 #include "core/convert.h"
 #include "database/table_use.h"
-#include "shell/app.h"
+#include "run/run.h"
 #include "shell/frmNewSubject.h"
+#include "shell/shell_screens.h"
 
 namespace orvex {
 
-frmLogin::frmLogin(App& app) : ui::Form("frmLogin", "Login"), app_(app) {
+frmLogin::frmLogin(Run& run, ShellScreens& screens)
+    : ui::Form("frmLogin", "Login"), run_(run), screens_(screens) {
     cmdOk.setEnabled(false);
     quitRequested = false;
     txtName.onChange = [this] { cmdOk.setEnabled(!trimmed(txtName.text()).empty()); };
@@ -35,12 +37,12 @@ bool frmLogin::validateLogin() const {
 }
 
 bool frmLogin::checkNewUser() {
-    db::TableUse rs(app_.database,
+    db::TableUse rs(run_.database,
                     "SELECT * FROM [SubjectInfo] WHERE casefold([Subject]) = casefold(?)", true,
-                    "New User Check", {app_.currentSubject});
+                    "New User Check", {run_.currentSubject});
     if (rs->eof()) return true;
     // Every trial records the name as registered beside the one typed at this login.
-    app_.conditions.participant = rs->field("Subject").text();
+    run_.conditions.participant = rs->field("Subject").text();
     return false;
 }
 
@@ -52,22 +54,22 @@ void frmLogin::cmdQuit_Click() {
 void frmLogin::cmdOk_Click() {
     std::string name = trimmed(txtName.text());
     if (name.empty()) return;
-    app_.currentSubject = name;
-    app_.settingIndex = -1;
+    run_.currentSubject = name;
+    run_.settingIndex = -1;
     const auto& items = cboType.items();
     auto found = std::find(items.begin(), items.end(), cboType.text());
     if (found != items.end()) {
-        app_.settingIndex = static_cast<std::int16_t>(found - items.begin());
-        app_.currentSetting = cboType.text();
+        run_.settingIndex = static_cast<std::int16_t>(found - items.begin());
+        run_.currentSetting = cboType.text();
     }
-    if (app_.settingIndex < 0) {
-        app_.host.message("Inappropriate setting.  Please choose from list or update database");
+    if (run_.settingIndex < 0) {
+        run_.host.message("Inappropriate setting.  Please choose from list or update database");
         return;
     }
     if (checkNewUser()) {
-        frmNewSubject& subject = app_.newSubject();
-        app_.host.showModal(subject);
-        if (app_.isLoaded(subject.name()) && subject.subjectRecorded) {
+        frmNewSubject& subject = screens_.newSubject();
+        run_.host.showModal(subject);
+        if (screens_.isLoaded(subject.name()) && subject.subjectRecorded) {
             isNewSubject = true;
             hide();
         } else {

@@ -6,11 +6,12 @@
 
 namespace orvex {
 
-class App;
+class ShellScreens;
+struct Run;
 
 class frmLogin : public ui::Form {
 public:
-    explicit frmLogin(App& app);
+    frmLogin(Run& run, ShellScreens& screens);
 
     // Read by start-up after the screen has hidden itself.
     bool isNewSubject = false;   // the participant registered at this login
@@ -30,7 +31,8 @@ public:
 
 private:
     void scenarioChanged();
-    App& app_;
+    Run& run_;
+    ShellScreens& screens_;
 };
 
 }  // namespace orvex

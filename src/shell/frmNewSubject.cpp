@@ -4,7 +4,8 @@
 
 #include "core/convert.h"
 #include "database/table_use.h"
-#include "shell/app.h"
+#include "run/run.h"
+#include "shell/shell_screens.h"
 
 namespace orvex {
 
@@ -22,11 +23,12 @@ const std::vector<std::string>& frmNewSubject::majors() {
     return list;
 }
 
-frmNewSubject::frmNewSubject(App& app) : ui::Form("frmNewSubject", "Subject Info"), app_(app) {
+frmNewSubject::frmNewSubject(Run& run, ShellScreens& screens)
+    : ui::Form("frmNewSubject", "Subject Info"), run_(run), screens_(screens) {
     optFemale.setValue(true);
     boxMajor.setText("Major");
     for (const auto& major : majors()) boxMajor.addItem(major);
-    lblLogin.setCaption(app_.currentSubject);
+    lblLogin.setCaption(run_.currentSubject);
     subjectRecorded = false;
 
     txtAge.onKeyPress = [this](int& code) {
@@ -46,17 +48,17 @@ frmNewSubject::frmNewSubject(App& app) : ui::Form("frmNewSubject", "Subject Info
 
 void frmNewSubject::btnBegin_Click() {
     if (txtAge.text().empty()) {
-        app_.host.message("Please enter your age");
+        run_.host.message("Please enter your age");
         return;
     }
     if (!isNumericText(txtAge.text())) {
-        app_.host.message("Please enter a numerical value for age");
+        run_.host.message("Please enter a numerical value for age");
         return;
     }
     const auto& list = boxMajor.items();
     if (boxMajor.text() == "Major" ||
         std::find(list.begin(), list.end(), boxMajor.text()) == list.end()) {
-        app_.host.message("Please select one of the listed majors");
+        run_.host.message("Please select one of the listed majors");
         boxMajor.setFocus();
         return;
     }
@@ -67,14 +69,14 @@ void frmNewSubject::btnBegin_Click() {
 
 void frmNewSubject::btnCancel_Click() {
     hide();
-    app_.unloadNewSubject();
+    screens_.unloadNewSubject();
 }
 
 void frmNewSubject::recordSubject() {
-    auto now = app_.host.now();
-    db::TableUse rs(app_.database, "SubjectInfo", false, "Recording subject");
+    auto now = run_.host.now();
+    db::TableUse rs(run_.database, "SubjectInfo", false, "Recording subject");
     rs->addNew();
-    rs->setField("Subject", app_.currentSubject);
+    rs->setField("Subject", run_.currentSubject);
     rs->setField("Major", boxMajor.text());
     rs->setField("Gender", optFemale.value() ? "Female" : "Male");
     rs->setField("Age", txtAge.text());
@@ -82,7 +84,7 @@ void frmNewSubject::recordSubject() {
     rs->setField("Time", timeOfDayText(now));
     rs->setField("History", utf8Prefix(txtHistory.text(), historyLimit));
     rs->update();
-    app_.conditions.participant = app_.currentSubject;
+    run_.conditions.participant = run_.currentSubject;
 }
 
 }  // namespace orvex

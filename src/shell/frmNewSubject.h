@@ -9,11 +9,12 @@
 
 namespace orvex {
 
-class App;
+class ShellScreens;
+struct Run;
 
 class frmNewSubject : public ui::Form {
 public:
-    explicit frmNewSubject(App& app);
+    frmNewSubject(Run& run, ShellScreens& screens);
 
     // The 25 academic majors in alphabetical order, then "Other".
     static const std::vector<std::string>& majors();
@@ -40,7 +41,8 @@ public:
     void recordSubject();
 
 private:
-    App& app_;
+    Run& run_;
+    ShellScreens& screens_;
 };
 
 }  // namespace orvex

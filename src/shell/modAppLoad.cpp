@@ -3,18 +3,26 @@
 #include <cmath>
 
 #include "core/convert.h"
+#include "database/scenario_files.h"
 #include "database/table_use.h"
+#include "scenario/modDisease.h"
 #include "scenario/option_limits.h"
+#include "scenario/scenario_check.h"
 #include "screens/frmOptions.h"
-#include "shell/app.h"
 #include "shell/frmLogin.h"
 
 namespace orvex {
 
+void modAppLoad::checkScenarioTexts() {
+    const std::vector<std::string> faults =
+        scenarioTextFaults(db::readScenario(run_.database, "Checking scenario texts"));
+    if (!faults.empty()) modDisease::stopForScenario(run_, faults.front());
+}
+
 void modAppLoad::loadSettingsList() {
-    frmLogin& login = app_.login();
+    frmLogin& login = screens_.login();
     {
-        db::TableUse rs(app_.database, "SELECT * FROM [tblAppDefault] ORDER BY [Setting]", true,
+        db::TableUse rs(run_.database, "SELECT * FROM [tblAppDefault] ORDER BY [Setting]", true,
                         "opening tblAppDefault table for settings");
         for (; !rs->eof(); rs->moveNext()) login.cboType.addItem(rs->field("Setting").text());
     }
@@ -30,16 +38,16 @@ std::string twoDigits(std::int64_t value) {
 }  // namespace
 
 void modAppLoad::loadOptions() {
-    frmOptions& options = app_.options();
-    db::TableUse rs(app_.database, "SELECT * FROM [tblAppDefault] WHERE [Setting] = ?", true,
-                    "Loading options", {app_.currentSetting});
+    frmOptions& options = screens_.options();
+    db::TableUse rs(run_.database, "SELECT * FROM [tblAppDefault] WHERE [Setting] = ?", true,
+                    "Loading options", {run_.currentSetting});
     if (rs->eof()) {
         rs.close();
-        app_.host.message("Settings in tblappdefault were somehow deleted",
+        run_.host.message("Settings in tblappdefault were somehow deleted",
                           "Weird option load error");
-        app_.host.endProgram();
+        run_.host.endProgram();
     }
-    app_.testLengthSetting = rs->field("TestLengthSetting").text();
+    run_.testLengthSetting = rs->field("TestLengthSetting").text();
     options.hsbLength.setValue(static_cast<std::int16_t>(rs->field("Time").integer()));
     options.hsbRate.setValue(static_cast<std::int16_t>(rs->field("SimRate").integer()));
     options.txtTime[0].setText(twoDigits(rs->field("StartHour").integer()));
@@ -48,12 +56,12 @@ void modAppLoad::loadOptions() {
         const std::string column(number.column);
         const db::Value stored = rs->field(column);
         // A value the score's arithmetic cannot hold is refused here, before any episode.
-        const std::string fault = optionRangeFault("tblAppDefault, setting " + app_.currentSetting,
+        const std::string fault = optionRangeFault("tblAppDefault, setting " + run_.currentSetting,
                                                    column, stored.number());
         if (!fault.empty()) {
             rs.close();
-            app_.host.message(fault);
-            app_.host.endProgram();
+            run_.host.message(fault);
+            run_.host.endProgram();
         }
         (options.*number.box).setText(stored.text());
     }
@@ -78,9 +86,9 @@ void modAppLoad::loadOptions() {
             options.chkRisk.setValue(1);
         } else {
             rs.close();
-            app_.host.message(
+            run_.host.message(
                 "Error in TreatmentProperty of options in database file, table tblAppDefault");
-            app_.host.endProgram();
+            run_.host.endProgram();
         }
     }
 }

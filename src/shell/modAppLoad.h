@@ -4,19 +4,24 @@
 
 #include <string>
 
-namespace orvex {
+#include "run/run.h"
+#include "shell/shell_screens.h"
 
-class App;
+namespace orvex {
 
 class modAppLoad {
 public:
-    explicit modAppLoad(App& app) : app_(app) {}
+    modAppLoad(Run& run, ShellScreens& screens) : run_(run), screens_(screens) {}
 
+    // Ends the program with the first text of the scenario tables that is not well-formed UTF-8
+    // or holds a NUL byte: such a text would be shown otherwise than stored and recorded so.
+    void checkScenarioTexts();
     void loadSettingsList();
     void loadOptions();
 
 private:
-    App& app_;
+    Run& run_;
+    ShellScreens& screens_;
 };
 
 }  // namespace orvex

@@ -9,12 +9,11 @@
 #include "scenario/option_limits.h"
 #include "screens/frmOptions.h"
 #include "screens/frmOrvex.h"
-#include "shell/app.h"
 
 namespace orvex {
 
 void OptionsStart::cmdStart_Click() {
-    frmOptions& options = app_.options();
+    frmOptions& options = screens_.options();
     auto& txtTime = options.txtTime;
     const double hour = leadingNumber(txtTime[0].text());
     const double minute = leadingNumber(txtTime[1].text());
@@ -47,12 +46,12 @@ void OptionsStart::cmdStart_Click() {
         }
     }
     if (culprit) {
-        app_.host.message(refusal);
+        run_.host.message(refusal);
         culprit->setFocus();
         if (auto* box = dynamic_cast<ui::TextBox*>(culprit)) box->selectAll();
         if (!options.visible()) {
             // Applied without showing the screen: show it, so the moderator can correct it.
-            app_.host.showModal(options);
+            run_.host.showModal(options);
             // However the screen was closed, apply what it now holds; after a Start that has
             // already applied it this sets the same values again.
             cmdStart_Click();
@@ -62,21 +61,21 @@ void OptionsStart::cmdStart_Click() {
 
     auto startHour = static_cast<std::int16_t>(roundHalfEven(hour));
     auto startMinute = static_cast<std::int16_t>(roundHalfEven(minute));
-    modClock& clock = app_.clock;
+    modClock& clock = clock_;
     clock.startClock(startHour, startMinute, static_cast<std::int16_t>(rate),
                      static_cast<std::int16_t>(length));
     const double score = std::clamp(std::floor(leadingNumber(options.txtInitScore.text())),
                                     double(std::numeric_limits<std::int32_t>::min()),
                                     double(std::numeric_limits<std::int32_t>::max()));
-    app_.currentScore = static_cast<std::int32_t>(score);
+    run_.currentScore = static_cast<std::int32_t>(score);
 
-    frmOrvex& main = app_.main();
+    frmOrvex& main = screens_.main();
     main.lblClock.setCaption(modClock::formatClock(clock.clockHour, clock.clockMinute));
     // One tick is one simulated minute; the health timer steps four times per tick.
     main.tmrClock.setInterval(static_cast<int>(roundHalfEven(1000.0 / rate)));
     main.tmrHealth.setInterval(static_cast<int>(roundHalfEven(main.tmrClock.interval() / 4.0)));
     main.tmrClock.setEnabled(true);
-    main.lblScore.setCaption(std::to_string(app_.currentScore));
+    main.lblScore.setCaption(std::to_string(run_.currentScore));
     options.hide();
 }
 

@@ -3,18 +3,23 @@
 // screen.
 #pragma once
 
-namespace orvex {
+#include "run/run.h"
+#include "run/shell_access.h"
+#include "simulation/modClock.h"
 
-class App;
+namespace orvex {
 
 class OptionsStart {
 public:
-    explicit OptionsStart(App& app) : app_(app) {}
+    OptionsStart(Run& run, Screens& screens, modClock& clock)
+        : run_(run), screens_(screens), clock_(clock) {}
 
     void cmdStart_Click();
 
 private:
-    App& app_;
+    Run& run_;
+    Screens& screens_;
+    modClock& clock_;
 };
 
 }  // namespace orvex

@@ -2,15 +2,17 @@
 // to bring up the options screen.
 #pragma once
 
-#include <string>
+#include "model/model.h"
+#include "run/run.h"
+#include "shell/options_start.h"
+#include "shell/shell_screens.h"
 
 namespace orvex {
 
-class App;
-
 class PatientCycle {
 public:
-    explicit PatientCycle(App& app) : app_(app) {}
+    PatientCycle(Run& run, ShellScreens& screens, Model& model, OptionsStart& optionsStart)
+        : run_(run), screens_(screens), model_(model), optionsStart_(optionsStart) {}
 
     // The click of the Next Patient button; also the start of the first episode.
     void startNextPatient();
@@ -27,7 +29,10 @@ private:
     // The trial's start row, then, when every disease is judged, its initial hypothesis state.
     void recordTrialStart();
 
-    App& app_;
+    Run& run_;
+    ShellScreens& screens_;
+    Model& model_;
+    OptionsStart& optionsStart_;
 };
 
 }  // namespace orvex

@@ -4,7 +4,6 @@
 
 #include "core/convert.h"
 #include "screens/frmOrvex.h"
-#include "shell/app.h"
 #include "shell/frmLogin.h"
 #include "shell/frmSplash.h"
 
@@ -14,49 +13,60 @@ namespace {
 constexpr auto splashPause = std::chrono::milliseconds(1500);
 }
 
+const char* const Startup::checkingStatus = "Checking the database file";
+
 void Startup::load() {
-    ui::Host& host = app_.host;
-    frmSplash& splash = app_.splash();
+    ui::Host& host = run_.host;
+    frmSplash& splash = screens_.splash();
     host.showModeless(splash);
     host.waitResponsive(splashPause);
-    app_.unloadSplash();
+    // A damage the file's check has found by now is reported before the login; a check still
+    // running holds the first write instead.
+    run_.database.settleIntegrity(checkingStatus, false);
+    screens_.unloadSplash();
 
-    app_.appLoad.loadSettingsList();
-    frmOrvex& main = app_.main();
+    appLoad_.checkScenarioTexts();
+    appLoad_.loadSettingsList();
+    frmOrvex& main = screens_.main();
     host.showModeless(main);
-    app_.health.hideMonitor();
-    frmLogin& login = app_.login();
+    model_.health.hideMonitor();
+    frmLogin& login = screens_.login();
     host.showModal(login);
-    app_.health.showMainPanels();
+    model_.health.showMainPanels();
     main.optionsOneShot = true;
     if (login.quitRequested) {
-        app_.unloadLogin();
+        screens_.unloadLogin();
         main.unload();
     }
-    app_.currentSubject = trimmed(login.txtName.text());
-    main.lblWelcome.setCaption("Hello Dr. " + app_.currentSubject);
-    app_.appLoad.loadOptions();
+    run_.currentSubject = trimmed(login.txtName.text());
+    main.lblWelcome.setCaption("Hello Dr. " + run_.currentSubject);
+    appLoad_.loadOptions();
     loadScenario();
-    app_.likely.computePosteriorTable();
-    app_.health.buildHealthMonitor();
-    app_.cycle.startNextPatient();
+    model_.timeline.beginSession();
+    model_.timeline.record("Login",
+                           encodeFields({{"Setting", run_.currentSetting},
+                                         {"NewSubject", login.isNewSubject ? "1" : "0"},
+                                         {"TermsDrawn", model_.disease.termsDrawn ? "1" : "0"}}));
+    model_.likely.computePosteriorTable();
+    model_.health.buildHealthMonitor();
+    cycle_.startNextPatient();
 }
 
 void Startup::loadScenario() {
-    app_.patient.loadPatients();
-    app_.disease.loadBaseRates();
-    app_.disease.loadDiseaseSymptomTable();
-    app_.disease.checkScenario();
-    app_.patient.checkPatients();
-    if (app_.login().isNewSubject)
-        app_.disease.loadVocabulary();
+    model_.patient.loadPatients();
+    model_.disease.loadBaseRates();
+    model_.disease.loadDiseaseSymptomTable();
+    model_.disease.checkScenario();
+    model_.patient.checkPatients();
+    if (screens_.login().isNewSubject)
+        model_.disease.loadVocabulary();
     else
-        app_.disease.restoreTermOrders();
-    app_.tests.loadTestTimes(app_.testLengthSetting);
-    app_.treatments.loadTreatments();
-    app_.treatments.buildTreatmentList();
-    app_.record.recordScenarioContent();
-    app_.database.closeDatabase();
+        model_.disease.restoreTermOrders();
+    model_.tests.loadTestTimes(run_.testLengthSetting);
+    model_.treatments.loadTreatments();
+    model_.treatments.buildTreatmentList();
+    model_.record.recordScenarioContent();
+    run_.database.closeDatabase();
 }
 
 }  // namespace orvex

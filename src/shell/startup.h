@@ -2,20 +2,32 @@
 // the scenario in its fixed order, the posterior table, the monitor and the first patient.
 #pragma once
 
-namespace orvex {
+#include "model/model.h"
+#include "run/run.h"
+#include "shell/modAppLoad.h"
+#include "shell/patient_cycle.h"
+#include "shell/shell_screens.h"
 
-class App;
+namespace orvex {
 
 class Startup {
 public:
-    explicit Startup(App& app) : app_(app) {}
+    Startup(Run& run, ShellScreens& screens, Model& model, modAppLoad& appLoad, PatientCycle& cycle)
+        : run_(run), screens_(screens), model_(model), appLoad_(appLoad), cycle_(cycle) {}
+
+    // The status text of the file's check when its damage is reported at the splash.
+    static const char* const checkingStatus;
 
     void load();
     // Loads the chosen scenario's model in its fixed order.
     void loadScenario();
 
 private:
-    App& app_;
+    Run& run_;
+    ShellScreens& screens_;
+    Model& model_;
+    modAppLoad& appLoad_;
+    PatientCycle& cycle_;
 };
 
 }  // namespace orvex

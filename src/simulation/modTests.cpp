@@ -4,6 +4,8 @@
 
 #include "core/convert.h"
 #include "database/table_use.h"
+#include "run/limits.h"
+#include "scenario/scenario_check.h"
 #include "screens/frmOptions.h"
 #include "screens/frmOrvex.h"
 
@@ -11,17 +13,24 @@ namespace orvex {
 
 int modTests::rows() const {
     return std::min<int>(
-        {disease_.symptomRowCount, static_cast<int>(tests.size()), modDisease::maxSymptomRows});
+        {disease_.symptomRowCount, static_cast<int>(tests.size()), maxSymptomRows});
 }
 
 void modTests::loadTestTimes(const std::string& testLengthSetting) {
     tests.assign(std::max<int>(disease_.symptomRowCount, 0), TestState{});
-    frmOrvex& main = screens_.main();
-    db::TableUse rs(run_.database, "SELECT * FROM [tblTests] WHERE [Setting] = ? ORDER BY rowid",
-                    true, "Loading test times", {testLengthSetting});
+    std::vector<db::Value> lengths;
+    {
+        db::TableUse rs(run_.database,
+                        "SELECT * FROM [tblTests] WHERE [Setting] = ? ORDER BY rowid", true,
+                        "Loading test times", {testLengthSetting});
+        for (; !rs->eof(); rs->moveNext()) lengths.push_back(rs->field("Length"));
+    }
+    const std::string fault = testLengthFault(testLengthSetting, lengths);
+    if (!fault.empty()) modDisease::stopForScenario(run_, fault);
     // Tests beyond the rows keep the length they show.
-    for (int i = 0; i < rows() && !rs->eof(); ++i, rs->moveNext())
-        main.lblTestTime[i].setCaption(rs->field("Length").text());
+    frmOrvex& main = screens_.main();
+    for (int i = 0; i < rows() && i < static_cast<int>(lengths.size()); ++i)
+        main.lblTestTime[i].setCaption(lengths[i].text());
 }
 
 void modTests::setupPatientTests() {
@@ -59,6 +68,9 @@ void modTests::cmdIssue_Click() {
         main.cmdIssue.setEnabled(false);
         main.lblETA[row].setCaption(issueTest(row));
         showMessage(main.optTest[row].caption() + " test issued");
+        // A test of no length has its result at once: the next tick shows a later minute, which
+        // a due time of this very minute would not meet before the dial came round again.
+        if (testLength(row) == 0) deliverResult(row);
     }
     main.cmdDiagnosis.setFocus();
 }
@@ -68,10 +80,13 @@ void modTests::optTest_DblClick(int row) {
     if (main.optTest.at(row).enabled() && main.cmdIssue.enabled()) cmdIssue_Click();
 }
 
+int modTests::testLength(int row) const {
+    return static_cast<int>(
+        roundHalfEven(leadingNumber(screens_.main().lblTestTime.at(row).caption())));
+}
+
 std::string modTests::issueTest(int row) {
-    frmOrvex& main = screens_.main();
-    const int length =
-        static_cast<int>(roundHalfEven(leadingNumber(main.lblTestTime[row].caption())));
+    const int length = testLength(row);
     TestState& test = tests.at(row);
     test.issued = true;
     test.due = dueAfter(clock_.clockHour, clock_.clockMinute, length);
@@ -79,6 +94,7 @@ std::string modTests::issueTest(int row) {
     const std::string eventId =
         record_.recordEvent("Testing", static_cast<std::int16_t>(run_.episode.testCount + 1),
                             "TestPosition" + std::to_string(row + 1), test.result == "Present");
+    test.eventId = eventId;
     recordIssuedTest(eventId, row);
     return modClock::formatClock(test.due.hour, test.due.minute);
 }
@@ -100,6 +116,19 @@ void modTests::recordIssuedTest(const std::string& eventId, int row) {
     rs->update();
 }
 
+void modTests::recordResultShown(int row) {
+    db::TableUse rs(run_.database,
+                    "SELECT * FROM [dataGetTests] WHERE [Subject] = ? AND [Trial] = ? AND "
+                    "[EventID] = ?",
+                    false, "Recording result of test at position " + std::to_string(row),
+                    {run_.currentSubject, run_.trialNumber, tests.at(row).eventId});
+    if (rs->eof()) return;
+    rs->edit();
+    rs->setField("ShownMinutes", clock_.elapsedMinutes);
+    rs->setField("ShownUtc", utcText(run_.host.utcNow()));
+    rs->update();
+}
+
 void modTests::advanceTests() {
     frmOrvex& main = screens_.main();
     const std::int16_t hour = clock_.clockHour, minute = clock_.clockMinute;
@@ -110,20 +139,25 @@ void modTests::advanceTests() {
             chart.setValues(chart.passed() + 1, chart.left() - 1);
         }
         if (test.due.wrapped && hour == 1 && minute == 0) test.due.wrapped = false;
-        if (!test.issued || test.done || !isDue(test.due, hour, minute)) continue;
-
-        test.done = true;
-        main.lblTestResult[i].setCaption(test.result);
-        // The tick that ends an episode still delivers its result, but orders nothing more and
-        // opens no diagnosis for the episode that is over.
-        const bool running = run_.episode.running;
-        if (running) main.cmdIssue.setEnabled(true);
-        showMessage(main.optTest[i].caption() + " test completed, result: " + test.result);
-        const bool allOrdered = run_.episode.testCount == rows();
-        if (allOrdered) diagnosis_.hideReturnToTests();
-        if (running && (allOrdered || screens_.options().chkForce.checked()))
-            main.tmrForceDiagnosisAfterTest.setEnabled(true);
+        if (test.issued && !test.done && isDue(test.due, hour, minute)) deliverResult(i);
     }
+}
+
+void modTests::deliverResult(int i) {
+    frmOrvex& main = screens_.main();
+    TestState& test = tests.at(i);
+    test.done = true;
+    main.lblTestResult[i].setCaption(test.result);
+    recordResultShown(i);
+    // The tick that ends an episode still delivers its result, but orders nothing more and
+    // opens no diagnosis for the episode that is over.
+    const bool running = run_.episode.running;
+    if (running) main.cmdIssue.setEnabled(true);
+    showMessage(main.optTest[i].caption() + " test completed, result: " + test.result);
+    const bool allOrdered = run_.episode.testCount == rows();
+    if (allOrdered) diagnosis_.hideReturnToTests();
+    if (running && (allOrdered || screens_.options().chkForce.checked()))
+        main.tmrForceDiagnosisAfterTest.setEnabled(true);
 }
 
 std::string modTests::testNamesText() const {

@@ -19,8 +19,9 @@ namespace orvex {
 struct TestState {
     bool issued = false;
     bool done = false;
-    TestDue due;         // clock time of the result; `wrapped` until the dial has passed 12
-    std::string result;  // "Present" or "Absent", taken when the test is ordered
+    TestDue due;          // clock time of the result; `wrapped` until the dial has passed 12
+    std::string result;   // "Present" or "Absent", taken when the test is ordered
+    std::string eventId;  // of the Testing event, which keys the test's row
 };
 
 class modTests {
@@ -42,6 +43,8 @@ public:
     void optTest_DblClick(int row);
     std::string issueTest(int row);
     void recordIssuedTest(const std::string& eventId, int row);
+    // Stores on the test's row the clock's minutes and the moment its result was shown.
+    void recordResultShown(int row);
 
     // On every clock tick, after the clock and the monitor's hourly step.
     void advanceTests();
@@ -52,6 +55,10 @@ public:
 
 private:
     int rows() const;
+    // The length of row's test in whole simulated minutes, as its row shows it.
+    int testLength(int row) const;
+    // Shows the result of row's ordered test and frees Issue.
+    void deliverResult(int row);
     void showMessage(const std::string& text);
 
     Run& run_;

@@ -1,7 +1,10 @@
 #include "simulation/modTreatments.h"
 
+#include <algorithm>
+
 #include "database/table_use.h"
 #include "run/outcomes.h"
+#include "scenario/scenario_check.h"
 #include "screens/frmOptions.h"
 #include "screens/frmOrvex.h"
 
@@ -13,27 +16,39 @@ int percentDraw(Random& random) { return static_cast<int>(random.uniform() * 100
 }  // namespace
 
 void modTreatments::loadTreatments() {
+    std::vector<TreatmentCells> stored;
     {
         db::TableUse rs(run_.database,
                         "SELECT * FROM [tblTreatments] WHERE [Setting] = ? ORDER BY rowid", true,
                         "Loading treatments", {run_.currentSetting});
         treatments.clear();
         const int diseases = disease_.diseaseColumnCount;
-        auto chanceField = [&](int d, const char* sign) -> std::int16_t {
+        // Only the chances of the setting's diseases are judged; further columns are never drawn.
+        const int judged = std::min<int>(diseases, disease_.currentBaseRates().count);
+        auto chanceCell = [&](int d, const char* sign) -> StoredCell {
             const std::string name = "D" + std::to_string(d + 1) + sign;
-            return rs->hasField(name) ? static_cast<std::int16_t>(rs->field(name).integer()) : 0;
+            return rs->hasField(name) ? StoredCell(rs->field(name)) : std::nullopt;
         };
         for (; !rs->eof(); rs->moveNext()) {
             Treatment treatment;
-            treatment.name = rs->field("Type").text();
+            TreatmentCells cells{rs->field("Type"), {}, {}};
+            treatment.name = cells.name.text();
             for (int d = 0; d < diseases; ++d) {
-                treatment.help.push_back(chanceField(d, "+"));
-                treatment.hurt.push_back(chanceField(d, "-"));
+                const StoredCell help = chanceCell(d, "+"), hurt = chanceCell(d, "-");
+                treatment.help.push_back(static_cast<std::int16_t>(help ? help->integer() : 0));
+                treatment.hurt.push_back(static_cast<std::int16_t>(hurt ? hurt->integer() : 0));
+                if (d < judged) {
+                    cells.help.push_back(help);
+                    cells.hurt.push_back(hurt);
+                }
             }
             treatments.push_back(std::move(treatment));
+            stored.push_back(std::move(cells));
         }
         scenarioTreatmentCount = static_cast<std::int16_t>(treatments.size());
     }
+    const std::string fault = treatmentTableFault(run_.currentSetting, stored);
+    if (!fault.empty()) modDisease::stopForScenario(run_, fault);
     ui::ComboBox& choice = screens_.main().cboTreatment;
     choice.clear();
     for (const Treatment& treatment : treatments) choice.addItem(treatment.name);

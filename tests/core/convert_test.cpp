@@ -43,6 +43,8 @@ TEST(Formats, PaddedFixedAndProbabilityTexts) {
     EXPECT_EQ(percentAsProbability(35), "0.35");
     EXPECT_EQ(percentAsProbability(5), "0.05");
     EXPECT_EQ(percentAsProbability(100), "1.00");
+    EXPECT_EQ(percentAsProbability(0), "0.00");
+    EXPECT_EQ(percentAsProbability(10), "0.10");
     EXPECT_EQ(plainNumber(0.2), "0.2");
     EXPECT_EQ(plainNumber(2000), "2000");
 }
@@ -65,6 +67,28 @@ TEST(Utf8, CountsAndCutsByCharacters) {
     EXPECT_EQ(utf8Length(text), 7u);
     EXPECT_EQ(utf8Prefix(text, 4), "caf\xC3\xA9");
     EXPECT_EQ(utf8Prefix(text, 50), text);
+}
+
+TEST(Utf8, FindsTheFirstByteThatBeginsNoWellFormedCharacter) {
+    const std::size_t none = std::string_view::npos;
+    const std::pair<std::string_view, std::size_t> cases[] = {
+        {"", none},
+        {"Flu", none},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", none},  // two, three, four bytes
+        {"\xEF\xBF\xBF\xF4\x8F\xBF\xBF", none},               // U+FFFF, U+10FFFF
+        {"ab\xFF", 2},                                        // no lead byte
+        {"a\x80", 1},                                         // a lone continuation
+        {"caf\xC3", 3},                                       // cut short
+        {"\xC3(", 0},                                         // continuation missing
+        {"\xC0\xAF", 0},                                      // overlong "/"
+        {"x\xE0\x80\xAF", 1},                                 // overlong in three bytes
+        {"\xF0\x80\x80\xAF", 0},                              // overlong in four bytes
+        {"\xED\xA0\x80", 0},                                  // a surrogate
+        {"\xF4\x90\x80\x80", 0},                              // beyond U+10FFFF
+        {"\xE2\x82", 0},                                      // three bytes cut short
+    };
+    for (auto [text, at] : cases)
+        EXPECT_EQ(invalidUtf8At(text), at) << testing::PrintToString(text);
 }
 
 TEST(Random, DrawsStayInTheHalfOpenUnitIntervalAndReplayFromASeed) {
@@ -101,10 +125,21 @@ TEST(UtcText, Iso8601WithMilliseconds) {
         {sys_days{2028y / February / 29} + 23h + 59min + 59s + 999ms, "2028-02-29T23:59:59.999Z"},
         {sys_days{1970y / January / 1} + 0ms, "1970-01-01T00:00:00.000Z"},
     };
-    for (const auto& c : cases) EXPECT_EQ(utcText(c.at), c.text);
+    for (const auto& c : cases) {
+        EXPECT_EQ(utcText(c.at), c.text);
+        EXPECT_EQ(parseUtcText(c.text), system_clock::time_point(c.at)) << c.text;
+    }
     // Below the millisecond is cut, not rounded.
     EXPECT_EQ(utcText(system_clock::time_point(sys_days{2026y / June / 1}) + 999us),
               "2026-06-01T00:00:00.000Z");
+}
+
+TEST(ParseUtcText, OnlyTheExportsFormAndRealDates) {
+    for (const char* text :
+         {"", "2026-12-18T19:06:27Z", "2026-12-18 19:06:27.123Z", "2026-12-18T19:06:27.123",
+          "2026-02-30T00:00:00.000Z", "2026-12-18T24:00:00.000Z", "2026-12-18T19:60:00.000Z",
+          "2026-1a-18T19:06:27.123Z"})
+        EXPECT_FALSE(parseUtcText(text)) << text;
 }
 
 }  // namespace

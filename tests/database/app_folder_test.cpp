@@ -37,7 +37,7 @@ std::vector<std::string> listing(const std::filesystem::path& root) {
 }
 
 void writeConfig(const db::AppFolder& folder, const std::string& text) {
-    std::ofstream(folder.configFile(), std::ios::binary) << text;
+    testing::writePrivateFile(folder.configFile(), text);
 }
 
 TEST(AppFolder, ConfigSavedWithAByteOrderMarkReadsAsWithout) {
@@ -81,7 +81,8 @@ TEST(AppFolder, MissingDatabaseBesideItsConfigIsNotReplacedButReportedWithItsPat
     EXPECT_EQ(t.host.shown[0].prompt,
               "Error 14: unable to open database file: there is no file " +
                   t.folder.databaseFile().string() +
-                  "\nStatus was opening tblAppDefault table for settings\nRetry?");
+                  " (table tblAppDefault)\nStatus was opening tblAppDefault table for settings"
+                  "\nRetry?");
     EXPECT_FALSE(std::filesystem::exists(t.folder.databaseFile()));
 }
 
@@ -253,26 +254,36 @@ TEST(AppFolder, TwoFirstStartsAtOnceMakeOneSoundDatabaseThatBothOpen) {
     std::filesystem::remove_all(root);
 }
 
-TEST(OneCopy, SecondCopyOnTheSameFolderIsRefusedWhileTheFirstRuns) {
+TEST(OneCopy, SecondWriterOfTheSameFileIsRefusedWhileTheFirstRuns) {
     ORVEX_FILE_ONLY();
     db::AppFolder folder{freshFolder("onecopy")};
     db::AppFolder other{freshFolder("onecopy-other")};
     {
-        db::AppFolderLock first(folder);
-        try {
-            db::AppFolderLock second(folder);
-            FAIL() << "a second copy was let in";
-        } catch (const db::AlreadyRunning& e) {
-            std::string message = e.what();
-            EXPECT_NE(message.find("Orvex is already running on the application folder " +
-                                   folder.root.string() + " (process " +
-                                   std::to_string(::getpid()) + ")"),
-                      std::string::npos)
-                << message;
+        db::WriterLock first(folder.databaseFile());
+        // The lock lies beside the database, never on the file the engine locks itself.
+        EXPECT_EQ(folder.lockFile(), folder.root / "data" / "OrvexData.db.lock");
+        EXPECT_TRUE(std::filesystem::exists(folder.lockFile()));
+        // The same file under another spelling, through a link, or from another folder's --db.
+        std::filesystem::create_directory_symlink(folder.root / "data", other.root / "linked");
+        for (const auto& path : {folder.databaseFile(), folder.root / "data" / "." / "OrvexData.db",
+                                 other.root / "linked" / "OrvexData.db"}) {
+            SCOPED_TRACE(path.string());
+            try {
+                db::WriterLock second(path);
+                ADD_FAILURE() << "a second writer was let in";
+            } catch (const db::AlreadyRunning& e) {
+                std::string message = e.what();
+                EXPECT_NE(message.find(" is in use by process " + std::to_string(::getpid())),
+                          std::string::npos)
+                    << message;
+                EXPECT_NE(message.find("Only one program may write to a database file at a time"),
+                          std::string::npos)
+                    << message;
+            }
         }
-        db::AppFolderLock elsewhere(other);  // another folder is another matter
+        db::WriterLock elsewhere(other.databaseFile());  // another file is another matter
     }
-    db::AppFolderLock afterwards(folder);  // the first has ended
+    db::WriterLock afterwards(folder.databaseFile());  // the first has ended
     std::filesystem::remove_all(folder.root);
     std::filesystem::remove_all(other.root);
 }
@@ -285,7 +296,7 @@ TEST(OneCopy, ACopyThatCrashedDoesNotBlockTheNextStart) {
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        db::AppFolderLock lock(folder);
+        db::WriterLock lock(folder.databaseFile());
         char done = 1;
         (void)!::write(ready[1], &done, 1);
         ::pause();
@@ -293,13 +304,13 @@ TEST(OneCopy, ACopyThatCrashedDoesNotBlockTheNextStart) {
     }
     char done = 0;
     ASSERT_EQ(::read(ready[0], &done, 1), 1);
-    EXPECT_THROW(db::AppFolderLock while_it_runs(folder), db::AlreadyRunning);
+    EXPECT_THROW(db::WriterLock while_it_runs(folder.databaseFile()), db::AlreadyRunning);
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
     ::close(ready[0]);
     ::close(ready[1]);
-    EXPECT_NO_THROW(db::AppFolderLock next(folder));
+    EXPECT_NO_THROW(db::WriterLock next(folder.databaseFile()));
     std::filesystem::remove_all(folder.root);
 }
 

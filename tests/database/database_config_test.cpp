@@ -47,7 +47,7 @@ TEST(DatabaseConfig, SectionDatabaseChoosesTheBackendAndTheServersSettings) {
          {"", "", "", "", "", "", "orvexlab", 200}},
     };
     for (const auto& c : cases) {
-        std::ofstream(file, std::ios::trunc) << c.text;
+        testing::writePrivateFile(file, c.text);
         auto config = db::readDatabaseConfig(file);
         EXPECT_EQ(config.kind, c.kind) << c.text;
         const auto& s = config.server;

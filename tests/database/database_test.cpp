@@ -5,6 +5,8 @@
 #include <fstream>
 #include <functional>
 
+#include "database/database_config.h"
+#include "database/sqlcipher_backend.h"
 #include "support/test_database.h"
 
 namespace orvex {
@@ -70,6 +72,18 @@ TEST(LockRetry, LockClearedOnTheThirdTryIsInvisible) {
     EXPECT_TRUE(t.host.shown.empty());
     expectPauses(t.host.sleeps, {1, 2});
     EXPECT_EQ(t.rows("SELECT * FROM [dataEvents]").size(), 1u);
+}
+
+TEST(LockRetry, ThePausesLeaveTheRunsDrawsAlone) {
+    TestDatabase t(noContent, 77);
+    LockHolder lock(t);
+    t.host.duringSleep = [&] {
+        if (t.host.sleeps.size() == 4) lock.release();
+    };
+    addEvent(*t.database, "jo01_001");
+    ASSERT_EQ(t.host.sleeps.size(), 4u);
+    Random untouched(77);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(t.random.uniform(), untouched.uniform()) << i;
 }
 
 TEST(LockRetry, ElevenFailuresAskWithRetryAndYesRestartsTheCount) {
@@ -141,11 +155,14 @@ TEST(LockRetry, TheRunStandsStillWhileAUseWaits) {
     EXPECT_EQ(clicks, 1);
 }
 
-TEST(GeneralDialog, WrongPasswordShowsTheEngineErrorAndTheStatus) {
+// A password that does not open the file: the dialog names the file and the orvex.conf the
+// password came from, and says what to do.
+TEST(GeneralDialog, WrongPasswordNamesTheFileAndOrvexConfAndWhatToDo) {
     ORVEX_FILE_ONLY();
     TestDatabase t(noContent);
     db::SqlCipherBackend wrong(t.folder.databaseFile(), "not-the-one");
-    db::Database database(wrong, t.host, t.random);
+    wrong.setPasswordSource(t.folder.configFile());
+    db::Database database(wrong, t.host);
     t.host.answers = {Answer::Yes, Answer::No};
     EXPECT_THROW(database.openTable("tblAppDefault", true, "Loading options"), ui::ProgramEnded);
     ASSERT_EQ(t.host.shown.size(), 2u);  // Yes retried at once, No ended the program
@@ -153,11 +170,44 @@ TEST(GeneralDialog, WrongPasswordShowsTheEngineErrorAndTheStatus) {
         EXPECT_EQ(box.title, "Problems opening table");
         EXPECT_EQ(box.buttons, ui::Buttons::YesNo);
         EXPECT_EQ(box.icon, ui::Icon::None);
-        EXPECT_EQ(
-            box.prompt,
-            "Error 26: file is encrypted or is not a database\nStatus was Loading options\nRetry?");
+        EXPECT_EQ(box.prompt, "Error 26: " +
+                                  db::SqlCipherBackend::wrongPasswordText(t.folder.databaseFile(),
+                                                                          t.folder.configFile()) +
+                                  " (table tblAppDefault)\nStatus was Loading options\nRetry?");
     }
+    const std::string text =
+        db::SqlCipherBackend::wrongPasswordText(t.folder.databaseFile(), t.folder.configFile());
+    for (const std::string& part :
+         {t.folder.databaseFile().string() + " does not open with the password of " +
+              t.folder.configFile().string(),
+          "section [database] of " + t.folder.configFile().string(), std::string("damaged"),
+          std::string("backup")})
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    EXPECT_EQ(text.find("not-the-one"), std::string::npos);  // the password is never shown
     EXPECT_TRUE(t.host.sleeps.empty());
+}
+
+// At start-up the program takes the password of the folder's orvex.conf; one that is not the
+// file's leads to the dialog naming that orvex.conf.
+TEST(GeneralDialog, AStartWithAnotherOrvexConfNamesItInTheDialog) {
+    ORVEX_FILE_ONLY();
+    TestDatabase t(noContent);
+    testing::writePrivateFile(t.folder.configFile(), "[database]\npassword = Wrong12345\n");
+    auto backend = db::openConfiguredDatabase(t.folder);
+    db::Database database(*backend, t.host);
+    t.host.answers = {Answer::No};
+    EXPECT_THROW(
+        database.openTable("tblAppDefault", true, "opening tblAppDefault table for settings"),
+        ui::ProgramEnded);
+    ASSERT_EQ(t.host.shown.size(), 1u);
+    const std::string& prompt = t.host.shown[0].prompt;
+    EXPECT_EQ(prompt.rfind("Error 26: ", 0), 0u) << prompt;
+    EXPECT_NE(prompt.find("with the password of " + t.folder.configFile().string()),
+              std::string::npos)
+        << prompt;
+    EXPECT_NE(prompt.find("\nStatus was opening tblAppDefault table for settings\nRetry?"),
+              std::string::npos)
+        << prompt;
 }
 
 TEST(GeneralDialog, DamagedOrMissingFileEndsInTheDialogNotACrash) {

@@ -101,6 +101,23 @@ TEST(StoreUnderAReader, StoringWaitsForAReaderOfAnotherProgramInsteadOfLosingThe
     EXPECT_EQ(eventIds(t), (std::vector<std::string>{"jo01_001"}));
 }
 
+// The pauses are drawn apart from the run's generator: a seeded run makes the same draws however
+// often its uses wait for a lock.
+TEST(StoreUnderAReader, WaitingForALockLeavesTheRunsDrawsWhereTheyWere) {
+    ORVEX_FILE_ONLY();
+    TestDatabase t(noContent);
+    Random untouched(12345);
+    const double next = untouched.uniform();
+    Reader reader(t);
+    t.host.duringSleep = [&] {
+        if (t.host.sleeps.size() == 3) reader.finish();
+    };
+    addEvent(*t.database, "jo01_001");
+    ASSERT_EQ(t.host.sleeps.size(), 3u);
+    EXPECT_EQ(t.random.drawCount(), 0u);
+    EXPECT_EQ(t.random.uniform(), next);
+}
+
 // A reader that goes on for a long time (a minute, for the moderator): the store is retried with
 // the growing pauses, the question comes after every ten, and the row is stored once the reader
 // lets go. Here the reader lets go in the 25th pause, after two questions answered Yes.
@@ -199,7 +216,7 @@ TEST(AfterOpenTable, DamagedPageOfALaterRowGivesTheGeneralDialogWithTheStatus) {
     for (const auto& box : t.host.shown) {
         EXPECT_EQ(box.title, "Problems opening table");
         EXPECT_EQ(box.prompt,
-                  "Error 11: database disk image is malformed\n"
+                  "Error 11: database disk image is malformed (table dataEvents)\n"
                   "Status was Exporting events\nRetry?");
     }
 }
@@ -242,8 +259,36 @@ TEST(AfterOpenTable, ReadOnlyDataFolderAtTheStoreGivesTheDialogAndRetryStoresThe
     ASSERT_EQ(t.host.shown.size(), 1u);
     EXPECT_EQ(t.host.shown[0].title, "Problems opening table");
     EXPECT_EQ(t.host.shown[0].prompt,
-              "Error 14: unable to open database file\n"
+              "Error 14: unable to open database file (table dataEvents)\n"
               "Status was Recording event Testing\nRetry?");
+    EXPECT_EQ(eventIds(t), (std::vector<std::string>{"jo01_001"}));
+    EXPECT_EQ(openDescriptorsOn(t.folder.databaseFile()), 0);
+}
+
+// A data folder made read-only with its file (a copy restored from a read-only medium, a
+// `chmod -R a-w`): the engine opens the file read-only without a word, and the store is refused
+// on that connection. Once the moderator has mended it, Yes must store the row, on a
+// connection opened afresh rather than on the read-only one.
+TEST(AfterOpenTable, ReadOnlyFileAndFolderGiveTheDialogAndRetryAfterTheFixStoresTheRowOnce) {
+    ORVEX_FILE_ONLY();
+    TestDatabase t(noContent);
+    auto data = t.folder.databaseFile().parent_path();
+    std::filesystem::permissions(t.dir, std::filesystem::perms(0755));
+    std::filesystem::permissions(t.folder.databaseFile(), std::filesystem::perms(0444));
+    std::filesystem::permissions(data, std::filesystem::perms(0555));
+    OrdinaryUser user;
+    t.host.answers = {Answer::Yes};
+    t.host.duringMessage = [&](const auto&) {
+        user.end();
+        std::filesystem::permissions(data, std::filesystem::perms(0777));
+        std::filesystem::permissions(t.folder.databaseFile(), std::filesystem::perms(0666));
+    };
+    addEvent(*t.database, "jo01_001");
+    user.end();
+    ASSERT_EQ(t.host.shown.size(), 1u);
+    EXPECT_EQ(t.host.shown[0].title, "Problems opening table");
+    EXPECT_EQ(t.host.shown[0].prompt.rfind("Error 8: attempt to write a readonly database", 0), 0u)
+        << t.host.shown[0].prompt;
     EXPECT_EQ(eventIds(t), (std::vector<std::string>{"jo01_001"}));
     EXPECT_EQ(openDescriptorsOn(t.folder.databaseFile()), 0);
 }
@@ -295,7 +340,7 @@ TEST(AfterOpenTable, FullDiskAtTheStoreGivesTheDialogAndRetryAfterFreeingSpaceSt
     auto file = t.dir / "disk" / "OrvexData.db";
     std::filesystem::copy_file(t.folder.databaseFile(), file);
     db::SqlCipherBackend backend(file, t.password);
-    db::Database database(backend, t.host, t.random);
+    db::Database database(backend, t.host);
     addEvent(database, "jo01_001");
     disk.fill();
     t.host.answers = {Answer::Yes};
@@ -304,7 +349,7 @@ TEST(AfterOpenTable, FullDiskAtTheStoreGivesTheDialogAndRetryAfterFreeingSpaceSt
     ASSERT_EQ(t.host.shown.size(), 1u);
     EXPECT_EQ(t.host.shown[0].title, "Problems opening table");
     EXPECT_EQ(t.host.shown[0].prompt,
-              "Error 13: database or disk is full\n"
+              "Error 13: database or disk is full (table dataEvents)\n"
               "Status was Recording event Testing\nRetry?");
     auto statement =
         backend.open(true)->query("SELECT [EventID] FROM [dataEvents] ORDER BY rowid", {});

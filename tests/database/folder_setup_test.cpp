@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <vector>
 
+#include "database/database_config.h"
 #include "database/folder_setup.h"
 #include "support/test_database.h"
 
@@ -171,7 +173,7 @@ TEST(FolderSetup, FoldersThatAreNotNewGetNoPatientFiles) {
     // A study moved in without its patient files is the lab's to complete, not the demo's.
     const auto study = installed.folderAt(installed.root / "study");
     fs::create_directories(study.databaseFile().parent_path());
-    std::ofstream(study.configFile()) << "[database]\npassword = Test-pass1\n";
+    testing::writePrivateFile(study.configFile(), "[database]\npassword = Test-pass1\n");
     std::ofstream(study.databaseFile()) << "";
     EXPECT_FALSE(db::provideAppFolder(study));
     EXPECT_FALSE(fs::exists(study.patientsFolder()));
@@ -196,10 +198,10 @@ TEST(FolderSetup, AnInstallationWithoutItsPatientFilesIsReportedAndNothingIsLeft
     EXPECT_TRUE(listing(folder.root).empty());
 }
 
-// What provideAppFolder reports when run by an account that cannot write `parent`: as itself
-// when it is no administrator, as the account nobody otherwise (the administrator writes
-// anywhere, so that is the only way to meet the refusal).
-std::string refusalFor(const db::AppFolder& folder, const fs::path& parent) {
+// What `start` reports when run by an account that cannot write `parent`: as itself when it is
+// no administrator, as the account nobody otherwise (the administrator writes anywhere, so that
+// is the only way to meet the refusal).
+std::string refusalOf(const std::function<void()>& start, const fs::path& parent) {
     ::chmod(parent.c_str(), 0555);
     int answer[2];
     if (::pipe(answer) != 0) return "no pipe";
@@ -211,7 +213,7 @@ std::string refusalFor(const db::AppFolder& folder, const fs::path& parent) {
             message = "cannot become nobody";
         else {
             try {
-                db::provideAppFolder(folder);
+                start();
             } catch (const std::runtime_error& e) {
                 message = e.what();
             }
@@ -227,6 +229,10 @@ std::string refusalFor(const db::AppFolder& folder, const fs::path& parent) {
     ::waitpid(child, nullptr, 0);
     ::chmod(parent.c_str(), 0755);
     return message;
+}
+
+std::string refusalFor(const db::AppFolder& folder, const fs::path& parent) {
+    return refusalOf([&] { db::provideAppFolder(folder); }, parent);
 }
 
 TEST(FolderSetup, AFolderThatCannotBeWrittenIsReportedWithItsPathAndTheRealCause) {
@@ -261,6 +267,31 @@ TEST(FolderSetup, AFolderThatCannotBeWrittenIsReportedWithItsPathAndTheRealCause
             std::string::npos)
             << e.what();
     }
+    fs::remove_all(dir);
+}
+
+// A folder the account may write whose data/ it may not: the first start says which folder and
+// what to do, and writes no orvex.conf, so the start after the remedy makes the study.
+TEST(FolderSetup, AReadOnlyDataFolderAtTheFirstStartIsNamedAndLeavesNoPasswordBehind) {
+    const fs::path dir = freshFolder("data-refused");
+    fs::permissions(dir, fs::perms(0777));
+    const db::AppFolder folder{dir};
+    fs::create_directories(folder.databaseFile().parent_path());
+    const std::string message = refusalOf([&] { (void)db::openConfiguredDatabase(folder); },
+                                          folder.databaseFile().parent_path());
+    EXPECT_EQ(message, "Orvex cannot make the file " + folder.databaseFile().string() +
+                           ": the folder " + folder.databaseFile().parent_path().string() +
+                           " is read-only for this account (Permission denied). Give this "
+                           "account the right to write that folder (chmod u+w, or ask the "
+                           "administrator who installed it), or set ORVEX_HOME to a folder it "
+                           "can write.");
+    EXPECT_FALSE(fs::exists(folder.configFile()));
+    EXPECT_FALSE(fs::exists(folder.databaseFile()));
+    // Once the folder may be written, the start makes the study.
+    auto backend = db::openConfiguredDatabase(folder);
+    EXPECT_TRUE(fs::exists(folder.configFile()));
+    EXPECT_TRUE(fs::exists(folder.databaseFile()));
+    EXPECT_NO_THROW(backend->open(true));
     fs::remove_all(dir);
 }
 

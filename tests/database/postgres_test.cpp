@@ -283,7 +283,7 @@ TEST(ServerDown, StoppedServerGivesTheGeneralDialogAndRetryStoresTheRowOnceItIsB
     db::preparePostgresDatabase(backend, noContent);
     ui::ScriptedHost host;
     Random random(7);
-    db::Database database(backend, host, random);
+    db::Database database(backend, host);
     addEvent(database, "jo", 1, "jo01_001");
 
     // Down before a use opens the database, and down between the open and the store.
@@ -326,7 +326,7 @@ TEST(TwoStations, SameParticipantCannotHoldOneTrialOrEventNumberTwice) {
     TestDatabase t(noContent);
     ui::ScriptedHost otherHost;
     Random otherRandom(3);
-    db::Database other(*t.backend, otherHost, otherRandom);
+    db::Database other(*t.backend, otherHost);
     addTrial(*t.database, "Jo", 1);
     addEvent(*t.database, "Jo", 1, "Jo01_001");
 
@@ -364,7 +364,7 @@ TEST(TwoStations, AStoreInProgressAtOneStationKeepsNoOtherStationWaiting) {
     addTrial(*t.database, "ada", 1);
     ui::ScriptedHost otherHost;
     Random otherRandom(5);
-    db::Database other(*t.backend, otherHost, otherRandom);
+    db::Database other(*t.backend, otherHost);
     auto held = other.openTable("dataEvents", false, "Recording event Testing");
     held.addNew();
     held.setField("EventID", "jo01_001");
@@ -421,7 +421,7 @@ TEST(Stations, EightStationsRecordingAtOnceLoseNothingAndNumberUniquely) {
             try {
                 ui::ScriptedHost host;
                 Random random(static_cast<std::uint64_t>(s) + 100);
-                db::Database database(*t.backend, host, random);
+                db::Database database(*t.backend, host);
                 std::string subject = "station" + std::to_string(s);
                 auto end = std::chrono::steady_clock::now() + length;
                 for (int trial = 1; std::chrono::steady_clock::now() < end; ++trial) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "database/database_config.h"
 #include "database/table_description.h"
 #include "support/test_database.h"
 
@@ -82,11 +83,46 @@ TEST(Storage, ConfigWithoutAPasswordIsReportedNotGuessed) {
     std::filesystem::remove_all(folder.root);
 }
 
+// A password every account may read is refused, whether the file's or a server's; the owner and
+// a lab's group may read it, and a file with no password in it is no secret.
+TEST(Storage, AConfigWithAPasswordOthersMayReadIsRefusedNamingTheFileAndTheRemedy) {
+    ORVEX_FILE_ONLY();
+    struct Case {
+        const char* text;
+        unsigned mode;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"[database]\npassword = Test-pass1\n", 0644, true},
+        {"[database]\npassword = Test-pass1\n", 0604, true},
+        {"[database]\nbackend = postgresql\nhost = db\npassword = station-7\n", 0644, true},
+        {"[database]\npassword = Test-pass1\n", 0640, false},
+        {"[database]\npassword = Test-pass1\n", 0600, false},
+        {"[database]\nbackend = postgresql\nhost = db\nservice = orvex\n", 0644, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " mode " + std::to_string(c.mode));
+        db::AppFolder folder{freshFolder("readable")};
+        std::ofstream(folder.configFile()) << c.text;
+        std::filesystem::permissions(folder.configFile(), std::filesystem::perms(c.mode));
+        try {
+            db::readDatabaseConfig(folder.configFile());
+            EXPECT_FALSE(c.refused) << "accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_TRUE(c.refused) << e.what();
+            const std::string message = e.what();
+            EXPECT_NE(message.find("chmod o-r " + folder.configFile().string()), std::string::npos)
+                << message;
+        }
+        std::filesystem::remove_all(folder.root);
+    }
+}
+
 TEST(Storage, PasswordIsReadFromItsSectionOnly) {
     ORVEX_FILE_ONLY();
     db::AppFolder folder{freshFolder("sections")};
-    std::ofstream(folder.configFile())
-        << "[other]\npassword = wrong\n\n[database]\n  Password =  right-one \n";
+    testing::writePrivateFile(
+        folder.configFile(), "[other]\npassword = wrong\n\n[database]\n  Password =  right-one \n");
     EXPECT_EQ(db::prepareAppFolder(folder), "right-one");
     std::filesystem::remove_all(folder.root);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -23,7 +24,8 @@ using testing::TestDatabase;
 
 constexpr const char* noContent = "SELECT 1;";
 
-std::string fixtureSchema(int version) {
+// The schema script a file of `version` was made with.
+std::string schemaOfVersion(int version) {
     std::ifstream in(std::string(ORVEX_SOURCE_DIR) + "/tests/database/fixtures/schema_v" +
                      std::to_string(version) + ".sql");
     std::stringstream text;
@@ -31,13 +33,13 @@ std::string fixtureSchema(int version) {
     return text.str();
 }
 
-// The database of `t` replaced by one of an earlier version with the demo content.
+// The database of `t` replaced by one of `version` with the demo content.
 void makeVersion(TestDatabase& t, int version) {
     if (t.server) {
         auto connection = t.connect(false);
         connection->execute("DROP SCHEMA public CASCADE");
         connection->execute("CREATE SCHEMA public");
-        db::executeScript(*connection, db::postgresSchemaScript(fixtureSchema(version), version));
+        db::executeScript(*connection, db::postgresSchemaScript(schemaOfVersion(version), version));
         // The demo's scenario, whose tables the two versions share.
         TestDatabase content;
         auto from = content.connect(true);
@@ -46,15 +48,13 @@ void makeVersion(TestDatabase& t, int version) {
     } else {
         std::filesystem::remove(t.folder.databaseFile());
         db::SqlCipherBackend::create(t.folder.databaseFile(), t.password,
-                                     fixtureSchema(version) + "\n" + db::demoContentScript());
+                                     schemaOfVersion(version) + "\n" + db::demoContentScript());
     }
 }
 
-void makeVersionOne(TestDatabase& t) { makeVersion(t, 1); }
-
 void upgrade(TestDatabase& t) {
     if (t.server)
-        db::preparePostgresDatabase(dynamic_cast<db::PostgresBackend&>(*t.backend), noContent);
+        db::upgradePostgresDatabase(dynamic_cast<db::PostgresBackend&>(*t.backend), noContent);
     else
         db::bringUpToDate(*t.backend, t.folder.databaseFile());
 }
@@ -99,9 +99,39 @@ std::vector<std::string> tableNames() {
     return names;
 }
 
+// An upgrade writes every table: a damaged file of an older version is refused as it is.
+TEST(SchemaUpgrade, ADamagedFileOfAnOlderVersionIsRefusedAndLeftAsItIs) {
+    ORVEX_FILE_ONLY();
+    TestDatabase t(noContent);
+    makeVersion(t, 1);
+    t.execute(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+        "INSERT INTO [dataEvents] ([EventID], [Input]) "
+        "SELECT 'jo01_' || i, substr(hex(zeroblob(60)), 1, 100) FROM n");
+    const auto size = std::filesystem::file_size(t.folder.databaseFile());
+    {
+        std::fstream out(t.folder.databaseFile(), std::ios::in | std::ios::out | std::ios::binary);
+        out.seekp(static_cast<std::streamoff>(size * 3 / 4 / 1024 * 1024 + 300));
+        out << std::string(512, '\x5a');
+    }
+    std::ifstream in(t.folder.databaseFile(), std::ios::binary);
+    const std::string before{std::istreambuf_iterator<char>(in), {}};
+    try {
+        upgrade(t);
+        ADD_FAILURE() << "a damaged file was upgraded";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("Cannot bring " + t.folder.databaseFile().string() +
+                                             " up to date: database disk image is malformed"),
+                  std::string::npos)
+            << e.what();
+    }
+    std::ifstream after(t.folder.databaseFile(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), before);
+}
+
 TEST(SchemaUpgrade, VersionOneGetsSubjectAndTrialWhereTheKeyNamesOneEpisodeAndNothingElseChanges) {
     TestDatabase t(noContent);
-    makeVersionOne(t);
+    makeVersion(t, 1);
     ASSERT_EQ(version(t), 1);
     // P1's trial 105 and P11's trial 5 both key their seventh event P1105_007 and their first
     // state P1105_01; jo's keys name one episode each. zz01_00 is a state no event names.
@@ -135,6 +165,7 @@ TEST(SchemaUpgrade, VersionOneGetsSubjectAndTrialWhereTheKeyNamesOneEpisodeAndNo
     std::erase(before, "dataConditions");
     std::erase(before, "dataScenarioContent");
     std::erase(before, "SubjectPilots");
+    std::erase(before, "dataTimeline");
     const auto columnsBefore = columnsOf(t, before);
     const std::string recorded = dump(t, columnsBefore);
 
@@ -170,12 +201,12 @@ TEST(SchemaUpgrade, VersionOneGetsSubjectAndTrialWhereTheKeyNamesOneEpisodeAndNo
     EXPECT_EQ(version(t), db::currentSchemaVersion);
 }
 
-// Version 2 kept one participant's registration once only by the login's check, so two stations
+// Version 4 kept one participant's registration once only by the login's check, so two stations
 // registering one name at once could store it twice. The upgrade lists every name stored twice
 // and changes nothing until each is resolved; then one participant has one row.
-TEST(SchemaUpgrade, VersionTwoWithANameStoredTwiceIsRefusedUntilResolvedThenKeepsNamesUnique) {
+TEST(SchemaUpgrade, VersionFourWithANameStoredTwiceIsRefusedUntilResolvedThenKeepsNamesUnique) {
     TestDatabase t(noContent);
-    makeVersion(t, 2);
+    makeVersion(t, 4);
     t.execute(
         "INSERT INTO [SubjectInfo] ([Subject], [Major]) VALUES ('jo', 'Biology'), "
         "('Émile', 'Law'), ('JO', 'Physics'), ('ada', 'Art')");
@@ -200,7 +231,7 @@ TEST(SchemaUpgrade, VersionTwoWithANameStoredTwiceIsRefusedUntilResolvedThenKeep
         EXPECT_NE(message.find("\"jo\", \"JO\""), std::string::npos) << message;
         EXPECT_NE(message.find("orvex-lab delete --subject NAME"), std::string::npos) << message;
     }
-    EXPECT_EQ(version(t), 2);
+    EXPECT_EQ(version(t), 4);
     EXPECT_EQ(dump(t, columns), stored);
 
     // Resolved as the message offers: jo keeps the first registration, ada goes altogether.
@@ -229,6 +260,76 @@ TEST(SchemaUpgrade, VersionTwoWithANameStoredTwiceIsRefusedUntilResolvedThenKeep
     // Another scenario, or another name, is another row.
     t.execute("INSERT INTO [SubjectSettings] ([Subject], [Setting]) VALUES ('jo', 'Clinic')");
     t.execute("INSERT INTO [SubjectInfo] ([Subject]) VALUES ('Joe')");
+}
+
+// A study of version 2 keeps every value; events and ordered tests get the minutes and moments
+// of the results shown, left empty on the rows recorded before, as no one knows them.
+TEST(SchemaUpgrade, VersionTwoGetsTheMinutesOfEventsAndResultsEmptyAndNothingElseChanges) {
+    TestDatabase t(noContent);
+    makeVersion(t, 2);
+    ASSERT_EQ(version(t), 2);
+    t.execute(
+        "INSERT INTO [dataTrial] ([Subject], [Setting], [Trial], [Score], [TestResults]) VALUES "
+        "('jo', 'Clinic', 1, 2000, '0000011010')");
+    t.execute(
+        "INSERT INTO [dataEvents] ([EventID], [Subject], [Trial], [SimTime], [Health], [Action], "
+        "[DiagnosisID], [TimeUtc]) VALUES "
+        "('jo01_001', 'jo', 1, '09:05', '75.0 ', 'Testing', 'jo01_00', "
+        "'2026-12-18T22:00:00.000Z'), "
+        "('jo01_002', 'jo', 1, '09:40', '74.5 ', 'Diagnose', 'jo01_01', "
+        "'2026-12-18T22:01:00.000Z')");
+    t.execute(
+        "INSERT INTO [dataGetTests] ([EventID], [Number], [Position], [Test], [Result], "
+        "[Subject], [Trial]) VALUES ('jo01_001', 1, 3, 'Rash', 'Present', 'jo', 1)");
+
+    std::vector<std::string> tables = tableNames();
+    std::erase(tables, "dataTimeline");  // later versions'
+    std::erase(tables, "SubjectPilots");
+    const auto columnsBefore = columnsOf(t, tables);
+    const std::string recorded = dump(t, columnsBefore);
+
+    upgrade(t);
+
+    EXPECT_EQ(version(t), db::currentSchemaVersion);
+    EXPECT_EQ(dump(t, columnsBefore), recorded);
+    TestDatabase fresh(noContent);
+    EXPECT_EQ(columnsOf(t, tables), columnsOf(fresh, tables));
+    for (auto& row : t.rows("SELECT * FROM [dataEvents]"))
+        EXPECT_TRUE(row.at("SimMinutes").isNull()) << row.at("EventID").text();
+    auto tests = t.rows("SELECT * FROM [dataGetTests]");
+    ASSERT_EQ(tests.size(), 1u);
+    EXPECT_TRUE(tests[0].at("ShownMinutes").isNull());
+    EXPECT_TRUE(tests[0].at("ShownUtc").isNull());
+
+    const std::string upgraded = dump(t, columnsOf(t, tables));
+    upgrade(t);
+    EXPECT_EQ(dump(t, columnsOf(t, tables)), upgraded);
+}
+
+// A study of version 3 gets the empty timeline and keeps every row it holds.
+TEST(SchemaUpgrade, VersionThreeGetsTheTimelineAndKeepsEveryRecordedValue) {
+    TestDatabase t(noContent);
+    makeVersion(t, 3);
+    ASSERT_EQ(version(t), 3);
+    t.execute(
+        "INSERT INTO [dataTrial] ([Subject], [Setting], [Trial], [Score], [Result]) VALUES "
+        "('jo', 'Clinic', 1, 2000, 'Dead')");
+    t.execute(
+        "INSERT INTO [dataEvents] ([EventID], [Subject], [Trial], [Action], [ActionNum], "
+        "[SimMinutes]) VALUES ('jo01_001', 'jo', 1, 'Testing', 1, 5)");
+    t.execute("INSERT INTO [dataConditions] ([Subject], [Trial], [Seed]) VALUES ('jo', 1, '7')");
+    std::vector<std::string> before = tableNames();
+    std::erase(before, "dataTimeline");
+    std::erase(before, "SubjectPilots");
+    const auto columnsBefore = columnsOf(t, before);
+    const std::string recorded = dump(t, columnsBefore);
+
+    upgrade(t);
+    EXPECT_EQ(version(t), db::currentSchemaVersion);
+    EXPECT_EQ(dump(t, columnsBefore), recorded);
+    TestDatabase fresh(noContent);
+    EXPECT_EQ(columnsOf(t, tableNames()), columnsOf(fresh, tableNames()));
+    EXPECT_TRUE(t.rows("SELECT * FROM [dataTimeline]").empty());
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TEST(DiagnosisView, EveryControlHasItsWidgetAndTheArrowKeysMoveTheFocusedMeter) 
 
     // Two rows, so the second row's meter can move both ways.
     screen.show();
-    const auto& names = r.app().disease.diseaseNames;
+    const auto& names = r.app().model.disease.diseaseNames;
     screen.cboHypothesis[0].setText(names.at(0));
     screen.cmdAdd[0].click();
     screen.cboHypothesis[1].setText(names.at(1));

@@ -38,7 +38,7 @@ struct Keyboard : ::testing::Test, EpisodeRun {
     QListWidget* treatmentTable() {
         t.host.onModal("frmDiagnosis", [this](ui::Form& form) {
             auto& screen = static_cast<frmDiagnosis&>(form);
-            screen.cboHypothesis[0].setText(app().disease.diseaseNames[0]);
+            screen.cboHypothesis[0].setText(app().model.disease.diseaseNames[0]);
             screen.cmdDiagnose.click();
         });
         main().cmdDiagnosis.click();
@@ -58,8 +58,8 @@ TEST_F(Keyboard, KeysOnAHiddenNextPatientStartNothing) {
     ASSERT_TRUE(next->hasFocus());
     QTest::keyClick(next, Qt::Key_Space);
     QCoreApplication::processEvents();
-    ASSERT_EQ(app().trialNumber, 2);
-    ASSERT_TRUE(app().episode.running);
+    ASSERT_EQ(app().run.trialNumber, 2);
+    ASSERT_TRUE(app().run.episode.running);
     EXPECT_FALSE(next->isVisible());
     EXPECT_NE(QApplication::focusWidget(), next);
 
@@ -70,8 +70,8 @@ TEST_F(Keyboard, KeysOnAHiddenNextPatientStartNothing) {
     QTest::keyClick(next, Qt::Key_Enter);
     QTest::keyClick(next, 'o');
     QCoreApplication::processEvents();
-    EXPECT_EQ(app().trialNumber, 2);
-    EXPECT_TRUE(app().episode.running);
+    EXPECT_EQ(app().run.trialNumber, 2);
+    EXPECT_TRUE(app().run.episode.running);
     EXPECT_EQ(trials().size(), 2u);
     EXPECT_TRUE(trials()[1]["Result"].isNull());
 }
@@ -113,8 +113,8 @@ TEST_F(Keyboard, ArrowKeysInTheTreatmentTableChooseAsAClickDoes) {
     const std::string before = main().cboTreatment.text();
     auto expectChoice = [&] {
         const int row = table->currentRow();
-        const std::string chosen =
-            row >= 1 ? app().treatments.treatments.at(row - 1).name : before;  // 0: the header
+        const std::string chosen = row >= 1 ? app().model.treatments.treatments.at(row - 1).name
+                                            : before;  // 0: the header
         EXPECT_EQ(main().cboTreatment.text(), chosen) << row;
         EXPECT_EQ(view->findChild<QComboBox*>("cboTreatment")->currentText().toStdString(), chosen)
             << row;

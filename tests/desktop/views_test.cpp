@@ -444,7 +444,7 @@ TEST(MainViewDeathTest, ClosingTheMainWindowEndsTheProgramAtOnce) {
         {
             TestApp t;
             QtHost host;
-            db::Database database(*t.backend, host, t.random);
+            db::Database database(*t.backend, host);
             App app(host, database, t.random, t.folder);
             QWidget* view = createView(app.main());
             app.main().show();

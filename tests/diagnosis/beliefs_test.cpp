@@ -54,7 +54,7 @@ TEST(YokePass, TheWorkedExamples) {
     for (const Case& c : cases) EXPECT_EQ(yoked(c.before, c.moved), c.after) << c.moved;
 }
 
-// Where the pass as first conceived would take its last meter below the minimum (meters from 0
+// Where taking the rest from the last meter alone would take it below its minimum (meters from 0
 // when every disease is judged), each meter gives only down to its minimum, one at its minimum
 // gives nothing and is not raised, and the rest comes off the moved meter only when nothing else
 // can give.
@@ -251,14 +251,6 @@ TEST(Normalization, KeepsEveryMeterWithinItsRange) {
     // A yoked all-diseases row keeps its lower maximum.
     std::vector<Meter> rows{{89, 0, 97}, {0, 0, 97}, {0, 0, 97}, {0, 0, 100}};
     EXPECT_EQ(normalizedBeliefs(rows), (std::vector<int>{97, 0, 0, 0}));
-}
-
-TEST(BeliefText, IsTheValueAsAProbability) {
-    EXPECT_EQ(beliefText(100), "1.00");
-    EXPECT_EQ(beliefText(42), "0.42");
-    EXPECT_EQ(beliefText(5), "0.05");
-    EXPECT_EQ(beliefText(0), "0.00");
-    EXPECT_EQ(beliefText(10), "0.10");
 }
 
 TEST(DiagnosisSummary, NamesEveryRowHoldingTheHighestBelief) {

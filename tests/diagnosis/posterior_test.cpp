@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "diagnosis/posterior.h"
@@ -264,6 +265,54 @@ TEST(ComputePosteriorTable, TheTableFollowsTheNumberOfSymptomRows) {
             {40, 30, 20, 10}, 4, std::vector<std::vector<std::int16_t>>(rows, {50, 60, 70, 80})));
         EXPECT_EQ(table.size(), std::size_t{1} << rows);
         EXPECT_EQ(table.diseaseCount(), 4);
+    }
+}
+
+// The probability given only the results seen, for a two-disease scenario worked by hand: rates
+// 60 and 40, symptom row 1 present with 80 and 20, row 2 with 30 and 90.
+TEST(PosteriorGivenSeen, WorkedCasesOfWhatWasSeen) {
+    const Scenario scenario = makeScenario({60, 40}, 3, {{80, 20}, {30, 90}});
+    using Seen = std::vector<std::optional<bool>>;
+    struct Case {
+        Seen seen;
+        std::vector<double> posterior;
+    };
+    const Case cases[] = {
+        {{std::nullopt, std::nullopt}, {0.6, 0.4, 0}},
+        {{}, {0.6, 0.4, 0}},
+        {{true, std::nullopt}, {48.0 / 56, 8.0 / 56, 0}},
+        {{false, std::nullopt}, {12.0 / 44, 32.0 / 44, 0}},
+        {{std::nullopt, false}, {42.0 / 46, 4.0 / 46, 0}},
+        {{true, false}, {33.6 / 34.4, 0.8 / 34.4, 0}},
+        {{false, true}, {3.6 / 32.4, 28.8 / 32.4, 0}},
+        // A result past the symptom rows changes nothing.
+        {{true, std::nullopt, true}, {48.0 / 56, 8.0 / 56, 0}},
+    };
+    for (const Case& c : cases) {
+        const auto p = posteriorGivenSeen(scenario.base, scenario.rows, 3, c.seen);
+        ASSERT_EQ(p.size(), 3u);
+        for (int d = 0; d < 3; ++d)
+            EXPECT_NEAR(p[d], c.posterior[d], 1e-12) << "case " << (&c - cases) << " d" << d;
+    }
+}
+
+TEST(PosteriorGivenSeen, WhatNoRatedDiseaseCanShowGivesZeros) {
+    const Scenario scenario = makeScenario({100, 0}, 2, {{0, 50}});
+    const std::vector<std::optional<bool>> present{true};
+    EXPECT_EQ(posteriorGivenSeen(scenario.base, scenario.rows, 2, present),
+              (std::vector<double>{0, 0}));
+}
+
+// Every test seen is the whole pattern: the same value as the table's, to the last bit.
+TEST(PosteriorGivenSeen, EverythingSeenIsTheTablesValue) {
+    const Scenario scenario =
+        makeScenario({37, 21, 42}, 4, {{83, 9, 51}, {3, 77, 60}, {50, 50, 1}, {99, 12, 45}});
+    const PosteriorTable table = compute(scenario);
+    for (std::size_t k = 0; k < table.size(); ++k) {
+        const std::vector<bool> present = patternToSymptoms(static_cast<std::int64_t>(k), 4);
+        const std::vector<std::optional<bool>> seen(present.begin(), present.end());
+        const auto p = posteriorGivenSeen(scenario.base, scenario.rows, 4, seen);
+        for (int d = 0; d < 4; ++d) EXPECT_EQ(p[d], table.posterior(k, d)) << k << " d" << d;
     }
 }
 

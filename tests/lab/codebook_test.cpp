@@ -95,6 +95,7 @@ const std::map<std::string, Check>& formatChecks() {
          pattern("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}Z")},
         {"1-based", wholeFrom(1)},
         {"count", wholeFrom(0)},
+        {"minutes", wholeFrom(0)},
         {"points", number},
         {"0..100", wholeFrom(0, 100)},
         {"whole percent 0..100", wholeFrom(0, 100)},
@@ -209,7 +210,7 @@ TEST(Codebook, EveryFormatItStatesHoldsForEveryRowOfARecordedStudy) {
     LabStudy s;
     // The second scenario judges every disease from the base rates.
     s.execute(
-        "UPDATE [tblAppDefault] SET [DiagnoseAllDiseases] = 1, [InitToBaseRates] = 1, "
+        "UPDATE [tblAppDefault] SET [DiagnoseAllDiseases] = '1', [InitToBaseRates] = '1', "
         "[Time] = 1, [SimRate] = 2 WHERE [Setting] = 'Emergency'");
     s.execute("UPDATE [tblAppDefault] SET [Time] = 1, [SimRate] = 2 WHERE [Setting] = 'Clinic'");
     // Each study in a file of its own, made by simulate (which need not wait for the disk).

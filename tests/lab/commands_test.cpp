@@ -2,6 +2,8 @@
 // database, the codebook, the scenario files and their import, the check and the summary.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
 #include <set>
 
 #include "core/version.h"
@@ -18,7 +20,7 @@ using testing::readCsvFile;
 
 // Two participants' episodes with notes, tests and prescriptions; texts that need quoting.
 void recordRun(LabStudy& s) {
-    s.execute("UPDATE [tblAppDefault] SET [ShowOptions] = 0");
+    s.execute("UPDATE [tblAppDefault] SET [ShowOptions] = '0'");
     for (const char* name : {"jo", "Ann"}) {
         s.app = std::make_unique<App>(s.host, *s.database, s.random, s.folder);
         s.scriptLogin(name, "Clinic");
@@ -33,7 +35,7 @@ void recordRun(LabStudy& s) {
             for (int i = 0; i < 40; ++i) main.tmrClock.fire();
             main.lstTreatments.click(2);
             main.cmdPrescribe.click();
-            s.app->patient.setOutcome(episode ? "Dead" : "Time End");
+            s.app->model.patient.setOutcome(episode ? "Dead" : "Time End");
             s.app->cycle.endPatient();
         }
     }
@@ -117,11 +119,49 @@ TEST(LabCommands, ExportReadsBackRowForRowAndTheCodebookCoversEveryField) {
         EXPECT_FALSE(codebook[i].fields.at(3).text.empty());
     }
     EXPECT_EQ(exported, described);
-    // Nothing but the files and the codebook, and no temporary folder beside them.
+    // Nothing but the files, the codebook and the package, and no temporary folder beside them.
     EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()),
-              static_cast<long>(db::recordedTables().size() + 1));
+              static_cast<long>(db::recordedTables().size() + 2));
+    EXPECT_TRUE(fs::exists(out / "datapackage.json"));
     for (const auto& entry : fs::directory_iterator(s.dir))
         EXPECT_EQ(entry.path().filename().string().find(".export.partial"), std::string::npos);
+}
+
+// The records hold personal data: only the owner may read an export, and a lab's group where
+// the application folder is shared with it; never every account.
+TEST(LabCommands, AnExportIsTheOwnersOrTheSharedFoldersGroupsOnly) {
+    LabStudy s;
+    struct Case {
+        fs::perms appFolder;
+        unsigned folder, file;
+    };
+    for (const Case& c : {Case{fs::perms(0755), 0700, 0600}, Case{fs::perms(0770), 0750, 0640},
+                          Case{fs::perms(02750), 0750, 0640}}) {
+        SCOPED_TRACE(std::to_string(static_cast<unsigned>(c.appFolder)));
+        fs::permissions(s.folder.root, c.appFolder);
+        const fs::path out =
+            s.dir / ("export-" + std::to_string(static_cast<unsigned>(c.appFolder)));
+        ASSERT_EQ(s.lab({"export", "--out", out.string()}).exit, 0);
+        EXPECT_EQ(static_cast<unsigned>(fs::status(out).permissions()), c.folder);
+        int files = 0;
+        for (const auto& entry : fs::directory_iterator(out)) {
+            ++files;
+            EXPECT_EQ(static_cast<unsigned>(entry.status().permissions()), c.file) << entry.path();
+        }
+        EXPECT_GT(files, 10);
+    }
+    fs::permissions(s.folder.root, fs::perms(0755));
+}
+
+TEST(LabCommands, AConfigWhosePasswordEveryAccountMayReadIsRefused) {
+    LabStudy s;
+    fs::permissions(s.folder.configFile(), fs::perms(0644));
+    auto run = s.lab({"summary"});
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_NE(run.err.find("chmod o-r " + s.folder.configFile().string()), std::string::npos)
+        << run.err;
+    fs::permissions(s.folder.configFile(), fs::perms(0640));  // a lab's group may read it
+    EXPECT_EQ(s.lab({"summary"}).exit, 0);
 }
 
 TEST(LabCommands, ExportChoosesParticipantsWithoutLetterCaseAndScenarios) {
@@ -146,6 +186,76 @@ TEST(LabCommands, ExportChoosesParticipantsWithoutLetterCaseAndScenarios) {
     EXPECT_EQ(readCsvFile(s.dir / "none" / "dataTrial.csv").size(), 1u);
 }
 
+// Notes a participant typed as formulas: exact by default, for analysis tools; with
+// --for-spreadsheet a text cell a spreadsheet would run gets an apostrophe, and numbers never do.
+TEST(LabCommands, FormulaLikeTextsAreExactByDefaultAndMarkedForASpreadsheet) {
+    LabStudy s;
+    const std::vector<std::pair<std::string, std::string>> notes{
+        {"=HYPERLINK(\"http://example.org\",\"open\")",
+         "'=HYPERLINK(\"http://example.org\",\"open\")"},
+        {"+1+2", "'+1+2"},
+        {"-2", "'-2"},
+        {"@SUM(1)", "'@SUM(1)"},
+        {"\tcmd", "'\tcmd"},
+        {"\rcmd", "'\rcmd"},
+        {"fever = 39", "fever = 39"},  // only the first character counts
+        {" =1", " =1"},
+        {"'quoted", "'quoted"},
+        {"", ""},
+    };
+    s.execute(
+        "INSERT INTO [dataTrial] ([Subject], [Setting], [Trial], [Score], [EndHealth]) VALUES "
+        "('-jo', 'Clinic', 1, -250, -0.5)");
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        s.execute(
+            "INSERT INTO [dataGetSymptoms] ([EventID], [ListItem], [FromIntro], [Deleted], "
+            "[Subject], [Trial]) VALUES (?, ?, '0', '0', '-jo', 1)",
+            {"-jo01_" + std::to_string(i + 1), notes[i].first});
+    s.execute(
+        "INSERT INTO [SubjectInfo] ([Subject], [Age], [History]) VALUES ('-jo', '-5', '=1+1')");
+
+    for (bool spreadsheet : {false, true}) {
+        SCOPED_TRACE(spreadsheet ? "for a spreadsheet" : "exact");
+        const fs::path out = s.dir / (spreadsheet ? "sheet" : "exact");
+        std::vector<std::string> args{"export", "--out", out.string()};
+        if (spreadsheet) args.push_back("--for-spreadsheet");
+        auto run = s.lab(args);
+        ASSERT_EQ(run.exit, 0) << run.err;
+        auto mark = [&](const std::string& text) { return spreadsheet ? "'" + text : text; };
+
+        auto symptoms = readCsvFile(out / "dataGetSymptoms.csv");
+        ASSERT_EQ(symptoms.size(), notes.size() + 1);
+        for (std::size_t i = 0; i < notes.size(); ++i) {
+            const auto& cells = symptoms[i + 1].fields;
+            EXPECT_EQ(cells.at(0).text, mark("-jo01_" + std::to_string(i + 1)));
+            EXPECT_EQ(cells.at(1).text, spreadsheet ? notes[i].second : notes[i].first);
+            EXPECT_FALSE(cells.at(1).isNull());  // an empty text stays an empty text
+            EXPECT_EQ(cells.at(2).text, "0");
+        }
+        auto trial = readCsvFile(out / "dataTrial.csv");
+        ASSERT_EQ(trial.size(), 2u);
+        std::map<std::string, std::string> cell;
+        for (std::size_t f = 0; f < trial[0].fields.size(); ++f)
+            cell[trial[0].fields[f].text] = trial[1].fields.at(f).text;
+        EXPECT_EQ(cell["Subject"], mark("-jo"));
+        EXPECT_EQ(cell["Score"], "-250");
+        EXPECT_EQ(cell["EndHealth"], "-0.5");
+        EXPECT_EQ(cell["Trial"], "1");
+        auto info = readCsvFile(out / "SubjectInfo.csv");
+        ASSERT_EQ(info.size(), 2u);
+        EXPECT_EQ(info[1].fields.at(3).text, mark("-5"));  // Age is text as typed
+        EXPECT_EQ(info[1].fields.at(6).text, mark("=1+1"));
+    }
+    // The codebook says which fields get the apostrophe.
+    auto codebook = readCsvFile(s.dir / "sheet" / "codebook.csv");
+    std::map<std::string, std::string> marked;
+    for (std::size_t i = 1; i < codebook.size(); ++i)
+        marked[codebook[i].fields.at(0).text + "." + codebook[i].fields.at(1).text] =
+            codebook[i].fields.at(5).text;
+    EXPECT_EQ(marked["dataTrial.Score"], "as stored");
+    EXPECT_NE(marked["dataGetSymptoms.ListItem"].find("apostrophe"), std::string::npos);
+}
+
 TEST(LabCommands, AnExportThatCannotFinishLeavesNoFolderAndReplacesNothing) {
     LabStudy s;
     const fs::path out = s.dir / "taken";
@@ -158,10 +268,15 @@ TEST(LabCommands, AnExportThatCannotFinishLeavesNoFolderAndReplacesNothing) {
     EXPECT_FALSE(fs::exists(out / "dataTrial.csv"));
 
     // A study without its database: no folder is begun.
-    fs::remove(s.folder.databaseFile());
+    if (s.server) {
+        s.execute("DROP TABLE [orvexSchema]");
+    } else {
+        fs::remove(s.folder.databaseFile());
+    }
     run = s.lab({"export", "--out", (s.dir / "fresh").string()});
     EXPECT_EQ(run.exit, 1);
-    EXPECT_NE(run.err.find("OrvexData.db"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(s.server ? "holds no study" : "OrvexData.db"), std::string::npos)
+        << run.err;
     EXPECT_FALSE(fs::exists(s.dir / "fresh"));
 }
 
@@ -183,6 +298,79 @@ TEST(LabCommands, CheckListsTheProgramsFindingsForEveryScenario) {
         << run.err;
     EXPECT_NE(run.err.find("tblPatients, row 1"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("field Picture"), std::string::npos) << run.err;
+}
+
+// An orvex.conf whose password is not the database's: every command says which file does not
+// open with which orvex.conf, and what to do.
+TEST(LabCommands, AWrongPasswordNamesTheDatabaseAndItsOrvexConf) {
+    ORVEX_FILE_ONLY();
+    LabStudy s;
+    testing::writePrivateFile(s.folder.configFile(), "[database]\npassword = Wrong12345\n");
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"check"}, std::vector<std::string>{"summary"},
+          std::vector<std::string>{"export", "--out", (s.dir / "out").string()}}) {
+        SCOPED_TRACE(command[0]);
+        auto run = s.lab(command);
+        EXPECT_EQ(run.exit, 1);
+        EXPECT_NE(run.err.find("rror 26: "), std::string::npos) << run.err;
+        EXPECT_NE(
+            run.err.find(s.folder.databaseFile().string() + " does not open with the password of " +
+                         s.folder.configFile().string()),
+            std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("section [database] of " + s.folder.configFile().string()),
+                  std::string::npos)
+            << run.err;
+    }
+    EXPECT_FALSE(fs::exists(s.dir / "out"));
+}
+
+// The file's own check comes first: a damaged page (in events no scenario check reads), a file
+// cut short and a password that does not open it are each an error naming the file.
+TEST(LabCommands, CheckReportsADamagedOrUnreadableFileAsAnErrorNamingIt) {
+    ORVEX_FILE_ONLY();
+    struct Case {
+        const char* name;
+        std::function<void(LabStudy&)> spoil;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"damaged page",
+         [](LabStudy& s) {
+             const long long first = s.rows("PRAGMA page_count")[0]["page_count"].integer();
+             s.execute(
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                 "INSERT INTO [dataEvents] ([EventID], [Input]) "
+                 "SELECT 'jo01_' || i, substr(hex(zeroblob(60)), 1, 100) FROM n");
+             const long long last = s.rows("PRAGMA page_count")[0]["page_count"].integer();
+             std::fstream out(s.folder.databaseFile(),
+                              std::ios::in | std::ios::out | std::ios::binary);
+             out.seekp(static_cast<std::streamoff>(((first + last) / 2 - 1) * 1024 + 300));
+             out << std::string(512, '\x5a');
+         },
+         "error: Error 11: "},
+        {"truncated",
+         [](LabStudy& s) {
+             fs::resize_file(s.folder.databaseFile(), fs::file_size(s.folder.databaseFile()) / 2);
+         },
+         "error: Error 11: "},
+        {"wrong password",
+         [](LabStudy& s) {
+             testing::writePrivateFile(s.folder.configFile(),
+                                       "[database]\npassword = Wrong-pass1\n");
+         },
+         "error: Error 26: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LabStudy s;
+        c.spoil(s);
+        auto run = s.lab({"check"});
+        EXPECT_EQ(run.exit, 1);
+        EXPECT_EQ(run.err.rfind(c.error, 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(s.folder.databaseFile().string()), std::string::npos) << run.err;
+        EXPECT_NE(run.out.find("did not pass its check"), std::string::npos) << run.out;
+    }
 }
 
 TEST(LabCommands, SummaryShowsTrialsEndingsAndScoresPerParticipantAndScenario) {

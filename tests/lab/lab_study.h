@@ -12,6 +12,7 @@
 
 #include "database/csv.h"
 #include "lab/lab.h"
+#include "support/pg_server.h"
 #include "support/test_app.h"
 
 namespace orvex::testing {
@@ -27,7 +28,17 @@ struct LabStudy : TestApp {
                               folder.patientsFolder(),
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
-        std::ofstream(folder.configFile()) << "[database]\npassword = " << password << "\n";
+        writeConfig();
+    }
+
+    // The folder's orvex.conf: the file's password, or on the test server the study's
+    // database there (its password then stands for the files the tool writes beside it).
+    void writeConfig() {
+        std::string conf = "[database]\n";
+        if (server)
+            conf += "backend = postgresql\nhost = " + sharedServerSocket().string() +
+                    "\ndbname = " + serverDatabase + "\nuser = orvex\n";
+        writePrivateFile(folder.configFile(), conf + "password = " + password + "\n");
     }
 
     LabRun lab(const std::vector<std::string>& args) {

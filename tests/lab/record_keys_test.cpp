@@ -44,7 +44,7 @@ void playEpisode(LabStudy& s, const std::string& name, const std::string& remove
     for (int i = 0; i < main.lstSymptoms.count(); ++i)
         main.lstSymptoms.setSelected(i, main.lstSymptoms.items()[i].ends_with(removed));
     main.cmdRemove.click();
-    s.app->patient.setOutcome("Time End");
+    s.app->model.patient.setOutcome("Time End");
     s.app->cycle.endPatient();
 }
 
@@ -54,7 +54,7 @@ std::int64_t count(LabStudy& s, const std::string& sql) {
 
 TEST(RecordKeys, TwoEpisodesOfOneKeyTextAreToldApartInEveryRow) {
     LabStudy s;
-    s.execute("UPDATE [tblAppDefault] SET [ShowOptions] = 0");
+    s.execute("UPDATE [tblAppDefault] SET [ShowOptions] = '0'");
     s.execute(
         "INSERT INTO [dataTrial] ([Subject], [Setting], [Trial], [Score]) VALUES "
         "('P1', 'Clinic', 104, 2000), ('P11', 'Clinic', 4, 2000)");
@@ -87,7 +87,7 @@ TEST(RecordKeys, TwoEpisodesOfOneKeyTextAreToldApartInEveryRow) {
               0);
     // Each removal marked its own episode's note.
     auto deleted = s.rows(
-        "SELECT [Subject], [Trial], [ListItem] FROM [dataGetSymptoms] WHERE [Deleted] = 1 "
+        "SELECT [Subject], [Trial], [ListItem] FROM [dataGetSymptoms] WHERE [Deleted] = '1' "
         "ORDER BY rowid");
     ASSERT_EQ(deleted.size(), 2u);
     EXPECT_EQ(deleted[0].at("Subject").text() + deleted[0].at("ListItem").text(), "P1fever");
@@ -132,6 +132,7 @@ TEST(RecordKeys, TwoEpisodesOfOneKeyTextAreToldApartInEveryRow) {
 }
 
 TEST(RecordKeys, TheCheckNamesTheSharedKeysOfAFileMadeBeforeTheyWereToldApart) {
+    ORVEX_FILE_ONLY();
     LabStudy s;
     std::ifstream in(std::string(ORVEX_SOURCE_DIR) + "/tests/database/fixtures/schema_v1.sql");
     std::stringstream schema;

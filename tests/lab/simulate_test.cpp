@@ -2,6 +2,14 @@
 // is reached.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
 #include "database/table_description.h"
 #include "lab/simulate.h"
 #include "lab_study.h"
@@ -56,12 +64,69 @@ TEST(Simulate, ASeedGivesTheSameRowsAndTheStudysFileIsLeftAlone) {
     EXPECT_EQ(run.exit, 2);
 }
 
+// An analysis script reading the file over and over while the run writes: every store waits
+// through the program's lock retry instead of giving up, no event is left without its detail
+// row, and the seed still gives the same rows as a run nothing got in the way of.
+TEST(Simulate, StoresThroughTheLockRetryWhileAnotherProgramReadsAndTheSeedHolds) {
+    ORVEX_FILE_ONLY();
+    LabStudy s;
+    s.execute("UPDATE [tblAppDefault] SET [Time] = 1, [SimRate] = 2");
+    std::vector<std::vector<testing::Row>> runs;
+    for (const char* name : {"quiet.db", "read.db"}) {
+        const fs::path file = s.dir / name;
+        fs::copy_file(s.folder.databaseFile(), file);  // an existing file: a durable study's
+        std::atomic<bool> done{false};
+        std::atomic<int> reads{0};
+        std::thread reader;
+        if (std::string(name) == "read.db")
+            reader = std::thread([&] {
+                db::SqlCipherBackend other(file, s.password);
+                while (!done) {
+                    try {
+                        auto connection = other.open(true);
+                        connection->execute("BEGIN");
+                        connection->execute("SELECT count(*) FROM [dataEvents]");
+                        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                        connection->execute("COMMIT");
+                        ++reads;
+                    } catch (const db::EngineError&) {
+                        // The run's commit was under way: this reader waits its turn too.
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+            });
+        auto run = s.lab({"simulate", "--setting", "Clinic", "--participants", "1", "--episodes",
+                          "2", "--strategy", "bayes", "--seed", "3", "--db", file.string()});
+        done = true;
+        if (reader.joinable()) reader.join();
+        ASSERT_EQ(run.exit, 0) << run.err;
+        if (std::string(name) == "read.db") {
+            EXPECT_GT(reads.load(), 3);
+        }
+        db::SqlCipherBackend backend(file, s.password);
+        auto orphans = backend.open(true)->query(
+            "SELECT count(*) FROM [dataEvents] e WHERE e.[Action] = 'Testing' AND NOT EXISTS "
+            "(SELECT 1 FROM [dataGetTests] g WHERE g.[EventID] = e.[EventID] AND g.[Subject] = "
+            "e.[Subject] AND g.[Trial] = e.[Trial])",
+            {});
+        std::vector<db::Value> row;
+        ASSERT_TRUE(orphans->step(row));
+        EXPECT_EQ(row[0].integer(), 0);
+        runs.push_back(recorded(s, file));
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    EXPECT_GT(runs[0].size(), 12u);
+}
+
 // The ending counts of all the runs together.
 void addEndings(std::map<std::string, int>& all, const lab::SimulationResult& result) {
     for (const auto& [ending, n] : result.endings) all[ending] += n;
 }
 
 TEST(Simulate, ReachesEveryEnding) {
+    // The strategies, not the backend, are under test; the server pass plays into the server
+    // in a test of its own.
+    ORVEX_FILE_ONLY();
     LabStudy s;
     // The file is the test's own and made again by every run, so it need not wait for the disk.
     db::SqlCipherBackend backend(s.folder.databaseFile(), s.password, db::Durability::disposable);
@@ -76,7 +141,7 @@ TEST(Simulate, ReachesEveryEnding) {
     addEndings(endings, result);
     // Without treatments a diagnosis is judged and ends the episode; the scenario's own time and
     // patients in middling health leave the ideal participant time for every test.
-    s.execute("UPDATE [tblAppDefault] SET [DoTreatments] = 0, [Time] = 5, [SimRate] = 4");
+    s.execute("UPDATE [tblAppDefault] SET [DoTreatments] = '0', [Time] = 5, [SimRate] = 4");
     s.execute("UPDATE [tblPatients] SET [Health] = 50");
     for (const char* strategy : {"random", "bayes"}) {
         result = lab::simulate(backend, s.folder, {"Clinic", 2, 20, strategy, 4}, nullptr);
@@ -126,7 +191,41 @@ TEST(Simulate, TheSummaryCountsItsOwnRunAndEveryTrialRecordsTheSeedAndTheStrateg
     std::vector<db::Value> row;
     ASSERT_TRUE(statement->step(row));
     EXPECT_EQ(row[0], row[5]);  // every trial has its conditions
-    EXPECT_EQ(row[1].text() + row[2].text() + row[3].text() + row[4].text(), "99randomrandom");
+    // Each participant's trials record the seed of the generator that participant drew from.
+    EXPECT_EQ(row[1].text(), std::to_string(lab::participantSeed(9, 0)));
+    EXPECT_EQ(row[2].text(), std::to_string(lab::participantSeed(9, 1)));
+    EXPECT_EQ(row[3].text() + row[4].text(), "randomrandom");
+}
+
+// Two scripted stations starting at once into one server study while another program holds the
+// table they store their scenario content in: both wait for it and play every episode.
+TEST(Simulate, TwoStationsIntoOneServerWaitForALockRatherThanGiveUp) {
+    if (!testing::onServer()) GTEST_SKIP() << "runs in the server pass";
+    LabStudy s;
+    s.execute("UPDATE [tblAppDefault] SET [Time] = 1, [SimRate] = 2");
+    auto holder = s.connect(false);
+    s.holdWriteLock(*holder, "dataScenarioContent");
+    std::vector<pid_t> stations;
+    for (const char* seed : {"1", "2"}) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto run = s.lab({"simulate", "--setting", "Clinic", "--participants", "1",
+                              "--episodes", "2", "--seed", seed, "--server"});
+            if (run.exit != 0) std::fprintf(stderr, "%s", run.err.c_str());
+            ::_exit(run.exit);
+        }
+        stations.push_back(child);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    holder->execute("ROLLBACK");
+    for (pid_t station : stations) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(station, &status, 0), station);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(s.rows("SELECT * FROM [dataTrial]").size(), 4u);
+    EXPECT_EQ(s.rows("SELECT DISTINCT [Checksum] FROM [dataScenarioContent]").size(), 1u);
 }
 
 }  // namespace

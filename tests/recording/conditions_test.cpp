@@ -18,17 +18,17 @@ using testing::TestModel;
 struct Conditions : ::testing::Test {
     // The generator's seed as large as a seed comes, which no 32-bit column of a server holds.
     TestModel t{TestModel::demo, std::numeric_limits<std::uint64_t>::max()};
-    testing::ModelRun& run = *t.model;
+    testing::ModelRun& harness = *t.harness;
 
     void SetUp() override {
-        run.currentSubject = "ana";
-        run.currentSetting = "Clinic";
-        run.trialNumber = 7;
-        run.currentScore = 1980;
-        run.testLengthSetting = "lengths";
-        run.conditions.participant = "Ana";
-        run.conditions.scenarioChecksum = std::string(64, 'c');
-        frmOptions& options = run.options();
+        harness.run.currentSubject = "ana";
+        harness.run.currentSetting = "Clinic";
+        harness.run.trialNumber = 7;
+        harness.run.currentScore = 1980;
+        harness.run.testLengthSetting = "lengths";
+        harness.run.conditions.participant = "Ana";
+        harness.run.conditions.scenarioChecksum = std::string(64, 'c');
+        frmOptions& options = harness.options();
         options.hsbLength.setValue(3);
         options.hsbRate.setValue(12);
         options.txtTime[0].setText("07");
@@ -48,7 +48,7 @@ struct Conditions : ::testing::Test {
 };
 
 TEST_F(Conditions, EveryOptionAsTheScreenHoldsItWithTheRunBesideIt) {
-    run.record.recordTrialStart();
+    harness.model.record.recordTrialStart();
     auto rows = t.rows("SELECT * FROM [dataConditions]");
     ASSERT_EQ(rows.size(), 1u);
     Row& row = rows[0];
@@ -93,7 +93,7 @@ TEST_F(Conditions, EveryOptionAsTheScreenHoldsItWithTheRunBesideIt) {
 TEST_F(Conditions, AStartRowIsNeverStoredWithoutItsConditions) {
     t.execute("DROP TABLE [dataConditions]");
     t.host.answers = {ui::Answer::No};
-    EXPECT_THROW(run.record.recordTrialStart(), ui::ProgramEnded);
+    EXPECT_THROW(harness.model.record.recordTrialStart(), ui::ProgramEnded);
     ASSERT_EQ(t.host.shown.size(), 1u);
     EXPECT_EQ(t.host.shown[0].title, "Problems opening table");
     EXPECT_TRUE(t.rows("SELECT * FROM [dataTrial]").empty());
@@ -109,18 +109,18 @@ TEST_F(Conditions, ALockInTheWayOfTheConditionsIsRetriedWithTheStartRow) {
         if (held) other->execute("ROLLBACK");
         held = false;
     };
-    run.record.recordTrialStart();
+    harness.model.record.recordTrialStart();
     EXPECT_FALSE(held);
     EXPECT_EQ(t.rows("SELECT * FROM [dataTrial]").size(), 1u);
     EXPECT_EQ(t.rows("SELECT * FROM [dataConditions]").size(), 1u);
 }
 
 TEST_F(Conditions, EventsAndTrialEndsCarryTheirUtcTime) {
-    run.record.recordTrialStart();
+    harness.model.record.recordTrialStart();
     t.host.utc += std::chrono::milliseconds(61'007);
-    run.record.recordEvent("Testing", 1, "TestPosition1", false);
+    harness.model.record.recordEvent("Testing", 1, "TestPosition1", false);
     t.host.utc += std::chrono::hours(24 * 14);
-    run.record.recordTrialEnd();
+    harness.model.record.recordTrialEnd();
     EXPECT_EQ(t.rows("SELECT [TimeUtc] FROM [dataEvents]").at(0).at("TimeUtc").text(),
               "2026-12-18T09:31:01.257Z");
     EXPECT_EQ(t.rows("SELECT [EndUtc] FROM [dataTrial]").at(0).at("EndUtc").text(),
@@ -151,9 +151,9 @@ TEST(ScenarioContent, TwoStationsStartingOnANewContentStoreItOnce) {
         if (!committed) first->execute("COMMIT");
         committed = true;
     };
-    t.model->record.recordScenarioContent();
+    t.harness->model.record.recordScenarioContent();
     EXPECT_TRUE(committed);
-    EXPECT_EQ(t.model->conditions.scenarioChecksum, checksum);
+    EXPECT_EQ(t.harness->run.conditions.scenarioChecksum, checksum);
     auto stored = t.rows("SELECT [Name], [Content] FROM [dataScenarioContent] ORDER BY rowid");
     ASSERT_EQ(stored.size(), files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {

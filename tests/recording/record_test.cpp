@@ -11,17 +11,17 @@ using testing::TestModel;
 
 TEST(RecordEvent, WritesEveryFieldUnderItsEventId) {
     TestModel t;
-    testing::ModelRun& app = *t.model;
-    app.currentSubject = "jo";
-    app.trialNumber = 3;
-    app.episode.eventCounter = 6;
-    app.episode.diagnosisStateId = "jo03_02";
+    testing::ModelRun& app = *t.harness;
+    app.run.currentSubject = "jo";
+    app.run.trialNumber = 3;
+    app.run.episode.eventCounter = 6;
+    app.run.episode.diagnosisStateId = "jo03_02";
     app.main().lblClock.setCaption("02:15");
     app.main().lblHealth.setCaption("74.5 ");
     t.host.clock = {2027, 1, 9, 7, 4, 3};
 
-    EXPECT_EQ(app.record.recordEvent("Testing", 2, "TestPosition3", true), "jo03_007");
-    EXPECT_EQ(app.episode.eventCounter, 7);
+    EXPECT_EQ(app.model.record.recordEvent("Testing", 2, "TestPosition3", true), "jo03_007");
+    EXPECT_EQ(app.run.episode.eventCounter, 7);
     EXPECT_FALSE(t.database->isOpen());
     auto rows = t.rows("SELECT * FROM [dataEvents]");
     ASSERT_EQ(rows.size(), 1u);
@@ -52,20 +52,21 @@ TEST(RecordEvent, EventIdPadsTrialAndNumberWithoutCuttingThem) {
                  {"Ann Lee", 10, 41, "Ann Lee10_042"}};
     for (const auto& c : cases) {
         TestModel t;
-        t.model->currentSubject = c.subject;
-        t.model->trialNumber = static_cast<std::int16_t>(c.trial);
-        t.model->episode.eventCounter = static_cast<std::int16_t>(c.before);
-        EXPECT_EQ(t.model->record.recordEvent("Prescribe", 1, "Inhaler", false), c.id) << c.id;
+        t.harness->run.currentSubject = c.subject;
+        t.harness->run.trialNumber = static_cast<std::int16_t>(c.trial);
+        t.harness->run.episode.eventCounter = static_cast<std::int16_t>(c.before);
+        EXPECT_EQ(t.harness->model.record.recordEvent("Prescribe", 1, "Inhaler", false), c.id)
+            << c.id;
         EXPECT_EQ(t.rows("SELECT [EventID] FROM [dataEvents]")[0]["EventID"].text(), c.id);
     }
 }
 
 TEST(RecordEvent, EventsOfTheSameSecondKeepTheirOrderByNumber) {
     TestModel t;
-    t.model->currentSubject = "jo";
-    t.model->trialNumber = 1;
+    t.harness->run.currentSubject = "jo";
+    t.harness->run.trialNumber = 1;
     for (const char* note : {"Fever", "Cough", "Rash"})
-        t.model->record.recordEvent("AddSymptom", 1, note, false);
+        t.harness->model.record.recordEvent("AddSymptom", 1, note, false);
     auto rows = t.rows("SELECT [EventID], [Input] FROM [dataEvents] ORDER BY [EventID]");
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0]["Input"].text(), "Fever");

@@ -14,7 +14,7 @@ using testing::TestModel;
 // The demo's Clinic: base rates 40, 30, 20, 10 and six symptom rows.
 void enterClinic(TestModel& t) {
     testing::enterScenario(t, "jo", "Clinic", 0, true);
-    ASSERT_EQ(t.model->disease.currentBaseRates().rates,
+    ASSERT_EQ(t.harness->model.disease.currentBaseRates().rates,
               (std::vector<std::int16_t>{40, 30, 20, 10}));
 }
 
@@ -35,8 +35,8 @@ TEST(DrawStatistics, DiseasesFollowTheBaseRates) {
     constexpr int draws = 20000;
     std::vector<int> seen(4);
     for (int i = 0; i < draws; ++i) {
-        t.model->patient.drawDisease();
-        ++seen.at(t.model->patient.currentDisease);
+        t.harness->model.patient.drawDisease();
+        ++seen.at(t.harness->model.patient.currentDisease);
     }
     EXPECT_LT(chiSquare(seen, {0.4, 0.3, 0.2, 0.1}, draws), 16.27);  // 3 degrees, p = 0.001
 }
@@ -44,13 +44,13 @@ TEST(DrawStatistics, DiseasesFollowTheBaseRates) {
 TEST(DrawStatistics, RatesShortOfTheDrawKeepThePreviousDiseaseAsOftenAsTheyFallShort) {
     TestModel t(TestModel::demo, 77);
     enterClinic(t);
-    t.model->disease.baseRateRows[0] = {"Clinic", 3, {30, 30, 30}};
+    t.harness->model.disease.baseRateRows[0] = {"Clinic", 3, {30, 30, 30}};
     constexpr int draws = 20000;
     std::vector<int> seen(3);
     for (int i = 0; i < draws; ++i) {
-        t.model->patient.currentDisease = 1;
-        t.model->patient.drawDisease();
-        ++seen.at(t.model->patient.currentDisease);
+        t.harness->model.patient.currentDisease = 1;
+        t.harness->model.patient.drawDisease();
+        ++seen.at(t.harness->model.patient.currentDisease);
     }
     // Draws of 91 to 100 keep disease 1.
     EXPECT_LT(chiSquare(seen, {0.3, 0.4, 0.3}, draws), 13.82);  // 2 degrees, p = 0.001
@@ -59,17 +59,17 @@ TEST(DrawStatistics, RatesShortOfTheDrawKeepThePreviousDiseaseAsOftenAsTheyFallS
 TEST(DrawStatistics, SymptomsFollowTheProbabilitiesOfTheDisease) {
     TestModel t(TestModel::demo, 99);
     enterClinic(t);
-    const modDisease& disease = t.model->disease;
+    const modDisease& disease = t.harness->model.disease;
     constexpr int draws = 5000;
     double statistic = 0;
     int cells = 0;
     for (std::int16_t d = 0; d < 4; ++d) {
         std::vector<int> present(disease.symptomRowCount);
         for (int i = 0; i < draws; ++i) {
-            t.model->patient.currentDisease = d;
-            t.model->patient.drawSymptoms();
+            t.harness->model.patient.currentDisease = d;
+            t.harness->model.patient.drawSymptoms();
             for (int s = 0; s < disease.symptomRowCount; ++s)
-                present[s] += t.model->patient.patientSymptoms[s].present;
+                present[s] += t.harness->model.patient.patientSymptoms[s].present;
         }
         for (int s = 0; s < disease.symptomRowCount; ++s) {
             double p = disease.symptomRows[s].probabilities[d] / 100.0;
@@ -98,7 +98,7 @@ void expectChanceAgreement(TestModel& t, Draw draw, double chanceEqual) {
 TEST(DrawStatistics, TwoDrawsInTheSameMillisecondAgreeOnlyByChance) {
     TestModel t(TestModel::demo, 5);
     enterClinic(t);
-    modPatient& patient = t.model->patient;
+    modPatient& patient = t.harness->model.patient;
     expectChanceAgreement(
         t,
         [&] {
@@ -108,7 +108,7 @@ TEST(DrawStatistics, TwoDrawsInTheSameMillisecondAgreeOnlyByChance) {
         0.4 * 0.4 + 0.3 * 0.3 + 0.2 * 0.2 + 0.1 * 0.1);
 
     double chanceEqual = 1;
-    for (const SymptomRow& row : t.model->disease.symptomRows) {
+    for (const SymptomRow& row : t.harness->model.disease.symptomRows) {
         double p = row.probabilities[0] / 100.0;
         chanceEqual *= p * p + (1 - p) * (1 - p);
     }

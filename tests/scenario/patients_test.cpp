@@ -40,7 +40,7 @@ TEST(LoadPatients, FillsARecordPerRowInTableOrder) {
                      "('Eli Park', 20, 1, 60, 100, 90, 'eli.png', NULL);")
                     .c_str());
     testing::enterScenario(t, "jo", "Ward", 0, true);
-    const modPatient& patient = t.model->patient;
+    const modPatient& patient = t.harness->model.patient;
     ASSERT_EQ(patient.patientCount, 3);
     ASSERT_EQ(patient.patients.size(), 3u);
     const PatientRecord& ellis = patient.patients[0];
@@ -69,22 +69,22 @@ TEST(LoadPatients, AReturningParticipantContinuesFromTheLastTrialAndScore) {
                  "('other', 'Ward', 9, 5);")
                     .c_str());
     testing::enterScenario(t, "jo", "Ward", 0, false);
-    EXPECT_EQ(t.model->trialNumber, 7);
-    EXPECT_EQ(t.model->options().txtInitScore.text(), "850");
-    t.model->patient.presentNextPatient();
-    EXPECT_EQ(t.model->trialNumber, 8);
+    EXPECT_EQ(t.harness->run.trialNumber, 7);
+    EXPECT_EQ(t.harness->options().txtInitScore.text(), "850");
+    t.harness->model.patient.presentNextPatient();
+    EXPECT_EQ(t.harness->run.trialNumber, 8);
 }
 
 TEST(LoadPatients, ANewParticipantStartsFromTrialZeroAndTheScenarioScore) {
     TestModel t((ward(threePatients()) +
                  "INSERT INTO [dataTrial] ([Subject], [Trial], [Score]) VALUES ('other', 9, 5);")
                     .c_str());
-    t.model->trialNumber = 4;
-    t.model->currentScore = 123;
+    t.harness->run.trialNumber = 4;
+    t.harness->run.currentScore = 123;
     testing::enterScenario(t, "jo", "Ward", 0, true);
-    EXPECT_EQ(t.model->trialNumber, 0);
-    EXPECT_EQ(t.model->currentScore, 0);
-    EXPECT_EQ(t.model->options().txtInitScore.text(), "2000");  // InitScore of the scenario
+    EXPECT_EQ(t.harness->run.trialNumber, 0);
+    EXPECT_EQ(t.harness->run.currentScore, 0);
+    EXPECT_EQ(t.harness->options().txtInitScore.text(), "2000");  // InitScore of the scenario
 }
 
 TEST(PresentNextPatient, ShowsThePatientsDataPictureAndDescription) {
@@ -106,8 +106,8 @@ TEST(PresentNextPatient, ShowsThePatientsDataPictureAndDescription) {
                 .c_str());
         writeFile(t, "ann.txt", "Feverish since Monday.\nA dry cough at night.\n");
         testing::enterScenario(t, "jo", "Ward", 0, true);
-        t.model->patient.presentNextPatient();
-        frmOrvex& main = t.model->main();
+        t.harness->model.patient.presentNextPatient();
+        frmOrvex& main = t.harness->main();
         EXPECT_EQ(main.lblPatientName.caption(), "Ann Example");
         EXPECT_EQ(main.lblAge.caption(), "40");
         EXPECT_EQ(main.lblGender.caption(), c.male ? "Male" : "Female");
@@ -115,9 +115,9 @@ TEST(PresentNextPatient, ShowsThePatientsDataPictureAndDescription) {
         EXPECT_EQ(main.lblWeight.caption(), "160 lbs");
         EXPECT_EQ(main.txtIntro.text(), "Feverish since Monday.\r\nA dry cough at night.\r\n");
         EXPECT_EQ(main.imgPatient.picture(), (t.folder.patientsFolder() / "ann.png").string());
-        EXPECT_EQ(t.model->patient.current().status, "Under Surveillance");
-        EXPECT_EQ(t.model->patient.patientsPresented, 1);
-        EXPECT_EQ(t.model->trialNumber, 1);
+        EXPECT_EQ(t.harness->model.patient.current().status, "Under Surveillance");
+        EXPECT_EQ(t.harness->model.patient.patientsPresented, 1);
+        EXPECT_EQ(t.harness->run.trialNumber, 1);
     }
 }
 
@@ -143,9 +143,9 @@ TEST(ReadPatientText, EveryLineEndsInCarriageReturnAndLineFeed) {
         {"/etc/hostname", ""},
         {"..", ""},
     };
-    std::ofstream(t.folder.configFile()) << "[database]\npassword = secret\n";
+    testing::writePrivateFile(t.folder.configFile(), "[database]\npassword = secret\n");
     for (const Case& c : cases)
-        EXPECT_EQ(t.model->patient.readPatientText(c.file), c.text) << c.file;
+        EXPECT_EQ(t.harness->model.patient.readPatientText(c.file), c.text) << c.file;
 }
 
 TEST(PresentNextPatient, AMissingDescriptionOrPictureLeavesItsElementEmptyAndGoesOn) {
@@ -158,26 +158,26 @@ TEST(PresentNextPatient, AMissingDescriptionOrPictureLeavesItsElementEmptyAndGoe
         SCOPED_TRACE(c.intro);
         TestModel t(ward(testing::patientRow("Ann", 70, 160, c.picture, c.intro)).c_str());
         testing::enterScenario(t, "jo", "Ward", 0, true);
-        frmOrvex& main = t.model->main();
+        frmOrvex& main = t.harness->main();
         main.txtIntro.setText("the previous patient's description");
-        t.model->patient.presentNextPatient();
+        t.harness->model.patient.presentNextPatient();
         EXPECT_EQ(main.txtIntro.text(), "");
         // The view shows nothing for a picture file it cannot load.
         EXPECT_EQ(main.imgPatient.picture(),
                   *c.picture ? (t.folder.patientsFolder() / c.picture).string() : "");
         EXPECT_EQ(main.lblPatientName.caption(), "Ann");
-        EXPECT_FALSE(t.model->patient.current().disease.empty());
-        EXPECT_EQ(t.model->patient.patientSymptoms.size(), 3u);
-        EXPECT_EQ(t.model->trialNumber, 1);
+        EXPECT_FALSE(t.harness->model.patient.current().disease.empty());
+        EXPECT_EQ(t.harness->model.patient.patientSymptoms.size(), 3u);
+        EXPECT_EQ(t.harness->run.trialNumber, 1);
         EXPECT_TRUE(t.host.shown.empty());
     }
 }
 
 // Presents one patient and ends its episode as another part of the system would.
 std::string presentAndEnd(TestModel& t) {
-    t.model->patient.presentNextPatient();
-    t.model->patient.current().status = "Dead";
-    return t.model->patient.current().name;
+    t.harness->model.patient.presentNextPatient();
+    t.harness->model.patient.current().status = "Dead";
+    return t.harness->model.patient.current().name;
 }
 
 TEST(PresentNextPatient, EachPatientOnceACycleThenANewCycleWithoutAQuestion) {
@@ -189,7 +189,7 @@ TEST(PresentNextPatient, EachPatientOnceACycleThenANewCycleWithoutAQuestion) {
         EXPECT_EQ(shown, (std::set<std::string>{"Ann", "Bob", "Cy"})) << "cycle " << cycle;
     }
     EXPECT_TRUE(t.host.shown.empty());
-    EXPECT_EQ(t.model->trialNumber, 9);
+    EXPECT_EQ(t.harness->run.trialNumber, 9);
 }
 
 TEST(PresentNextPatient, WithCyclingOffTheModeratorDecidesOnANewCycle) {
@@ -200,17 +200,17 @@ TEST(PresentNextPatient, WithCyclingOffTheModeratorDecidesOnANewCycle) {
         ASSERT_TRUE(t.host.shown.empty());
         t.host.answers.push_back(answer);
         if (answer == ui::Answer::No) {
-            EXPECT_THROW(t.model->patient.presentNextPatient(), ui::ProgramEnded);
-            EXPECT_EQ(t.model->trialNumber, 3);
+            EXPECT_THROW(t.harness->model.patient.presentNextPatient(), ui::ProgramEnded);
+            EXPECT_EQ(t.harness->run.trialNumber, 3);
         } else {
-            t.model->patient.presentNextPatient();
-            EXPECT_EQ(t.model->patient.patientsPresented, 1);
+            t.harness->model.patient.presentNextPatient();
+            EXPECT_EQ(t.harness->model.patient.patientsPresented, 1);
             int untreated = 0;
-            for (const PatientRecord& p : t.model->patient.patients)
+            for (const PatientRecord& p : t.harness->model.patient.patients)
                 untreated += p.status == "Untreated";
             EXPECT_EQ(untreated, 2);
-            EXPECT_EQ(t.model->patient.current().status, "Under Surveillance");
-            EXPECT_EQ(t.model->trialNumber, 4);
+            EXPECT_EQ(t.harness->model.patient.current().status, "Under Surveillance");
+            EXPECT_EQ(t.harness->run.trialNumber, 4);
         }
         ASSERT_EQ(t.host.shown.size(), 1u);
         EXPECT_EQ(t.host.shown[0].title, "All Patients Diagnosed");
@@ -226,7 +226,7 @@ TEST(PresentNextPatient, AfterFiftyMissedDrawsTakesOneOfThePatientsLeft) {
     for (int i = 1; i <= 40; ++i) patients += testing::patientRow("P" + std::to_string(i));
     TestModel t(ward(patients).c_str());
     testing::enterScenario(t, "jo", "Ward", 0, true);
-    modPatient& patient = t.model->patient;
+    modPatient& patient = t.harness->model.patient;
     for (PatientRecord& p : patient.patients) p.status = "Dead";
     patient.patients[17].status = "Untreated";
     patient.patientsPresented = 39;
@@ -235,17 +235,17 @@ TEST(PresentNextPatient, AfterFiftyMissedDrawsTakesOneOfThePatientsLeft) {
     EXPECT_TRUE(t.host.shown.empty());
     EXPECT_EQ(patient.currentPatient, 17);
     EXPECT_EQ(patient.patients[17].status, "Under Surveillance");
-    EXPECT_EQ(t.model->main().lblPatientName.caption(), "P18");
+    EXPECT_EQ(t.harness->main().lblPatientName.caption(), "P18");
     EXPECT_NE(patient.patients[17].disease, "");
     EXPECT_EQ(patient.patientsPresented, 40);
-    EXPECT_EQ(t.model->trialNumber, 1);
+    EXPECT_EQ(t.harness->run.trialNumber, 1);
 }
 
 TEST(PresentNextPatient, WithNoPatientLeftUntreatedTheEpisodeStillGetsATrialOfItsOwn) {
     TestModel t(ward(threePatients()).c_str());
     testing::enterScenario(t, "jo", "Ward", 0, true);
-    modPatient& patient = t.model->patient;
-    modAppRecord& record = t.model->record;
+    modPatient& patient = t.harness->model.patient;
+    modAppRecord& record = t.harness->model.record;
     patient.presentNextPatient();
     record.recordTrialStart();
     patient.setOutcome("Dead");
@@ -260,7 +260,7 @@ TEST(PresentNextPatient, WithNoPatientLeftUntreatedTheEpisodeStillGetsATrialOfIt
     ASSERT_EQ(t.host.prompts(), (Names{"Could not retrieve patient info"}));
     EXPECT_EQ(patient.patientsPresented, 1);
     EXPECT_EQ(patient.current().disease, firstDisease);  // no disease drawn
-    EXPECT_EQ(t.model->trialNumber, 2);
+    EXPECT_EQ(t.harness->run.trialNumber, 2);
     record.recordTrialStart();
     patient.setOutcome("Time End");
     record.recordTrialEnd();
@@ -276,42 +276,43 @@ TEST(PresentNextPatient, WithNoPatientLeftUntreatedTheEpisodeStillGetsATrialOfIt
 TEST(PresentNextPatient, WithoutPatientsTheEpisodeHasTestsOnly) {
     TestModel t(ward("").c_str());
     testing::enterScenario(t, "jo", "Ward", 0, true);
-    ModelRun& m = *t.model;
-    m.patient.presentNextPatient();
+    ModelRun& m = *t.harness;
+    m.model.patient.presentNextPatient();
     ASSERT_EQ(t.host.shown.size(), 1u);
     EXPECT_EQ(t.host.shown[0].title, "No patient information available");
     EXPECT_EQ(t.host.shown[0].prompt, "conduct tests only");
-    EXPECT_EQ(m.patient.patientSymptoms.size(), 3u);
-    EXPECT_EQ(m.trialNumber, 1);
+    EXPECT_EQ(m.model.patient.patientSymptoms.size(), 3u);
+    EXPECT_EQ(m.run.trialNumber, 1);
 
     // The rest of the episode works on it as on a patient: health, the rows, the outcome.
-    m.health.setupPatientHealth();
-    const std::int16_t health = m.health.healthTenths;
-    for (int i = 0; i < 200; ++i) m.health.healthStep();
-    EXPECT_EQ(m.health.healthTenths, health);  // no one whose health could drift
+    m.model.health.setupPatientHealth();
+    const std::int16_t health = m.model.health.healthTenths;
+    for (int i = 0; i < 200; ++i) m.model.health.healthStep();
+    EXPECT_EQ(m.model.health.healthTenths, health);  // no one whose health could drift
     EXPECT_EQ(m.endings, 0);
-    m.record.recordTrialStart();
-    m.patient.setOutcome("Diagnosed Right");
-    m.record.recordTrialEnd();
+    m.model.record.recordTrialStart();
+    m.model.patient.setOutcome("Diagnosed Right");
+    m.model.record.recordTrialEnd();
     const auto rows = t.rows("SELECT * FROM [dataTrial]");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].at("PatientID").integer(), 0);  // no patient
-    EXPECT_EQ(rows[0].at("Disease").text(), m.disease.diseaseNames.at(m.patient.currentDisease));
+    EXPECT_EQ(rows[0].at("Disease").text(),
+              m.model.disease.diseaseNames.at(m.model.patient.currentDisease));
     EXPECT_EQ(rows[0].at("Result").text(), "Diagnosed Right");
     EXPECT_EQ(rows[0].at("Saved").integer(), 1);
 
     // The next episode starts afresh.
-    m.patient.presentNextPatient();
-    EXPECT_EQ(m.patient.current().status, "Under Surveillance");
-    EXPECT_EQ(m.patient.current().diagnosis, "None");
-    EXPECT_EQ(m.trialNumber, 2);
+    m.model.patient.presentNextPatient();
+    EXPECT_EQ(m.model.patient.current().status, "Under Surveillance");
+    EXPECT_EQ(m.model.patient.current().diagnosis, "None");
+    EXPECT_EQ(m.run.trialNumber, 2);
 }
 
 // One patient, the given base rates over three diseases and one symptom row.
 void fillDraws(TestModel& t, std::vector<std::int16_t> rates,
                std::vector<std::vector<std::int16_t>> rows) {
-    modDisease& disease = t.model->disease;
-    t.model->settingIndex = 0;
+    modDisease& disease = t.harness->model.disease;
+    t.harness->run.settingIndex = 0;
     disease.baseRateRows = {{"Ward", static_cast<std::int16_t>(rates.size()), rates}};
     disease.diseaseNames = {"Flu", "Cold", "Measles"};
     disease.diseaseCount = 3;
@@ -320,8 +321,8 @@ void fillDraws(TestModel& t, std::vector<std::int16_t> rates,
     for (auto& row : rows)
         disease.symptomRows.push_back({false, static_cast<std::int16_t>(row.size()), row});
     disease.symptomRowCount = static_cast<std::int16_t>(rows.size());
-    t.model->patient.patients = {PatientRecord{}};
-    t.model->patient.patientCount = 1;
+    t.harness->model.patient.patients = {PatientRecord{}};
+    t.harness->model.patient.patientCount = 1;
 }
 
 TEST(DrawDisease, RatesThatCannotReachTheDrawKeepThePreviousDisease) {
@@ -338,12 +339,12 @@ TEST(DrawDisease, RatesThatCannotReachTheDrawKeepThePreviousDisease) {
     for (const Case& c : cases) {
         TestModel t;
         fillDraws(t, c.rates, {{50, 50, 50}});
-        modPatient& patient = t.model->patient;
+        modPatient& patient = t.harness->model.patient;
         for (int draw = 0; draw < 200; ++draw) {
             patient.currentDisease = c.previous;
             patient.drawDisease();
             ASSERT_EQ(patient.currentDisease, c.drawn) << "previous " << c.previous;
-            ASSERT_EQ(patient.current().disease, t.model->disease.diseaseNames[c.drawn]);
+            ASSERT_EQ(patient.current().disease, t.harness->model.disease.diseaseNames[c.drawn]);
         }
     }
 }
@@ -363,8 +364,8 @@ TEST(DrawSymptoms, CertainProbabilitiesGiveThePatternFirstRowHighest) {
         SCOPED_TRACE(c.text);
         TestModel t;
         fillDraws(t, {50, 50}, {{100, 0}, {0, 100}, {100, 0}, {0, 100}});
-        t.model->disease.symptomCount = c.symptomCount;
-        modPatient& patient = t.model->patient;
+        t.harness->model.disease.symptomCount = c.symptomCount;
+        modPatient& patient = t.harness->model.patient;
         patient.currentDisease = c.disease;
         patient.drawSymptoms();
         EXPECT_EQ(patient.symptomPattern, c.pattern);
@@ -374,7 +375,7 @@ TEST(DrawSymptoms, CertainProbabilitiesGiveThePatternFirstRowHighest) {
         for (int s = 0; s < 4; ++s) {
             const SymptomEntry& entry = patient.patientSymptoms[s];
             bool present = (c.pattern >> (3 - s)) & 1;
-            EXPECT_EQ(entry.name, t.model->disease.symptomNames[s]);
+            EXPECT_EQ(entry.name, t.harness->model.disease.symptomNames[s]);
             EXPECT_EQ(entry.index, s);
             EXPECT_EQ(entry.present, present);
             EXPECT_EQ(entry.state, present ? "Present" : "Absent");
@@ -384,9 +385,9 @@ TEST(DrawSymptoms, CertainProbabilitiesGiveThePatternFirstRowHighest) {
 
 TEST(SymptomPatternText, NoPresentSymptomGivesOnlyZeros) {
     TestModel t;
-    t.model->disease.symptomCount = 6;
-    t.model->patient.symptomPattern = 0;
-    EXPECT_EQ(t.model->patient.symptomPatternText(), "000000");
+    t.harness->model.disease.symptomCount = 6;
+    t.harness->model.patient.symptomPattern = 0;
+    EXPECT_EQ(t.harness->model.patient.symptomPatternText(), "000000");
 }
 
 TEST(RadixText, DigitsInBasesTwoToThirtySix) {

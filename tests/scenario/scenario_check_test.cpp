@@ -25,9 +25,25 @@ struct Content {
         return testing::optionsRow("Ward") + testing::vocabulary("Disease", diseases) +
                testing::vocabulary("Symptom", symptoms) +
                (rates.empty() ? "" : testing::baseRates("Ward", rates)) +
-               testing::symptomRows("Ward", rows) + testing::patientRow("Ann Example") + extra;
+               testing::symptomRows("Ward", rows) + testing::patientRow("Ann Example") +
+               // Six test lengths and two treatments with the chances of Ward's three diseases;
+               // the columns of further diseases stay empty.
+               "INSERT INTO [tblTests] VALUES ('Ward', 30), ('Ward', 45), ('Ward', 0), "
+               "('Ward', 1440), ('Ward', 12.5), ('Ward', 60);\n"
+               "INSERT INTO [tblTreatments] ([Setting], [Type], [D1+], [D2+], [D3+], [D1-], "
+               "[D2-], [D3-]) VALUES ('Ward', 'Rest', 40, 30, 0, 0, 100, 5), "
+               "('Ward', 'Antibiotics', 5, 80, 60, 10, 5, 0);\n" +
+               extra;
     }
 };
+
+// The scenario load of the start-up sequence through the treatments, for the options row's
+// own test-length profile.
+void loadScenario(TestModel& t, bool newSubject) {
+    testing::enterScenario(t, "jo", "Ward", 0, newSubject);
+    t.harness->model.tests.loadTestTimes("Ward");
+    t.harness->model.treatments.loadTreatments();
+}
 
 std::string storedOrders(const std::string& diseases, const std::string& tests) {
     return "INSERT INTO [SubjectSettings] VALUES ('jo', 'Ward', '" + diseases + "', '" + tests +
@@ -40,6 +56,9 @@ TEST(ScenarioCheck, BrokenScenarioDataStopsWithOneMessageNamingTableSettingAndFa
         Content content;
         bool newSubject;
         Names fragments;
+        // Found once the participant's term orders are stored, which a mended table leaves
+        // valid.
+        bool afterTermOrders = false;
     };
     Content base;
     auto with = [&](auto change) {
@@ -178,21 +197,144 @@ TEST(ScenarioCheck, BrokenScenarioDataStopsWithOneMessageNamingTableSettingAndFa
          with([](Content& c) { c.symptoms.push_back("Itch,dry"); }),
          true,
          {"tblVocabulary", "\"Itch,dry\"", "comma"}},
+        // Names: two positions of one name cannot be told apart on screen or in the record.
+        {"a disease term given twice",
+         with([](Content& c) {
+             c.diseases = {"Flu", "Cold", "Flu"};
+         }),
+         true,
+         {"tblVocabulary", "disease term 3", "Term", "\"Flu\"", "twice", "\"Ward\""}},
+        {"a symptom term given twice",
+         with([](Content& c) { c.symptoms[5] = "Cough"; }),
+         true,
+         {"tblVocabulary", "symptom term 6", "\"Cough\"", "twice"}},
+        {"an empty disease term",
+         with([](Content& c) { c.diseases[1] = ""; }),
+         true,
+         {"tblVocabulary", "disease term 2", "Term", "empty", "\"Ward\""}},
+        {"a symptom term of blanks only",
+         with([](Content& c) { c.symptoms[0] = "   "; }),
+         true,
+         {"tblVocabulary", "symptom term 1", "empty"}},
+        {"a patient without a name",
+         with([](Content& c) { c.extra = "UPDATE [tblPatients] SET [Name] = '';"; }),
+         true,
+         {"tblPatients", "row 1", "Name", "empty"}},
+        // Test lengths: a finite number of minutes from 0 to a day.
+        {"a negative test length",
+         with(
+             [](Content& c) { c.extra = "UPDATE [tblTests] SET [Length] = -30 WHERE rowid = 2;"; }),
+         true,
+         {"tblTests", "row 2", "\"Ward\"", "Length", "-30", "0 to 1440"},
+         true},
+        {"a test length beyond a day",
+         with([](Content& c) {
+             c.extra = "UPDATE [tblTests] SET [Length] = 1441 WHERE rowid = 6;";
+         }),
+         true,
+         {"tblTests", "row 6", "Length", "1441", "0 to 1440"},
+         true},
+        {"a test length of 1e308 minutes",
+         with([](Content& c) {
+             c.extra = "UPDATE [tblTests] SET [Length] = 1e308 WHERE rowid = 1;";
+         }),
+         true,
+         {"tblTests", "row 1", "Length", "0 to 1440"},
+         true},
+        {"an infinite test length",
+         with([](Content& c) {
+             c.extra = "UPDATE [tblTests] SET [Length] = -1e999 WHERE rowid = 1;";
+         }),
+         true,
+         {"tblTests", "row 1", "Length", "not a finite number", "0 to 1440"},
+         true},
+        {"a test length that is text",
+         with([](Content& c) {
+             c.extra = "UPDATE [tblTests] SET [Length] = 'soon' WHERE rowid = 3;";
+         }),
+         true,
+         {"tblTests", "row 3", "Length", "\"soon\""},
+         true},
+        {"an empty test length",
+         with([](Content& c) {
+             c.extra = "UPDATE [tblTests] SET [Length] = NULL WHERE rowid = 4;";
+         }),
+         true,
+         {"tblTests", "row 4", "Length", "empty"},
+         true},
+        // Treatments: chosen by name; chances are whole percentages for the setting's diseases.
+        {"a chance to help above 100",
+         with([](Content& c) {
+             c.extra = "UPDATE [tblTreatments] SET [D2+] = 130 WHERE rowid = 1;";
+         }),
+         true,
+         {"tblTreatments", "row 1", "\"Ward\"", "D2+", "\"Rest\"", "130", "0 to 100"},
+         true},
+        {"a negative chance to hurt",
+         with([](Content& c) {
+             c.extra = "UPDATE [tblTreatments] SET [D3-] = -5 WHERE rowid = 2;";
+         }),
+         true,
+         {"tblTreatments", "row 2", "D3-", "\"Antibiotics\"", "-5"},
+         true},
+        {"a fraction of a percent of help",
+         with([](Content& c) {
+             c.extra = "UPDATE [tblTreatments] SET [D1+] = 12.5 WHERE rowid = 2;";
+         }),
+         true,
+         {"tblTreatments", "row 2", "D1+", "12.5"},
+         true},
+        {"an empty chance of one of the diseases",
+         with([](Content& c) {
+             c.extra = "UPDATE [tblTreatments] SET [D3+] = NULL WHERE rowid = 1;";
+         }),
+         true,
+         {"tblTreatments", "row 1", "D3+", "empty"},
+         true},
+        {"a treatment given twice",
+         with([](Content& c) {
+             c.extra = "UPDATE [tblTreatments] SET [Type] = 'Rest' WHERE rowid = 2;";
+         }),
+         true,
+         {"tblTreatments", "row 2", "Type", "\"Rest\"", "twice", "\"Ward\""},
+         true},
+        {"a treatment without a name",
+         with([](Content& c) {
+             c.extra = "UPDATE [tblTreatments] SET [Type] = '' WHERE rowid = 2;";
+         }),
+         true,
+         {"tblTreatments", "row 2", "Type", "empty"},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
         TestModel t(c.content.sql().c_str());
         std::size_t storedBefore = t.rows("SELECT * FROM [SubjectSettings]").size();
-        EXPECT_THROW(testing::enterScenario(t, "jo", "Ward", 0, c.newSubject), ui::ProgramEnded);
+        EXPECT_THROW(loadScenario(t, c.newSubject), ui::ProgramEnded);
         ASSERT_EQ(t.host.shown.size(), 1u);
         EXPECT_EQ(t.host.shown[0].title, "Scenario data error");
         for (const std::string& fragment : c.fragments)
             EXPECT_NE(t.host.shown[0].prompt.find(fragment), std::string::npos)
                 << "'" << fragment << "' missing from: " << t.host.shown[0].prompt;
         // A broken assignment is never stored, so a mended scenario starts afresh.
-        EXPECT_EQ(t.rows("SELECT * FROM [SubjectSettings]").size(), storedBefore);
+        if (!c.afterTermOrders) {
+            EXPECT_EQ(t.rows("SELECT * FROM [SubjectSettings]").size(), storedBefore);
+        }
         EXPECT_FALSE(t.database->isOpen());
     }
+}
+
+// The edges of the ranges are sound: lengths of 0, a fraction and a whole day; chances of 0 and
+// 100; chances of diseases the setting does not have left empty.
+TEST(ScenarioCheck, LengthsAndChancesAtTheEdgesOfTheirRangesLoadWithoutAMessage) {
+    TestModel t(Content{}.sql().c_str());
+    loadScenario(t, true);
+    EXPECT_TRUE(t.host.shown.empty());
+    std::vector<std::string> lengths;
+    for (auto& label : t.harness->main().lblTestTime) lengths.push_back(label.caption());
+    EXPECT_EQ(lengths, (std::vector<std::string>{"30", "45", "0", "1440", "12.5", "60"}));
+    ASSERT_EQ(t.harness->model.treatments.treatments.size(), 2u);
+    EXPECT_EQ(t.harness->model.treatments.treatments[0].hurt[1], 100);
 }
 
 TEST(ScenarioCheck, BaseRatesOffOneHundredWarnOnceAndLoadAsTheyAre) {
@@ -207,9 +349,9 @@ TEST(ScenarioCheck, BaseRatesOffOneHundredWarnOnceAndLoadAsTheyAre) {
         EXPECT_EQ(t.host.shown[0].title, "Scenario data warning");
         EXPECT_NE(t.host.shown[0].prompt.find("\"Ward\""), std::string::npos);
         EXPECT_NE(t.host.shown[0].prompt.find(sum), std::string::npos);
-        EXPECT_EQ(t.model->disease.currentBaseRates().rates,
+        EXPECT_EQ(t.harness->model.disease.currentBaseRates().rates,
                   std::vector<std::int16_t>(rates.begin(), rates.end()));
-        EXPECT_EQ(t.model->disease.diseaseCount, 3);
+        EXPECT_EQ(t.harness->model.disease.diseaseCount, 3);
         EXPECT_EQ(t.rows("SELECT * FROM [SubjectSettings]").size(), 1u);
     }
 }
@@ -229,7 +371,7 @@ TEST(ScenarioCheck, ABaseRateRowOfAnotherNameIsUsedByPositionWithOneWarningNamin
         if (rates[0] != 100) {
             EXPECT_NE(t.host.shown[0].prompt.find("add up to 10,"), std::string::npos);
         }
-        EXPECT_EQ(t.model->disease.currentBaseRates().rates,
+        EXPECT_EQ(t.harness->model.disease.currentBaseRates().rates,
                   std::vector<std::int16_t>(rates.begin(), rates.end()));
     }
 }
@@ -240,8 +382,9 @@ TEST(ScenarioCheck, TheDemoScenariosLoadWithoutAnyMessage) {
         TestModel t;
         testing::enterScenario(t, "jo", setting, index, true);
         EXPECT_TRUE(t.host.shown.empty());
-        EXPECT_EQ(t.model->disease.diseaseCount, t.model->disease.currentBaseRates().count);
-        EXPECT_GE(t.model->disease.symptomCount, t.model->disease.symptomRowCount);
+        EXPECT_EQ(t.harness->model.disease.diseaseCount,
+                  t.harness->model.disease.currentBaseRates().count);
+        EXPECT_GE(t.harness->model.disease.symptomCount, t.harness->model.disease.symptomRowCount);
     }
 }
 

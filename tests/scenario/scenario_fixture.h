@@ -65,31 +65,31 @@ inline std::string patientRow(const std::string& name, int height = 70, int weig
 // What the login screen and the options would leave behind, then the scenario load of the
 // start-up sequence in its order. Of the stored options, patient cycling and the initial score
 // bear on the scenario's modules.
-inline void enterScenario(TestDatabase& t, ModelRun& run, const std::string& subject,
+inline void enterScenario(TestDatabase& t, ModelRun& harness, const std::string& subject,
                           const std::string& setting, int settingIndex, bool isNewSubject) {
-    run.currentSubject = subject;
-    run.currentSetting = setting;
-    run.settingIndex = static_cast<std::int16_t>(settingIndex);
+    harness.run.currentSubject = subject;
+    harness.run.currentSetting = setting;
+    harness.run.settingIndex = static_cast<std::int16_t>(settingIndex);
     auto options = t.rows(
         "SELECT [CyclePatients], [InitScore] FROM [tblAppDefault] WHERE [Setting] = ?", {setting});
     if (!options.empty()) {
-        if (options[0]["CyclePatients"].boolean()) run.options().chkCycle.setValue(1);
-        run.options().txtInitScore.setText(options[0]["InitScore"].text());
+        if (options[0]["CyclePatients"].boolean()) harness.options().chkCycle.setValue(1);
+        harness.options().txtInitScore.setText(options[0]["InitScore"].text());
     }
-    run.patient.loadPatients();
-    run.disease.loadBaseRates();
-    run.disease.loadDiseaseSymptomTable();
-    run.disease.checkScenario();
-    run.patient.checkPatients();
+    harness.model.patient.loadPatients();
+    harness.model.disease.loadBaseRates();
+    harness.model.disease.loadDiseaseSymptomTable();
+    harness.model.disease.checkScenario();
+    harness.model.patient.checkPatients();
     if (isNewSubject)
-        run.disease.loadVocabulary();
+        harness.model.disease.loadVocabulary();
     else
-        run.disease.restoreTermOrders();
+        harness.model.disease.restoreTermOrders();
 }
 
 inline void enterScenario(TestModel& t, const std::string& subject, const std::string& setting,
                           int settingIndex, bool isNewSubject) {
-    enterScenario(t, *t.model, subject, setting, settingIndex, isNewSubject);
+    enterScenario(t, *t.harness, subject, setting, settingIndex, isNewSubject);
 }
 
 }  // namespace orvex::testing

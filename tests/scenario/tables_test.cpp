@@ -16,7 +16,7 @@ TEST(LoadBaseRates, KeepsEveryRowSortedBySettingAndPicksTheCurrentOneByPosition)
     TestModel t((testing::baseRates("Ward", {50, 30, 20}) + testing::baseRates("Annex", {70, 30}) +
                  testing::baseRates("Clinic", {10, 20, 30, 40}))
                     .c_str());
-    modDisease& disease = t.model->disease;
+    modDisease& disease = t.harness->model.disease;
     disease.loadBaseRates();
     EXPECT_FALSE(t.database->isOpen());
     ASSERT_EQ(disease.settingCount, 3);
@@ -29,8 +29,8 @@ TEST(LoadBaseRates, KeepsEveryRowSortedBySettingAndPicksTheCurrentOneByPosition)
     EXPECT_EQ(disease.baseRateRows[2].rates, (std::vector<std::int16_t>{50, 30, 20}));
 
     // The row is found by the setting's position in the login list, not by its name.
-    t.model->currentSetting = "Ward";
-    t.model->settingIndex = 0;
+    t.harness->run.currentSetting = "Ward";
+    t.harness->run.settingIndex = 0;
     EXPECT_EQ(disease.currentBaseRates().setting, "Annex");
 }
 
@@ -39,8 +39,8 @@ TEST(LoadDiseaseSymptomTable, TakesTheSettingsRowsInStoredOrder) {
         "INSERT INTO [tblDiseaseSymptom] ([Setting], [InitVisible], [Count], [D1], [D2], [D3]) "
         "VALUES ('Ward', 1, 2, 90, 10, NULL), ('Annex', 1, 3, 1, 2, 3), "
         "('Ward', NULL, 3, 5, 100, 0);");
-    t.model->currentSetting = "Ward";
-    modDisease& disease = t.model->disease;
+    t.harness->run.currentSetting = "Ward";
+    modDisease& disease = t.harness->model.disease;
     disease.loadDiseaseSymptomTable();
     EXPECT_FALSE(t.database->isOpen());
     ASSERT_EQ(disease.symptomRowCount, 2);
@@ -55,8 +55,8 @@ TEST(LoadDiseaseSymptomTable, TakesTheSettingsRowsInStoredOrder) {
 TEST(LoadDiseaseSymptomTable, ASettingWithoutRowsEndsTheProgram) {
     TestModel t(
         "INSERT INTO [tblDiseaseSymptom] ([Setting], [Count], [D1]) VALUES ('Annex', 1, 5);");
-    t.model->currentSetting = "Ward";
-    EXPECT_THROW(t.model->disease.loadDiseaseSymptomTable(), ui::ProgramEnded);
+    t.harness->run.currentSetting = "Ward";
+    EXPECT_THROW(t.harness->model.disease.loadDiseaseSymptomTable(), ui::ProgramEnded);
     ASSERT_EQ(t.host.shown.size(), 1u);
     EXPECT_EQ(t.host.shown[0].title, "Error");
     EXPECT_EQ(t.host.shown[0].prompt, "No Disease Symptom Table for setting Ward");
@@ -76,26 +76,26 @@ void fillTables(modDisease& disease) {
 
 TEST(ScenarioTexts, BaseRateLine) {
     TestModel t;
-    t.model->settingIndex = 0;
-    fillTables(t.model->disease);
-    EXPECT_EQ(t.model->disease.baseRatesText(),
+    t.harness->run.settingIndex = 0;
+    fillTables(t.harness->model.disease);
+    EXPECT_EQ(t.harness->model.disease.baseRatesText(),
               sp(4) + "0.50" + sp(14) + "0.30" + sp(14) + "0.20" + sp(5) + "Base Rates");
 }
 
 TEST(ScenarioTexts, HeadingAndTableBody) {
     TestModel t;
-    fillTables(t.model->disease);
-    std::string body = t.model->disease.symptomDiseaseText();
-    EXPECT_EQ(t.model->main().lblSvD.caption(), sp(1) + "Flu" + sp(12) + "Measles" + sp(8));
+    fillTables(t.harness->model.disease);
+    std::string body = t.harness->model.disease.symptomDiseaseText();
+    EXPECT_EQ(t.harness->main().lblSvD.caption(), sp(1) + "Flu" + sp(12) + "Measles" + sp(8));
     EXPECT_EQ(body, sp(4) + "1.00" + sp(14) + "0.00" + sp(5) + "Fever\r\n" + sp(4) + "0.35" +
                         sp(14) + "0.05" + sp(14) + "0.60" + sp(5) + "Rash\r\n");
 }
 
 TEST(ScenarioTexts, CompactSummaryOfTheFeedback) {
     TestModel t;
-    fillTables(t.model->disease);
+    fillTables(t.harness->model.disease);
     EXPECT_EQ(
-        t.model->disease.symptomDiseaseSummary(),
+        t.harness->model.disease.symptomDiseaseSummary(),
         sp(2) + "F" + sp(6) + "M" + sp(5) + "\r\n" + "1.00 0.00 \r\n" + "0.35 0.05 0.60 \r\n");
 }
 
@@ -114,16 +114,16 @@ TEST(ShowScenarioTables, TheViewOptionsDecideWhatIsShown) {
         SCOPED_TRACE(std::string("ViewBaseRates ") + (c.baseRates ? "on" : "off") +
                      ", ViewSymptomDisease " + (c.table ? "on" : "off"));
         TestModel t;
-        t.model->settingIndex = 0;
-        fillTables(t.model->disease);
-        frmOrvex& main = t.model->main();
-        t.model->options().chkBaseRates.setValue(c.baseRates ? 1 : 0);
-        t.model->options().chkSVD.setValue(c.table ? 1 : 0);
+        t.harness->run.settingIndex = 0;
+        fillTables(t.harness->model.disease);
+        frmOrvex& main = t.harness->main();
+        t.harness->options().chkBaseRates.setValue(c.baseRates ? 1 : 0);
+        t.harness->options().chkSVD.setValue(c.table ? 1 : 0);
         // Each element starts in the opposite state of the one expected.
         main.lblSvD.setVisible(!c.heading);
         main.lblBaseRates.setVisible(!c.baseLine);
         main.txtSvD.setVisible(!c.body);
-        t.model->disease.showScenarioTables();
+        t.harness->model.disease.showScenarioTables();
         EXPECT_EQ(main.lblSvD.visible(), c.heading);
         EXPECT_EQ(main.lblBaseRates.visible(), c.baseLine);
         EXPECT_EQ(main.txtSvD.visible(), c.body);

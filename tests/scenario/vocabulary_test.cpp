@@ -65,7 +65,7 @@ TEST(ShuffleTerms, CountsZeroAndOneLeaveTheListAsItIs) {
     TestModel t;
     for (int count : {0, 1}) {
         Names list{"a", "b", "c"};
-        t.model->disease.shuffleTerms(list, count);
+        t.harness->model.disease.shuffleTerms(list, count);
         EXPECT_EQ(list, (Names{"a", "b", "c"})) << "count " << count;
     }
 }
@@ -74,7 +74,7 @@ TEST(ShuffleTerms, PermutesOnlyTheFirstCountEntries) {
     TestModel t;
     for (int run = 0; run < 50; ++run) {
         Names list{"a", "b", "c", "d", "e"};
-        t.model->disease.shuffleTerms(list, 3);
+        t.harness->model.disease.shuffleTerms(list, 3);
         EXPECT_EQ(list[3], "d");
         EXPECT_EQ(list[4], "e");
         Names head(list.begin(), list.begin() + 3);
@@ -89,7 +89,7 @@ TEST(ShuffleTerms, EveryOrderIsEquallyLikely) {
     std::map<Names, int> seen;
     for (int run = 0; run < runs; ++run) {
         Names list{"a", "b", "c"};
-        t.model->disease.shuffleTerms(list, 3);
+        t.harness->model.disease.shuffleTerms(list, 3);
         ++seen[list];
     }
     ASSERT_EQ(seen.size(), 6u);
@@ -102,11 +102,11 @@ TEST(ShuffleTerms, EveryOrderIsEquallyLikely) {
 TEST(LoadVocabulary, TakesTheFirstDiseaseTermsInRandomOrderAndAllSymptomTermsShuffled) {
     TestModel t(twoSettings().c_str());
     testing::enterScenario(t, "jo", "Ward", ward, true);
-    modDisease& disease = t.model->disease;
+    modDisease& disease = t.harness->model.disease;
     std::set<Names> diseaseOrders;
     std::set<std::string> namedPositions;
     for (int visit = 0; visit < 40; ++visit) {
-        t.model->currentSubject = "subject" + std::to_string(visit);
+        t.harness->run.currentSubject = "subject" + std::to_string(visit);
         disease.loadVocabulary();
         SCOPED_TRACE(visit);
         ASSERT_EQ(disease.diseaseCount, 3);
@@ -130,7 +130,7 @@ TEST(LoadVocabulary, TakesTheFirstDiseaseTermsInRandomOrderAndAllSymptomTermsShu
 TEST(LoadVocabulary, RecordsTheSixRowNamesAndTheDiseaseOrder) {
     TestModel t(twoSettings().c_str());
     testing::enterScenario(t, "jo", "Ward", ward, true);
-    const modDisease& disease = t.model->disease;
+    const modDisease& disease = t.harness->model.disease;
     auto rows = t.rows("SELECT * FROM [SubjectSettings]");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["Subject"].text(), "jo");
@@ -144,17 +144,17 @@ TEST(LoadVocabulary, RecordsTheSixRowNamesAndTheDiseaseOrder) {
 TEST(RestoreTermOrders, AReturningParticipantSeesTheSameNamesInTheSamePlaces) {
     TestModel t(twoSettings().c_str());
     testing::enterScenario(t, "jo", "Ward", ward, true);
-    const modDisease& first = t.model->disease;
+    const modDisease& first = t.harness->model.disease;
 
     // A later run, with other random draws; the login matches the name without letter case.
     Random otherDraws(987654);
     testing::ModelRun later(t.host, *t.database, otherDraws, t.folder);
     testing::enterScenario(t, later, "JO", "Ward", ward, false);
-    EXPECT_EQ(later.disease.diseaseNames, first.diseaseNames);
-    EXPECT_EQ(later.disease.diseaseCount, 3);
-    EXPECT_EQ(later.disease.symptomNames,
+    EXPECT_EQ(later.model.disease.diseaseNames, first.diseaseNames);
+    EXPECT_EQ(later.model.disease.diseaseCount, 3);
+    EXPECT_EQ(later.model.disease.symptomNames,
               Names(first.symptomNames.begin(), first.symptomNames.begin() + 6));
-    EXPECT_EQ(later.disease.symptomCount, 6);
+    EXPECT_EQ(later.model.disease.symptomCount, 6);
     EXPECT_EQ(t.rows("SELECT * FROM [SubjectSettings]").size(), 1u);
     EXPECT_FALSE(t.database->isOpen());
 }
@@ -168,9 +168,9 @@ TEST(RestoreTermOrders, AnotherSettingGetsAFreshAssignmentOfItsOwn) {
 
     auto rows = t.rows("SELECT * FROM [SubjectSettings] WHERE [Setting] = 'Annex'");
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(later.disease.diseaseCount, 2);
-    EXPECT_EQ(rows[0]["DiseaseOrder"].text(), joined(later.disease.diseaseNames, 2));
-    EXPECT_EQ(rows[0]["TestOrder"].text(), joined(later.disease.symptomNames, 4));
+    EXPECT_EQ(later.model.disease.diseaseCount, 2);
+    EXPECT_EQ(rows[0]["DiseaseOrder"].text(), joined(later.model.disease.diseaseNames, 2));
+    EXPECT_EQ(rows[0]["TestOrder"].text(), joined(later.model.disease.symptomNames, 4));
     EXPECT_EQ(t.rows("SELECT * FROM [SubjectSettings]").size(), 2u);
 }
 

@@ -19,20 +19,22 @@ ScoreInput scoreInput(std::int64_t score, const std::string& belief, const std::
 }
 
 TEST(ScoreEpisode, BeliefPenaltyIsQuadraticInTheDistanceUpToTheMaximum) {
+    // From a score of 1000; the score takes the penalty with halves to even, the panel shows it
+    // with halves away from zero.
     struct {
         std::string belief, posterior, cost;
         double penalty;
-        std::int64_t shown;
+        std::int64_t shown, score;
     } cases[] = {
-        {"0.80", "0.60", "50", 18, 18},           // 50 - 50 x 0.8²
-        {"0.35", "0.35", "50", 0, 0},             // belief equal to the probability
-        {"1.00", "0.00", "50", 50, 50},           // as far apart as they can be
-        {"0.00", "1.00", "50", 50, 50},           //
-        {"0", "0.60", "50", 50 - 50 * 0.16, 42},  // actual disease not among the hypotheses
-        {"0.50", "0.00", "50", 37.5, 38},         // a half shown away from zero
-        {"0.80", "0.60", "", 0, 0},               // an empty maximum gives no penalty
-        {"0.80", "0.60", "abc", 0, 0},            //
-        {"0.01", "0.00", "20", 20 - 20 * 0.99 * 0.99, 0},  // 0.398 shows 0
+        {"0.80", "0.60", "50", 18, 18, 982},           // 50 - 50 x 0.8²
+        {"0.35", "0.35", "50", 0, 0, 1000},            // belief equal to the probability
+        {"1.00", "0.00", "50", 50, 50, 950},           // as far apart as they can be
+        {"0.00", "1.00", "50", 50, 50, 950},           //
+        {"0", "0.60", "50", 50 - 50 * 0.16, 42, 958},  // actual disease not among the hypotheses
+        {"0.50", "0.00", "50", 37.5, 38, 962},         // 962.5 to the even, shown away from zero
+        {"0.80", "0.60", "", 0, 0, 1000},              // an empty maximum gives no penalty
+        {"0.80", "0.60", "abc", 0, 0, 1000},           //
+        {"0.01", "0.00", "20", 20 - 20 * 0.99 * 0.99, 0, 1000},  // 0.398 shows 0
     };
     for (const auto& c : cases) {
         ScoreInput in = scoreInput(1000, c.belief, c.posterior);
@@ -42,6 +44,7 @@ TEST(ScoreEpisode, BeliefPenaltyIsQuadraticInTheDistanceUpToTheMaximum) {
         const std::string label = c.belief + " vs " + c.posterior + " at " + c.cost;
         EXPECT_NEAR(out.penalty, c.penalty, 1e-9) << label;
         EXPECT_EQ(out.shownPenalty, c.shown) << label;
+        EXPECT_EQ(out.score, c.score) << label;
         EXPECT_NEAR(*out.beliefDiff, std::abs(std::stod(c.belief) - std::stod(c.posterior)), 1e-12)
             << label;
         EXPECT_EQ(out.scoreChange, -c.shown) << label;
@@ -113,12 +116,12 @@ TEST(ScoreEpisode, TheWholeChainOfOneSavedEpisode) {
 }
 
 TEST(ScoreEpisode, AHalfPenaltyGoesToTheEvenScoreButIsShownAwayFromZero) {
-    ScoreInput in = scoreInput(1000, "1.00", "0.00");
+    ScoreInput in = scoreInput(1001, "1.00", "0.00");
     in.maxBeliefCost = "12.5";
     in.testCost = "0";
     const EpisodeScore out = scoreEpisode(in);
     EXPECT_EQ(out.penalty, 12.5);
-    EXPECT_EQ(out.score, 988);  // 987.5
+    EXPECT_EQ(out.score, 988);  // 988.5
     EXPECT_EQ(out.shownPenalty, 13);
     EXPECT_EQ(out.scoreChange, -13);  // one off the score's own change
 }

@@ -29,8 +29,8 @@ TEST(ClockTick, CountsFromTheStartTimeAcrossTheDial) {
         }
         r.fireClock(c.ticks);
         EXPECT_EQ(r.main().lblClock.caption(), c.shown) << c.hour << ":" << c.minute;
-        EXPECT_EQ(r.app().clock.elapsedMinutes, c.ticks);
-        EXPECT_EQ(r.app().clock.elapsedHours(), c.elapsedHours);
+        EXPECT_EQ(r.app().model.clock.elapsedMinutes, c.ticks);
+        EXPECT_EQ(r.app().model.clock.elapsedHours(), c.elapsedHours);
     }
 }
 
@@ -51,7 +51,7 @@ TEST(ClockTick, TimeIsUpAfterExactlyTheEpisodesSimulatedLength) {
         r.start();
         std::string label = std::to_string(c.hour) + ":00 + " + std::to_string(c.rate * c.length);
         r.fireClock(c.ticks - 1);
-        EXPECT_TRUE(r.app().episode.running) << label;
+        EXPECT_TRUE(r.app().run.episode.running) << label;
         EXPECT_TRUE(r.t.host.shown.empty()) << label;
 
         std::string shownAtMessage;
@@ -67,7 +67,7 @@ TEST(ClockTick, TimeIsUpAfterExactlyTheEpisodesSimulatedLength) {
         EXPECT_EQ(r.t.host.shown[0].title, "Results") << label;
         EXPECT_EQ(r.t.host.shown[0].buttons, ui::Buttons::Ok) << label;
         EXPECT_EQ(shownAtMessage, c.atEnd) << label;
-        EXPECT_FALSE(r.app().episode.running) << label;
+        EXPECT_FALSE(r.app().run.episode.running) << label;
         EXPECT_TRUE(r.main().cmdNextPatient.visible()) << label;
         auto rows = r.trials();
         ASSERT_EQ(rows.size(), 1u) << label;
@@ -86,7 +86,7 @@ TEST(ClockTick, EpisodeEndedOneMinuteBeforeTimeUpIsNotEndedAgain) {
     r.start();
     r.fireClock(59);
     r.endWith("Diagnosed Wrong");
-    EXPECT_EQ(r.app().clock.elapsedMinutes, 60);
+    EXPECT_EQ(r.app().model.clock.elapsedMinutes, 60);
     EXPECT_EQ(r.main().lblClock.caption(), "02:00");
     EXPECT_TRUE(r.t.host.shown.empty());
     EXPECT_EQ(r.patient().status, "Diagnosed Wrong");

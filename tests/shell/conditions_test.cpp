@@ -18,7 +18,7 @@ void run(TestApp& t, int episodes) {
     t.app->startup.load();
     for (int e = 0; e < episodes; ++e) {
         if (e) t.app->main().cmdNextPatient.click();
-        t.app->patient.setOutcome("Time End");
+        t.app->model.patient.setOutcome("Time End");
         t.app->cycle.endPatient();
     }
 }
@@ -27,19 +27,19 @@ TEST(RunConditions, EveryTrialOfEveryRunHasItsConditionsAndEachContentItsChecksu
     TestApp t;
     t.execute("UPDATE [tblAppDefault] SET [ShowOptions] = 0");
     run(t, 2);
-    const std::string first = t.app->conditions.scenarioChecksum;
+    const std::string first = t.app->run.conditions.scenarioChecksum;
     // The next run: another Heal Award and another base rate, so another scenario content.
     t.execute("UPDATE [tblAppDefault] SET [HealAward] = 5 WHERE [Setting] = 'Clinic'");
     t.execute("UPDATE [tblBaseRates] SET [D1] = 45, [D2] = 25 WHERE [Setting] = 'Clinic'");
     run(t, 2);
-    const std::string second = t.app->conditions.scenarioChecksum;
+    const std::string second = t.app->run.conditions.scenarioChecksum;
     EXPECT_NE(first, second);
     // Back to the first content, options included: found stored, nothing added.
     t.execute("UPDATE [tblBaseRates] SET [D1] = 40, [D2] = 30 WHERE [Setting] = 'Clinic'");
     t.execute("UPDATE [tblAppDefault] SET [HealAward] = 2 WHERE [Setting] = 'Clinic'");
     const auto contentRows = t.rows("SELECT * FROM [dataScenarioContent]").size();
     run(t, 1);
-    EXPECT_EQ(t.app->conditions.scenarioChecksum, first);
+    EXPECT_EQ(t.app->run.conditions.scenarioChecksum, first);
     EXPECT_EQ(t.rows("SELECT * FROM [dataScenarioContent]").size(), contentRows);
 
     std::vector<std::string> rows;

@@ -77,7 +77,7 @@ struct DatabaseWait : ::testing::Test, EpisodeRun {
         main().cmdDiagnosis.click();
     }
     const std::string& actualDisease() {
-        return app().disease.diseaseNames.at(app().patient.currentDisease);
+        return app().model.disease.diseaseNames.at(app().model.patient.currentDisease);
     }
 };
 
@@ -88,7 +88,7 @@ TEST_F(DatabaseWait, PrescriptionThatHelpedIsRecordedAndJudgedAsHelpingThoughItW
     setOptions("[TreatmentProperty] = 1");
     start();
     diagnose(actualDisease());
-    app().treatments.treatments[2].help[app().patient.currentDisease] = 100;
+    app().model.treatments.treatments[2].help[app().model.patient.currentDisease] = 100;
     main().lstTreatments.click(3);  // Inhaler
     main().tmrHealth.fire();        // the health shown is the patient's own
     const std::string health = main().lblHealth.caption();
@@ -152,14 +152,14 @@ TEST_F(DatabaseWait, TestOrderThatWaitsTakesNoSecondOrderAndNoTimePasses) {
     noMoreWaiting();
 
     EXPECT_GT(chances, 0);
-    EXPECT_EQ(app().episode.testCount, 1);
+    EXPECT_EQ(app().run.episode.testCount, 1);
     EXPECT_EQ(t.rows("SELECT * FROM [dataGetTests]").size(), 1u);
     auto events = t.rows("SELECT * FROM [dataEvents] WHERE [Action] = 'Testing'");
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0]["Input"].text(), "TestPosition1");
     EXPECT_EQ(events[0]["SimTime"].text(), clock);
     EXPECT_EQ(main().lblClock.caption(), clock);
-    EXPECT_EQ(app().clock.elapsedMinutes, 5);
+    EXPECT_EQ(app().model.clock.elapsedMinutes, 5);
     EXPECT_FALSE(main().cmdIssue.enabled());
     EXPECT_TRUE(main().optTest[1].enabled());
     EXPECT_EQ(main().lblETA[1].caption(), "");
@@ -167,7 +167,7 @@ TEST_F(DatabaseWait, TestOrderThatWaitsTakesNoSecondOrderAndNoTimePasses) {
     EXPECT_EQ(main().chartETA[0].passed(), 0);
     // Once the wait is over the clock goes on and the order runs its course.
     fireClock(30);
-    EXPECT_EQ(main().lblTestResult[0].caption(), app().patient.patientSymptoms[0].state);
+    EXPECT_EQ(main().lblTestResult[0].caption(), app().model.patient.patientSymptoms[0].state);
     EXPECT_TRUE(main().cmdIssue.enabled());
 }
 

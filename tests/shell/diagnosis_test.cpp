@@ -19,7 +19,7 @@ using testing::EpisodeRun;
 
 struct DiagnosisRun : EpisodeRun {
     frmDiagnosis& screen() { return app().diagnosisScreen(); }
-    const std::vector<std::string>& names() { return app().disease.diseaseNames; }
+    const std::vector<std::string>& names() { return app().model.disease.diseaseNames; }
 
     // Opens the screen with "Make Diagnosis" and runs `act` while it is shown; the action
     // leaves through one of the screen's buttons.
@@ -115,7 +115,9 @@ TEST_F(Diagnosis, AddingRowsOffersTheRestAndLowersTheYokedMaxima) {
     });
 }
 
-TEST_F(Diagnosis, YokedMetersGiveWayInTurn) {
+// The pass itself is tested over plain meters (tests/diagnosis); here a participant's move runs
+// it on the screen, and every meter it changes shows its new value.
+TEST_F(Diagnosis, AMovedMeterYokesTheOthersOnTheScreen) {
     setOptions("[YokeBeliefMeters] = 1");
     start();
     open([&](frmDiagnosis& form) {
@@ -124,25 +126,15 @@ TEST_F(Diagnosis, YokedMetersGiveWayInTurn) {
         pick(form, 1, form.cboHypothesis[1].items()[0]);
         form.cmdAdd[1].click();
         pick(form, 2, form.cboHypothesis[2].items()[0]);
-        // (20, 50, 30), the first raised to 40: the second gives 20.
-        form.hsbBelief[0].setValue(20);
-        form.hsbBelief[1].setValue(50);
-        form.hsbBelief[2].setValue(30);
-        ASSERT_EQ(meters(form), (std::vector<int>{20, 50, 30}));
-        form.hsbBelief[0].setValue(40);
-        EXPECT_EQ(meters(form), (std::vector<int>{40, 30, 30}));
-        EXPECT_EQ(form.lblBelief[1].caption(), "0.30");
-        // (20, 5, 75), the first raised to 60: the second goes to 1, the third gives the rest.
         form.hsbBelief[0].setValue(20);
         form.hsbBelief[1].setValue(5);
         form.hsbBelief[2].setValue(75);
         ASSERT_EQ(meters(form), (std::vector<int>{20, 5, 75}));
         form.hsbBelief[0].scrollTo(60);
         EXPECT_EQ(meters(form), (std::vector<int>{60, 1, 39}));
+        EXPECT_EQ(form.lblBelief[0].caption(), "0.60");
+        EXPECT_EQ(form.lblBelief[1].caption(), "0.01");
         EXPECT_EQ(form.lblBelief[2].caption(), "0.39");
-        // Lowering a meter never moves the others.
-        form.hsbBelief[0].setValue(10);
-        EXPECT_EQ(meters(form), (std::vector<int>{10, 1, 39}));
         form.cmdTests.click();
     });
 }
@@ -190,7 +182,7 @@ TEST_F(Diagnosis, UnlistedAndDuplicateNamesAreRefused) {
         form.cmdTests.click();
         EXPECT_EQ(form.lblError.caption(), "");
     });
-    EXPECT_EQ(app().episode.diagnosisCount, 1);
+    EXPECT_EQ(app().run.episode.diagnosisCount, 1);
 }
 
 TEST_F(Diagnosis, AllDiseasesScreenNamesEveryDiseaseAndWantsAJudgment) {
@@ -248,7 +240,7 @@ TEST_F(Diagnosis, CancelReturnsToTheLastCommitOrToTheFreshScreen) {
         EXPECT_EQ(form.hsbBelief[0].max(), 99);
         EXPECT_EQ(form.lblBelief[1].caption(), "0.70");
     });
-    EXPECT_EQ(app().episode.diagnosisCount, 1) << "Cancel records nothing";
+    EXPECT_EQ(app().run.episode.diagnosisCount, 1) << "Cancel records nothing";
 
     // The next patient's screen is fresh; before any commit its Cancel is hidden and takes no
     // click, and the restore it would run returns to the fresh screen.
@@ -262,7 +254,7 @@ TEST_F(Diagnosis, CancelReturnsToTheLastCommitOrToTheFreshScreen) {
         form.cmdAdd[0].click();
         form.cmdCancel.click();
         EXPECT_EQ(form.hypothesisCount, 2);
-        app().diagnosis.cmdCancel_Click();
+        app().model.diagnosis.cmdCancel_Click();
         EXPECT_EQ(form.hypothesisCount, 1);
         EXPECT_EQ(form.hsbBelief[0].value(), 100);
         EXPECT_FALSE(form.fraHypothesis[1].visible());
@@ -322,7 +314,7 @@ TEST_F(Diagnosis, CancelGivesBackTheCommittedDiagnosisExactlyAndItCommitsAgainAs
             EXPECT_TRUE(form.hsbBelief[i].visible()) << i;
         }
         d.open([&](frmDiagnosis& f) { f.cmdTests.click(); });
-        EXPECT_EQ(d.app().episode.diagnosisCount, 2) << d.screen().lblError.caption();
+        EXPECT_EQ(d.app().run.episode.diagnosisCount, 2) << d.screen().lblError.caption();
         auto state = [&](int number) {
             std::vector<std::pair<std::string, std::int64_t>> rows;
             for (auto& row : d.t.rows("SELECT * FROM [dataHypotheses] WHERE [Number] = ? "
@@ -369,7 +361,7 @@ TEST_F(Diagnosis, TwoCommitsWriteStatesOneAndTwo) {
     EXPECT_EQ(all[1].at("DiagnosisID").text(), "jo01_02");
     EXPECT_EQ(hypotheses[1].at("EventID").text(), all[1].at("EventID").text());
     EXPECT_EQ(all.back().at("DiagnosisID").text(), "jo01_02");
-    EXPECT_EQ(app().episode.diagnosisStateId, "jo01_02");
+    EXPECT_EQ(app().run.episode.diagnosisStateId, "jo01_02");
 }
 
 TEST_F(Diagnosis, ThreeRowsWriteThreeHypothesesAndOneStateAndTheMirror) {
@@ -403,9 +395,9 @@ TEST_F(Diagnosis, ThreeRowsWriteThreeHypothesesAndOneStateAndTheMirror) {
     const std::string summary = names()[1] + " 60%,  " + names()[2] + " 60%";
     EXPECT_EQ(main().lblCurrentHypothesis.caption(), summary);
     EXPECT_EQ(patient().diagnosis, summary);
-    EXPECT_EQ(app().diagnosis.guessRow, 1);
-    EXPECT_EQ(app().diagnosis.guessDisease, 1);
-    EXPECT_EQ(app().diagnosis.guessBelief, 60);
+    EXPECT_EQ(app().model.diagnosis.guessRow, 1);
+    EXPECT_EQ(app().model.diagnosis.guessDisease, 1);
+    EXPECT_EQ(app().model.diagnosis.guessBelief, 60);
     EXPECT_EQ(events()[0].at("Input").text(), "HypothesisPosition02");
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(main().fraHypothesis[i].visible());
@@ -441,8 +433,8 @@ TEST_F(Diagnosis, WithoutTreatmentsTheDiagnosisEndsTheEpisode) {
         EpisodeRun r;
         r.setOptions("[DoTreatments] = 0");
         r.start();
-        const auto& diseases = r.app().disease.diseaseNames;
-        const int actual = r.app().patient.currentDisease;
+        const auto& diseases = r.app().model.disease.diseaseNames;
+        const int actual = r.app().model.patient.currentDisease;
         const std::string guess = diseases[right ? actual : (actual + 1) % diseases.size()];
         r.t.host.onModal("frmDiagnosis", [&](ui::Form& f) {
             auto& form = static_cast<frmDiagnosis&>(f);
@@ -452,7 +444,7 @@ TEST_F(Diagnosis, WithoutTreatmentsTheDiagnosisEndsTheEpisode) {
         });
         r.main().cmdDiagnosis.click();
         EXPECT_EQ(r.patient().status, right ? "Diagnosed Right" : "Diagnosed Wrong");
-        EXPECT_EQ(r.app().episode.patientSaved, right);
+        EXPECT_EQ(r.app().run.episode.patientSaved, right);
         EXPECT_TRUE(r.main().cmdNextPatient.visible());
         ASSERT_FALSE(r.t.host.shown.empty());
         EXPECT_EQ(r.t.host.shown.back().prompt,
@@ -476,7 +468,7 @@ TEST_F(Diagnosis, AllDiseasesEpisodesStartWithStateZero) {
         const auto states = r.t.rows("SELECT * FROM [dataHypothesisState]");
         ASSERT_EQ(states.size(), 1u);
         EXPECT_EQ(states[0].at("StateID").text(), "jo01_00");
-        const auto& rates = r.app().disease.currentBaseRates().rates;
+        const auto& rates = r.app().model.disease.currentBaseRates().rates;
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(states[0].at("H" + std::to_string(i + 1)).integer(),
                       baseRates ? rates.at(i) : 0);
@@ -507,10 +499,10 @@ TEST_F(Diagnosis, AnEpisodeEndingWhileTheScreenIsOpenHidesIt) {
         form.cmdTests.click();
         EXPECT_FALSE(form.visible());
         form.show();
-        app().diagnosis.cmdCancel_Click();
+        app().model.diagnosis.cmdCancel_Click();
         EXPECT_FALSE(form.visible());
     });
-    EXPECT_EQ(app().episode.diagnosisCount, 0);
+    EXPECT_EQ(app().run.episode.diagnosisCount, 0);
     EXPECT_TRUE(t.rows("SELECT * FROM [dataHypotheses]").empty());
 }
 
@@ -587,9 +579,10 @@ TEST_F(Diagnosis, ViewNormalizedBeliefsShowsTheMetersTheScoreNormalized) {
         r.setOptions("[UseNormalizeScore] = " + std::to_string(useNormalize) +
                      ", [Normalize] = 0, [ShowNormalize] = 1");
         r.start();
-        const std::string actual = r.app().disease.diseaseNames.at(r.app().patient.currentDisease);
+        const std::string actual =
+            r.app().model.disease.diseaseNames.at(r.app().model.patient.currentDisease);
         const std::string other =
-            r.app().disease.diseaseNames.at((r.app().patient.currentDisease + 1) % 4);
+            r.app().model.disease.diseaseNames.at((r.app().model.patient.currentDisease + 1) % 4);
         r.t.host.onModal("frmDiagnosis", [&](ui::Form& form) {
             auto& f = static_cast<frmDiagnosis&>(form);
             pick(f, 0, actual);

@@ -18,7 +18,7 @@ struct EpisodeRun {
     App& app() { return *t.app; }
     frmOrvex& main() { return t.app->main(); }
     frmOptions& options() { return t.app->options(); }
-    PatientRecord& patient() { return t.app->patient.current(); }
+    PatientRecord& patient() { return t.app->model.patient.current(); }
 
     // Changes the stored options of "Clinic" before login, e.g. "[SimRate] = 1, [Time] = 1".
     void setOptions(const std::string& assignments) {
@@ -40,9 +40,9 @@ struct EpisodeRun {
     void fireClock(int ticks) {
         for (int i = 0; i < ticks; ++i) main().tmrClock.fire();
     }
-    // Ends the episode as a Part that detects an ending does.
+    // Ends the episode as a module that detects an ending does.
     void endWith(const std::string& status) {
-        app().patient.setOutcome(status);
+        app().model.patient.setOutcome(status);
         app().cycle.endPatient();
     }
 

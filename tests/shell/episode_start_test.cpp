@@ -15,7 +15,7 @@ struct EpisodeStart : ::testing::Test, EpisodeRun {};
 // Where the trace's segments stand.
 std::vector<std::array<int, 4>> tracePoints(App& app) {
     std::vector<std::array<int, 4>> points;
-    for (const auto& segment : app.health.healthSegments)
+    for (const auto& segment : app.model.health.healthSegments)
         points.push_back({segment->x1(), segment->y1(), segment->x2(), segment->y2()});
     return points;
 }
@@ -41,9 +41,9 @@ TEST_F(EpisodeStart, TicksWhileTheModeratorIsAskedChangeNothing) {
             timer->setEnabled(true);
             for (int i = 0; i < 90; ++i) timer->fire();
         }
-        EXPECT_EQ(main().lblClock.caption(), "08:00");  // the configured start, not "09:30"
-        EXPECT_EQ(app().clock.elapsedMinutes, 201);     // the finished episode's, as it ended
-        EXPECT_EQ(tracePoints(app()), trace);           // the finished episode's trace as it ended
+        EXPECT_EQ(main().lblClock.caption(), "08:00");     // the configured start, not "09:30"
+        EXPECT_EQ(app().model.clock.elapsedMinutes, 201);  // the finished episode's, as it ended
+        EXPECT_EQ(tracePoints(app()), trace);  // the finished episode's trace as it ended
     };
     main().cmdNextPatient.click();
     ASSERT_EQ(t.host.prompts().back(),
@@ -51,7 +51,7 @@ TEST_F(EpisodeStart, TicksWhileTheModeratorIsAskedChangeNothing) {
     EXPECT_NE(endedAt, "08:00");
 
     EXPECT_EQ(main().lblClock.caption(), "08:00");
-    EXPECT_EQ(app().record.recordEvent("Testing", 1, "TestPosition1", true), "jo02_001");
+    EXPECT_EQ(app().model.record.recordEvent("Testing", 1, "TestPosition1", true), "jo02_001");
     EXPECT_EQ(events().back()["SimTime"].text(), "08:00");
     fireClock(1);
     EXPECT_EQ(main().lblClock.caption(), "08:01");
@@ -64,20 +64,20 @@ TEST_F(EpisodeStart, WithoutPatientsEveryEpisodeRunsWithTestsOnlyAndIsRecorded) 
     ASSERT_EQ(t.host.shown.size(), 1u);
     EXPECT_EQ(t.host.shown[0].title, "No patient information available");
     EXPECT_EQ(t.host.shown[0].prompt, "conduct tests only");
-    ASSERT_TRUE(app().episode.running);
+    ASSERT_TRUE(app().run.episode.running);
     EXPECT_EQ(main().lblPatientName.caption(), "");
 
-    for (int i = 0; i < 60 && app().episode.running; ++i) {
+    for (int i = 0; i < 60 && app().run.episode.running; ++i) {
         main().tmrHealth.fire();
         main().tmrHealthMonitor.fire();
         fireClock(1);
     }
-    EXPECT_FALSE(app().episode.running);
+    EXPECT_FALSE(app().run.episode.running);
     EXPECT_EQ(t.host.prompts().back(), "Time End");
 
     main().cmdNextPatient.click();
-    EXPECT_TRUE(app().episode.running);
-    EXPECT_EQ(app().trialNumber, 2);
+    EXPECT_TRUE(app().run.episode.running);
+    EXPECT_EQ(app().run.trialNumber, 2);
     endWith("Diagnosed Wrong");
 
     const std::vector<Row> rows = trials();

@@ -13,13 +13,15 @@ using testing::EpisodeRun;
 using testing::Row;
 
 struct Feedback : ::testing::Test, EpisodeRun {
-    std::string actualName() { return app().disease.diseaseNames.at(app().patient.currentDisease); }
+    std::string actualName() {
+        return app().model.disease.diseaseNames.at(app().model.patient.currentDisease);
+    }
     std::string otherName() {
-        return app().disease.diseaseNames.at((app().patient.currentDisease + 1) % 4);
+        return app().model.disease.diseaseNames.at((app().model.patient.currentDisease + 1) % 4);
     }
     double posterior(int disease) {
-        return app().likely.posteriorTable.posterior(
-            static_cast<std::size_t>(app().patient.symptomPattern), disease);
+        return app().model.likely.posteriorTable.posterior(
+            static_cast<std::size_t>(app().model.patient.symptomPattern), disease);
     }
     std::string posteriorText(int disease) { return fixed(posterior(disease), 2); }
 };
@@ -45,14 +47,14 @@ TEST_F(Feedback, ResetCaptionsTheWindowAndWritesTheFormulaFromTheOptions) {
 
 TEST_F(Feedback, ASavedEpisodeIsComparedAndScoredOnTheTwoFrames) {
     start();
-    app().currentScore = 2000;
+    app().run.currentScore = 2000;
     main().lblScore.setCaption("2000");
-    const int actual = app().patient.currentDisease;
+    const int actual = app().model.patient.currentDisease;
     commitHypotheses(app(), {{otherName(), 60}, {actualName(), 40}});
-    app().episode.testCount = 3;
-    app().health.healthTenths = 755;
+    app().run.episode.testCount = 3;
+    app().model.health.healthTenths = 755;
     main().lblHealth.setCaption("75.5 ");
-    app().episode.patientSaved = true;
+    app().run.episode.patientSaved = true;
     endWith("Saved");
 
     const int other = (actual + 1) % 4;
@@ -76,7 +78,7 @@ TEST_F(Feedback, ASavedEpisodeIsComparedAndScoredOnTheTwoFrames) {
     const std::int64_t score = roundHalfEven(2000 - penalty) + 151 - 75;
     EXPECT_EQ(main().lblScoreChange.caption(), std::to_string(-75 - roundHalfAway(penalty) + 151));
     EXPECT_EQ(main().lblNewScore.caption(), std::to_string(score));
-    EXPECT_EQ(app().currentScore, score);
+    EXPECT_EQ(app().run.currentScore, score);
     EXPECT_EQ(options().txtInitScore.text(), std::to_string(score));
     for (const ui::Control* shown : std::initializer_list<const ui::Control*>{
              &main().fraScore, &main().fraFeedback, &main().tagRemain, &main().lblEndHealth,
@@ -140,14 +142,18 @@ TEST_F(Feedback, NormalizedScoringUsesTheNormalizedBeliefAndPointsTheLinesAtItsR
         r.start();
         r.options().chkUseNormalize.setValue(useNormalize);
         r.options().chkNormalize.setValue(0);
-        r.app().currentScore = 1000;
-        const int actual = r.app().patient.currentDisease;
-        const std::string name = r.app().disease.diseaseNames.at(actual);
-        const std::string other = r.app().disease.diseaseNames.at((actual + 1) % 4);
+        r.app().run.currentScore = 1000;
+        const int actual = r.app().model.patient.currentDisease;
+        const std::string name = r.app().model.disease.diseaseNames.at(actual);
+        const std::string other = r.app().model.disease.diseaseNames.at((actual + 1) % 4);
         commitHypotheses(r.app(), {{name, 40}, {other, 40}});
         r.endWith("Time End");
-        const double p = leadingNumber(fixed(
-            r.app().likely.posteriorTable.posterior(r.app().patient.symptomPattern, actual), 2));
+        const double p = leadingNumber(fixed(r.app().model.likely.posteriorTable.posterior(
+                                                 r.app().model.patient.symptomPattern, actual),
+                                             2));
+        // At a tie the first row is the guess: its disease's chance is the one shown beside it.
+        EXPECT_EQ(r.main().lblFinalDiagnosis.caption(), name + " 40%,  " + other + " 40%");
+        EXPECT_EQ(r.main().lblDiagChance.caption(), fixed(p, 2));
         const double belief = useNormalize ? 0.50 : 0.40;
         const double diff = std::abs(belief - p);
         EXPECT_EQ(r.main().lblDiff.caption(), plainNumber(diff)) << useNormalize;
@@ -169,8 +175,8 @@ TEST_F(Feedback, NoHealthAwardForDeathOrTimeEndAndNoTestCostAtZero) {
         EpisodeRun r;
         r.start();
         r.options().txtTestCost.setText("0");
-        r.app().episode.testCount = 4;
-        r.app().health.healthTenths = 900;
+        r.app().run.episode.testCount = 4;
+        r.app().model.health.healthTenths = 900;
         r.endWith(ending);
         for (const ui::Control* hidden : std::initializer_list<const ui::Control*>{
                  &r.main().tagRemain, &r.main().lblEndHealth, &r.main().lblHealthFactor,
@@ -187,8 +193,8 @@ TEST_F(Feedback, TestResultsColumnListsEveryTestsStateAfterAnEmptyLine) {
     options().chkFeedbackTests.setValue(1);
     endWith("Time End");
     std::string expected = "\r\n";
-    for (int i = 0; i < app().disease.symptomRowCount; ++i)
-        expected += app().patient.patientSymptoms.at(i).state + "\r\n";
+    for (int i = 0; i < app().model.disease.symptomRowCount; ++i)
+        expected += app().model.patient.patientSymptoms.at(i).state + "\r\n";
     EXPECT_EQ(main().lblTestResults.caption(), expected);
     EXPECT_EQ(main().lblAllTests.caption().substr(0, main().optTest[0].caption().size()),
               main().optTest[0].caption());
@@ -199,8 +205,8 @@ TEST_F(Feedback, AnEpisodeWithoutCommitOrPrescriptionShowsAndRecordsNoneOfAnEarl
     options().chkBestTreatment.setValue(1);
     options().chkRisk.setValue(1);
     commitHypotheses(app(), {{actualName(), 70}, {otherName(), 30}});
-    main().cboTreatment.setText(app().treatments.treatments.at(1).name);
-    app().treatments.prescribeTreatment();
+    main().cboTreatment.setText(app().model.treatments.treatments.at(1).name);
+    app().model.treatments.prescribeTreatment();
     endWith("Dead");
     ASSERT_FALSE(main().lblYourTreatment.caption().empty());
 
@@ -216,10 +222,10 @@ TEST_F(Feedback, AnEpisodeWithoutCommitOrPrescriptionShowsAndRecordsNoneOfAnEarl
           &main().lblYourHeal, &main().lblYourHurt})
         EXPECT_EQ(label->caption(), "") << label->name();
     EXPECT_EQ(main().lblDiseaseBelief.caption(), "0");
-    const auto& best = app().treatments.treatments.at(patient().bestTreatmentIndex);
+    const auto& best = app().model.treatments.treatments.at(patient().bestTreatmentIndex);
     EXPECT_EQ(main().lblBestTreatment.caption(), best.name);
     EXPECT_FALSE(main().lblBestTreatment.visible());
-    const auto d = static_cast<std::size_t>(app().patient.currentDisease);
+    const auto d = static_cast<std::size_t>(app().model.patient.currentDisease);
     EXPECT_EQ(main().lblActualHeal.caption(), percentAsProbability(best.help.at(d)));
     EXPECT_EQ(main().lblActualHurt.caption(), percentAsProbability(best.hurt.at(d)));
 
@@ -234,12 +240,12 @@ TEST_F(Feedback, AnEpisodeWithoutCommitOrPrescriptionShowsAndRecordsNoneOfAnEarl
 
 TEST_F(Feedback, APrescriptionIsNamedByWhatWasPrescribedNotByALaterChoiceInTheList) {
     start();
-    const auto& treatments = app().treatments.treatments;
+    const auto& treatments = app().model.treatments.treatments;
     main().cboTreatment.setText(treatments.at(2).name);
-    app().treatments.prescribeTreatment();
+    app().model.treatments.prescribeTreatment();
     main().cboTreatment.setText(treatments.at(0).name);  // chosen, never prescribed
     endWith("Time End");
-    const auto d = static_cast<std::size_t>(app().patient.currentDisease);
+    const auto d = static_cast<std::size_t>(app().model.patient.currentDisease);
     EXPECT_EQ(main().lblYourTreatment.caption(), treatments.at(2).name);
     EXPECT_EQ(main().lblYourHeal.caption(), percentAsProbability(treatments.at(2).help.at(d)));
     EXPECT_EQ(trials().at(0).at("LastTreatment").text(), treatments.at(2).name);
@@ -247,15 +253,15 @@ TEST_F(Feedback, APrescriptionIsNamedByWhatWasPrescribedNotByALaterChoiceInTheLi
 
 TEST_F(Feedback, AnAbortedEpisodeCostsItsTestsAndLeavesNoPenaltyToTheNext) {
     start();
-    app().currentScore = 1500;
+    app().run.currentScore = 1500;
     main().lblScore.setCaption("1500");
     commitHypotheses(app(), {{otherName(), 100}});
     endWith("Time End");  // a real penalty on the panel
     ASSERT_NE(main().lblPenalty.caption(), "0");
 
     main().cmdNextPatient.click();
-    const std::int32_t before = app().currentScore;
-    app().episode.testCount = 2;
+    const std::int32_t before = app().run.currentScore;
+    app().run.episode.testCount = 2;
     t.host.answers.push_back(ui::Answer::Yes);
     t.host.onModal("frmOptions", [this](ui::Form&) { options().cmdStart.click(); });
     main().cmdRemove.keyPress('o');  // the moderator aborts; the options come up
@@ -275,12 +281,12 @@ TEST_F(Feedback, AnAbortedEpisodeCostsItsTestsAndLeavesNoPenaltyToTheNext) {
 TEST_F(Feedback, AtTheLimitsOfTheOptionsTheScoreAndThePanelKeepTheArithmetic) {
     setOptions("[HealAward] = 327, [InitScore] = 999999000, [MaxBeliefCost] = 50, [TestCost] = 25");
     start();
-    app().episode.testCount = 2;
-    app().health.healthTenths = 1000;
+    app().run.episode.testCount = 2;
+    app().model.health.healthTenths = 1000;
     main().lblHealth.setCaption("100.0 ");
     endWith("Saved");
 
-    const double p = leadingNumber(posteriorText(app().patient.currentDisease));
+    const double p = leadingNumber(posteriorText(app().model.patient.currentDisease));
     const double penalty = 50 - 50 * (1 - p) * (1 - p);  // no hypothesis names the disease
     const std::int64_t score = roundHalfEven(999'999'000 - penalty) + 32'700 - 50;
     const std::int64_t change = -50 - roundHalfAway(penalty) + 32'700;
@@ -293,7 +299,7 @@ TEST_F(Feedback, AtTheLimitsOfTheOptionsTheScoreAndThePanelKeepTheArithmetic) {
     EXPECT_DOUBLE_EQ(trials().at(0).at("Penalty").number(), penalty);
     // The next episode starts from it, past the range a moderator may type.
     main().cmdNextPatient.click();
-    EXPECT_EQ(app().currentScore, score);
+    EXPECT_EQ(app().run.currentScore, score);
     EXPECT_EQ(prompts(), std::vector<std::string>{});
 }
 
@@ -302,10 +308,10 @@ TEST_F(Feedback, AtTheLimitsOfTheOptionsTheScoreAndThePanelKeepTheArithmetic) {
 TEST_F(Feedback, AllDiseasesAtTheBaseRatesWithoutACommitScoresTheBaseRates) {
     setOptions("[DiagnoseAllDiseases] = 1, [InitToBaseRates] = 1, [TestCost] = 0");
     start();
-    app().currentScore = 2000;
+    app().run.currentScore = 2000;
     endWith("Time End");
-    const int actual = app().patient.currentDisease;
-    const int rate = app().disease.currentBaseRates().rates.at(actual);
+    const int actual = app().model.patient.currentDisease;
+    const int rate = app().model.disease.currentBaseRates().rates.at(actual);
     const double diff = std::abs(rate / 100.0 - leadingNumber(posteriorText(actual)));
     const double penalty = 50 - 50 * (1 - diff) * (1 - diff);
     EXPECT_EQ(main().lblDiseaseBelief.caption(), percentAsProbability(rate));

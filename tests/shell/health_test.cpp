@@ -19,7 +19,7 @@ int traceY(int healthTenths) {
 
 struct Health : ::testing::Test, EpisodeRun {
     void SetUp() override { start(); }
-    modHealth& health() { return app().health; }
+    modHealth& health() { return app().model.health; }
     ui::Line& segment(int i) { return *health().healthSegments.at(i); }
 };
 
@@ -77,7 +77,7 @@ TEST_F(Health, StepAddsTheDrawAndTheTrendAndShowsOneDecimal) {
         main().tmrHealth.fire();
         EXPECT_EQ(main().lblHealth.caption(), c.shown) << c.digit;
     }
-    EXPECT_TRUE(app().episode.running);
+    EXPECT_TRUE(app().run.episode.running);
 }
 
 TEST_F(Health, TwoHealsBeforeAStepRaiseTheTrendOnceFromTheFollowingStep) {
@@ -96,7 +96,7 @@ TEST_F(Health, TwoHealsBeforeAStepRaiseTheTrendOnceFromTheFollowingStep) {
 }
 
 TEST_F(Health, HarmAtFifteenDrawsAStrokeAndTheNextStepReportsDeath) {
-    app().clock.elapsedMinutes = 100;
+    app().model.clock.elapsedMinutes = 100;
     health().healthTenths = 150;
     main().lblHealth.setCaption("15.0 ");
     health().plotHealth();
@@ -133,7 +133,7 @@ TEST_F(Health, ReachingOneHundredSavesThePatient) {
     EXPECT_EQ(health().healthTenths, 1000);
     EXPECT_EQ(main().lblHealth.caption(), "100.0 ");
     EXPECT_EQ(patient().status, "Saved");
-    EXPECT_TRUE(app().episode.patientSaved);
+    EXPECT_TRUE(app().run.episode.patientSaved);
     ASSERT_EQ(t.host.shown.size(), 1u);
     EXPECT_EQ(t.host.shown[0].prompt, "Patient " + patient().name + " has recovered");
     EXPECT_EQ(t.host.shown[0].title, "Results");
@@ -172,7 +172,7 @@ TEST(HealthTrace, LongEpisodeUsesUpThePoolAndStretchesTheLastSegment) {
     EpisodeRun r;
     r.setClock(20, 20);
     r.start();
-    modHealth& health = r.app().health;
+    modHealth& health = r.app().model.health;
     const int clockMs = r.main().tmrClock.interval();
     const int monitorMs = r.main().tmrHealthMonitor.interval();
     ASSERT_EQ(clockMs, 50);
@@ -196,7 +196,7 @@ TEST(HealthTrace, LongEpisodeUsesUpThePoolAndStretchesTheLastSegment) {
     EXPECT_EQ(last.x1(), beforeLast.x2());
     EXPECT_EQ(last.y1(), beforeLast.y2());
     for (int i = 1; i < 1347; ++i) ASSERT_TRUE(health.healthSegments[i]->visible()) << i;
-    EXPECT_TRUE(r.app().episode.running);
+    EXPECT_TRUE(r.app().run.episode.running);
 }
 
 }  // namespace

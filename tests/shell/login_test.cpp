@@ -67,7 +67,7 @@ TEST_F(LoginTest, ScenarioDifferingOnlyInLetterCaseIsRefused) {
                   "Inappropriate setting.  Please choose from list or update database"});
     EXPECT_EQ(t.host.shown[0].title, "Orvex");
     EXPECT_TRUE(login().visible());
-    EXPECT_EQ(t.app->settingIndex, -1);
+    EXPECT_EQ(t.app->run.settingIndex, -1);
 }
 
 TEST_F(LoginTest, NewNameRegistersOnceAndIsKnownWithoutRegardToCase) {
@@ -76,9 +76,9 @@ TEST_F(LoginTest, NewNameRegistersOnceAndIsKnownWithoutRegardToCase) {
     logIn("  Smith ", "Emergency");
     EXPECT_FALSE(login().visible());
     EXPECT_TRUE(login().isNewSubject);
-    EXPECT_EQ(t.app->currentSubject, "Smith");
-    EXPECT_EQ(t.app->currentSetting, "Emergency");
-    EXPECT_EQ(t.app->settingIndex, 1);
+    EXPECT_EQ(t.app->run.currentSubject, "Smith");
+    EXPECT_EQ(t.app->run.currentSetting, "Emergency");
+    EXPECT_EQ(t.app->run.settingIndex, 1);
     auto rows = subjects();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["Subject"].text(), "Smith");

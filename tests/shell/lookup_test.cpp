@@ -1,10 +1,10 @@
-// The look-ups of a participant by name: letter case ignored in every script, and every look-up
-// the program makes served by an index, so that a large study stays as quick as an empty one.
+// The look-ups of a participant by name: letter case ignored in every script (the folding itself
+// is tested in tests/database), and every look-up the program makes served by an index, so that
+// a large study stays as quick as an empty one.
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "database/case_fold.h"
 #include "scenario/modDisease.h"
 #include "screens/frmOrvex.h"
 #include "shell/app.h"
@@ -16,32 +16,6 @@ namespace orvex {
 namespace {
 
 using testing::TestApp;
-
-TEST(FoldCase, NamesThatDifferOnlyInLetterCaseFoldAlikeInEveryScript) {
-    struct Case {
-        const char* a;
-        const char* b;
-        bool same;
-    } cases[] = {
-        {"Smith", "smith", true},
-        {"Émile", "émile", true},
-        {"ÄDA", "äda", true},
-        {"ΣΟΦΙΑ", "σοφια", true},
-        {"ΟΔΥΣΣΕΥΣ", "οδυσσευς", true},  // final sigma
-        {"STRASSE", "straße", true},     // full folding: one letter to two
-        {"ДМИТРИЙ", "дмитрий", true},
-        {"E\u0301mile", "émile", true},  // an accent typed as a
-                                         // combining mark
-        {"Ada", "Äda", false},
-        {"emile", "émile", false},
-        {"Jo", "Jo ", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(db::foldCase(c.a) == db::foldCase(c.b), c.same) << c.a << " / " << c.b;
-    EXPECT_EQ(db::foldCase("ΣΟΦΙΑ"), "σοφια");
-    EXPECT_EQ(db::foldCase("\xff\xfe"), "\xff\xfe");  // not UTF-8: left as it is
-    EXPECT_NE(db::foldCase("\xff\xfe"), db::foldCase("\xfe\xff"));
-}
 
 // A whole start-up, login to the first episode, on the database of `t`, with a run of its own.
 struct StartUp {
@@ -74,22 +48,22 @@ TEST(ReturningParticipant, SameNameInAnotherLetterCaseIsOneParticipantInEveryLoo
         {
             StartUp run(t, first);
             EXPECT_TRUE(run.app.login().isNewSubject) << first;
-            diseases = run.app.disease.diseaseNames;
-            symptoms = run.app.disease.symptomNames;
-            EXPECT_EQ(run.app.trialNumber, 1) << first;
+            diseases = run.app.model.disease.diseaseNames;
+            symptoms = run.app.model.disease.symptomNames;
+            EXPECT_EQ(run.app.run.trialNumber, 1) << first;
         }
         t.execute("UPDATE [dataTrial] SET [Score] = 1234");
         StartUp again(t, second);
         EXPECT_FALSE(again.app.login().isNewSubject) << second;
         EXPECT_EQ(t.rows("SELECT * FROM [SubjectInfo]").size(), 1u) << second;
         EXPECT_EQ(t.rows("SELECT * FROM [SubjectSettings]").size(), 1u) << second;
-        EXPECT_EQ(again.app.disease.diseaseNames, diseases) << second;
-        ASSERT_LE(again.app.disease.symptomNames.size(), symptoms.size());
-        EXPECT_TRUE(std::equal(again.app.disease.symptomNames.begin(),
-                               again.app.disease.symptomNames.end(), symptoms.begin()))
+        EXPECT_EQ(again.app.model.disease.diseaseNames, diseases) << second;
+        ASSERT_LE(again.app.model.disease.symptomNames.size(), symptoms.size());
+        EXPECT_TRUE(std::equal(again.app.model.disease.symptomNames.begin(),
+                               again.app.model.disease.symptomNames.end(), symptoms.begin()))
             << second;
-        EXPECT_EQ(again.app.trialNumber, 2) << second;  // continued, not 1 again
-        EXPECT_EQ(again.app.currentScore, 1234) << second;
+        EXPECT_EQ(again.app.run.trialNumber, 2) << second;  // continued, not 1 again
+        EXPECT_EQ(again.app.run.currentScore, 1234) << second;
     }
 }
 
@@ -127,11 +101,11 @@ private:
 TEST(LookUps, EveryLookUpTheProgramMakesUsesAnIndex) {
     TestApp t;
     RecordingBackend recording(*t.backend);
-    db::Database database(recording, t.host, t.random);
+    db::Database database(recording, t.host);
     { StartUp first(t, database, "Émile"); }  // a new participant, then a returning one
     {
         StartUp again(t, database, "émile");
-        again.app.patient.setOutcome("Time End");
+        again.app.model.patient.setOutcome("Time End");
         again.app.cycle.endPatient();
     }
     std::size_t lookUps = 0;
@@ -154,7 +128,8 @@ TEST(LookUps, EveryLookUpTheProgramMakesUsesAnIndex) {
         EXPECT_TRUE(searched) << sql;
     }
     EXPECT_GE(lookUps, 7u);  // options, subject, vocabulary, symptom table, term orders, trials
-    EXPECT_EQ(caseFolded.size(), 3u);  // the name check, the term orders, the last trial
+    // The name check, the term orders, the last trial, the last session.
+    EXPECT_EQ(caseFolded.size(), 4u);
 }
 
 }  // namespace

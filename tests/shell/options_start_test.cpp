@@ -35,7 +35,7 @@ TEST_F(OptionsStart, TimerIntervalsAreWholeMillisecondsWithHalvesToEven) {
         EXPECT_EQ(main().tmrClock.interval(), c.clock) << c.rate;
         EXPECT_EQ(main().tmrHealth.interval(), c.health) << c.rate;
         EXPECT_TRUE(main().tmrClock.enabled()) << c.rate;
-        EXPECT_EQ(t.app->clock.totalHours, c.rate) << c.rate;
+        EXPECT_EQ(t.app->model.clock.totalHours, c.rate) << c.rate;
     }
 }
 
@@ -59,7 +59,7 @@ TEST_F(OptionsStart, StartTimeIsValidatedHourFirst) {
         o.show();
         o.txtTime[0].setText(c.hour);
         o.txtTime[1].setText(c.minute);
-        fresh.app->currentScore = -1;
+        fresh.app->run.currentScore = -1;
         o.cmdStart.click();
         std::string label = std::string(c.hour) + ":" + c.minute;
         frmOrvex& m = fresh.app->main();
@@ -79,7 +79,7 @@ TEST_F(OptionsStart, StartTimeIsValidatedHourFirst) {
         EXPECT_EQ(box.selectedText(), box.text()) << label;
         EXPECT_TRUE(o.visible()) << label;
         EXPECT_FALSE(m.tmrClock.enabled()) << label;
-        EXPECT_EQ(fresh.app->currentScore, -1) << label;
+        EXPECT_EQ(fresh.app->run.currentScore, -1) << label;
         EXPECT_TRUE(fresh.host.modalShown.empty()) << label;
     }
 }
@@ -93,7 +93,7 @@ TEST_F(OptionsStart, ScoreIsTheLargestWholeNumberNotAboveTheInitialScore) {
     for (const auto& c : cases) {
         options().txtInitScore.setText(c.text);
         applyOptions();
-        EXPECT_EQ(t.app->currentScore, c.score) << c.text;
+        EXPECT_EQ(t.app->run.currentScore, c.score) << c.text;
         EXPECT_EQ(main().lblScore.caption(), std::to_string(c.score)) << c.text;
     }
 }
@@ -105,7 +105,7 @@ TEST_F(OptionsStart, StartSetsTheClockAndHidesTheScreen) {
     options().cmdStart.click();
     EXPECT_FALSE(options().visible());
     EXPECT_EQ(main().lblClock.caption(), "09:05");
-    EXPECT_EQ(t.app->clock.totalMinutes, 20 * 60);
+    EXPECT_EQ(t.app->model.clock.totalMinutes, 20 * 60);
     EXPECT_EQ(main().lblX[0].caption(), "11:35");  // a mark every 150 minutes
 }
 
@@ -175,7 +175,7 @@ TEST_F(OptionsStart, NumbersOutsideTheirRangesAreRefusedNamingTheFieldAndTheRang
         o.show();
         ui::TextBox& box = o.*c.box;
         box.setText(c.text);
-        fresh.app->currentScore = -1;
+        fresh.app->run.currentScore = -1;
         o.cmdStart.click();
         const std::string label = box.name() + " " + c.text;
         if (*c.prompt == '\0') {
@@ -188,7 +188,7 @@ TEST_F(OptionsStart, NumbersOutsideTheirRangesAreRefusedNamingTheFieldAndTheRang
         EXPECT_EQ(box.selectedText(), box.text()) << label;
         EXPECT_TRUE(o.visible()) << label;
         EXPECT_FALSE(fresh.app->main().tmrClock.enabled()) << label;
-        EXPECT_EQ(fresh.app->currentScore, -1) << label;
+        EXPECT_EQ(fresh.app->run.currentScore, -1) << label;
     }
 }
 
@@ -198,7 +198,7 @@ TEST_F(OptionsStart, TheCarriedRunningScoreIsTakenWhateverItsSize) {
     options().carryScore("1000031700");
     applyOptions();
     EXPECT_TRUE(t.host.shown.empty());
-    EXPECT_EQ(t.app->currentScore, 1'000'031'700);
+    EXPECT_EQ(t.app->run.currentScore, 1'000'031'700);
     options().txtInitScore.setText("1000031700 ");  // typed, not carried
     options().show();
     options().cmdStart.click();
@@ -249,7 +249,7 @@ TEST_F(OptionsStart, RefusedWhileHiddenShowsTheScreenUntilTheOptionsApply) {
         EXPECT_FALSE(o.visible()) << label;
         EXPECT_TRUE(fresh.app->main().tmrClock.enabled()) << label;
         EXPECT_EQ(fresh.app->main().lblClock.caption(), "07:00") << label;
-        EXPECT_EQ(fresh.app->clock.totalHours, 20) << label;
+        EXPECT_EQ(fresh.app->model.clock.totalHours, 20) << label;
     }
 }
 

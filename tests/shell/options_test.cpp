@@ -21,7 +21,7 @@ std::string optionsRow(const std::string& setting, const std::string& fields = "
 }
 
 frmOptions& loadOptionsOf(TestApp& t, const std::string& setting) {
-    t.app->currentSetting = setting;
+    t.app->run.currentSetting = setting;
     t.app->appLoad.loadOptions();
     return t.app->options();
 }
@@ -51,7 +51,7 @@ TEST(LoadOptions, FillsEveryControlOfTheScreen) {
     t.execute("UPDATE [tblAppDefault] SET [Time] = 12, [SimRate] = 7");
     t.app->login().cboType.setText("Ward");  // the scenario chosen at login names the screen
     frmOptions& options = loadOptionsOf(t, "Ward");
-    EXPECT_EQ(t.app->testLengthSetting, "lengths");
+    EXPECT_EQ(t.app->run.testLengthSetting, "lengths");
     EXPECT_EQ(options.caption(), "Options - Scenario: Ward");
     EXPECT_EQ(options.hsbLength.value(), 12);
     EXPECT_EQ(options.lblLength.caption(), "12");

@@ -66,7 +66,7 @@ TEST_F(ParticipantActions, ResultComesOnTheTickShowingTheDueTimeAcrossTheDial) {
         EXPECT_FALSE(r.main().cmdIssue.enabled());
         r.fireClock(1);
         EXPECT_EQ(r.main().lblClock.caption(), c.due);
-        const std::string state = r.app().patient.patientSymptoms[0].state;
+        const std::string state = r.app().model.patient.patientSymptoms[0].state;
         EXPECT_EQ(r.main().lblTestResult[0].caption(), state);
         EXPECT_EQ(r.main().lblTestMessage.caption(),
                   r.main().optTest[0].caption() + " test completed, result: " + state);
@@ -85,9 +85,9 @@ TEST_F(ParticipantActions, ResultDueOnTheEndingTickShowsButOrdersNothingMore) {
     main().optTest[0].click();
     main().cmdIssue.click();
     fireClock(30);
-    EXPECT_FALSE(app().episode.running);
+    EXPECT_FALSE(app().run.episode.running);
     EXPECT_EQ(patient().status, "Time End");
-    EXPECT_EQ(main().lblTestResult[0].caption(), app().patient.patientSymptoms[0].state);
+    EXPECT_EQ(main().lblTestResult[0].caption(), app().model.patient.patientSymptoms[0].state);
     EXPECT_FALSE(main().cmdIssue.enabled());
     EXPECT_FALSE(main().tmrForceDiagnosisAfterTest.enabled());
 }
@@ -105,14 +105,14 @@ TEST_F(ParticipantActions, EachPatientStartsWithFreshTestRows) {
     EXPECT_FALSE(main().cmdIssue.enabled());
 
     main().cmdNextPatient.click();
-    EXPECT_EQ(app().episode.testCount, 0);
+    EXPECT_EQ(app().run.episode.testCount, 0);
     for (int i = 0; i < 6; ++i) {
         EXPECT_TRUE(main().optTest[i].enabled()) << i;
         EXPECT_FALSE(main().optTest[i].value()) << i;
         EXPECT_EQ(main().lblETA[i].caption(), "") << i;
         EXPECT_EQ(main().lblTestResult[i].caption(), "") << i;
         EXPECT_EQ(main().chartETA[i].passed(), 0) << i;
-        EXPECT_FALSE(app().tests.tests[i].issued) << i;
+        EXPECT_FALSE(app().model.tests.tests[i].issued) << i;
     }
     EXPECT_TRUE(main().cmdIssue.enabled());
     fireClock(60);  // the test ordered before the end delivers nothing now
@@ -133,16 +133,16 @@ TEST_F(ParticipantActions, OneTreatmentModeEndsTheEpisodeByTheHelpDraw) {
         r.setOptions("[TreatmentProperty] = 1");
         r.start();
         ASSERT_TRUE(r.options().chkOneTreatment.checked());
-        const int d = r.app().patient.currentDisease;
-        r.app().treatments.treatments[2].help[d] = static_cast<std::int16_t>(c.help);
+        const int d = r.app().model.patient.currentDisease;
+        r.app().model.treatments.treatments[2].help[d] = static_cast<std::int16_t>(c.help);
         bool endedBeforeMessage = false;
         r.t.host.duringMessage = [&](const ui::ScriptedHost::Shown&) {
-            endedBeforeMessage = !r.app().episode.running && r.main().cmdNextPatient.visible();
+            endedBeforeMessage = !r.app().run.episode.running && r.main().cmdNextPatient.visible();
         };
         r.main().lstTreatments.click(3);  // Inhaler
         r.main().cmdPrescribe.click();
         EXPECT_EQ(r.patient().status, c.status);
-        EXPECT_EQ(r.app().episode.patientSaved, c.saved);
+        EXPECT_EQ(r.app().run.episode.patientSaved, c.saved);
         ASSERT_EQ(r.t.host.shown.size(), 1u);
         EXPECT_EQ(r.t.host.shown[0].prompt, c.message);
         EXPECT_EQ(r.t.host.shown[0].title, "Results");
@@ -177,13 +177,13 @@ TEST_F(ParticipantActions, ScriptedEpisodeLeavesEveryRowAsTheActionsWere) {
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing);
     start();
-    const int d = app().patient.currentDisease;
-    auto& treatments = app().treatments.treatments;
+    const int d = app().model.patient.currentDisease;
+    auto& treatments = app().model.treatments.treatments;
     treatments[2].help[d] = 100;  // Inhaler always helps, never hurts
     treatments[2].hurt[d] = 0;
     treatments[0].help[d] = 0;  // Antivirals never help, always hurt
     treatments[0].hurt[d] = 100;
-    const auto& symptoms = app().patient.patientSymptoms;
+    const auto& symptoms = app().model.patient.patientSymptoms;
 
     struct Event {
         std::string simTime, health, action;
@@ -279,7 +279,7 @@ TEST_F(ParticipantActions, ScriptedEpisodeLeavesEveryRowAsTheActionsWere) {
         EXPECT_EQ(tests[i]["EventID"].text(), eventId);
         EXPECT_EQ(tests[i]["Number"].integer(), i + 1);
         EXPECT_EQ(tests[i]["Position"].integer(), row + 1);
-        EXPECT_EQ(tests[i]["Test"].text(), app().disease.symptomNames[row]);
+        EXPECT_EQ(tests[i]["Test"].text(), app().model.disease.symptomNames[row]);
         EXPECT_EQ(tests[i]["Result"].text(), symptoms[row].state);
     }
 

@@ -16,9 +16,9 @@ struct PatientCycle : ::testing::Test, EpisodeRun {};
 
 TEST_F(PatientCycle, FirstEpisodeStartsOnAFreshScreenWithItsTrialRow) {
     start();
-    EXPECT_EQ(app().trialNumber, 1);
-    EXPECT_TRUE(app().episode.running);
-    EXPECT_EQ(app().episode.diagnosisStateId, "jo01_00");
+    EXPECT_EQ(app().run.trialNumber, 1);
+    EXPECT_TRUE(app().run.episode.running);
+    EXPECT_EQ(app().run.episode.diagnosisStateId, "jo01_00");
     EXPECT_EQ(main().lblClock.caption(), "08:00");  // the scenario's start time
     for (const ui::Timer* timer : {&main().tmrClock, &main().tmrHealth, &main().tmrHealthMonitor})
         EXPECT_TRUE(timer->enabled()) << timer->name();
@@ -42,7 +42,7 @@ TEST_F(PatientCycle, FirstEpisodeStartsOnAFreshScreenWithItsTrialRow) {
 TEST_F(PatientCycle, EndPatientStopsTheEpisodeOnceAndOffersTheNextPatient) {
     start();
     fireClock(3);
-    app().currentScore = 1234;
+    app().run.currentScore = 1234;
     // No penalty and no test cost: the score the end carries on is the one set here.
     options().txtBeliefCost.setText("0");
     options().txtTestCost.setText("0");
@@ -63,7 +63,7 @@ TEST_F(PatientCycle, EndPatientStopsTheEpisodeOnceAndOffersTheNextPatient) {
     EXPECT_EQ(main().lstSymptoms.height(), 2400);
     EXPECT_EQ(main().fraSymptoms.height(), 3615);
     EXPECT_EQ(options().txtInitScore.text(), "1234");
-    EXPECT_EQ(app().episode.simTimeText, "00:04");
+    EXPECT_EQ(app().run.episode.simTimeText, "00:04");
 
     // A second ending of the same episode changes nothing.
     endWith("Time End");
@@ -76,25 +76,25 @@ TEST_F(PatientCycle, EndPatientStopsTheEpisodeOnceAndOffersTheNextPatient) {
 
 TEST_F(PatientCycle, NextPatientStartsTheNextTrialFromTheConfiguredTimeWithFreshCounters) {
     start();
-    EXPECT_EQ(app().record.recordEvent("Testing", 1, "TestPosition1", true), "jo01_001");
-    app().episode.testCount = 2;
-    app().episode.diagnosisCount = 1;
-    app().episode.diagnosisStateId = "jo01_01";
+    EXPECT_EQ(app().model.record.recordEvent("Testing", 1, "TestPosition1", true), "jo01_001");
+    app().run.episode.testCount = 2;
+    app().run.episode.diagnosisCount = 1;
+    app().run.episode.diagnosisStateId = "jo01_01";
     fireClock(90);
     endWith("Diagnosed Right");
     main().cmdNextPatient.click();
 
-    EXPECT_EQ(app().trialNumber, 2);
+    EXPECT_EQ(app().run.trialNumber, 2);
     EXPECT_EQ(main().lblClock.caption(), "08:00");
-    EXPECT_EQ(app().clock.elapsedMinutes, 0);
-    EXPECT_EQ(app().episode.testCount, 0);
-    EXPECT_EQ(app().episode.diagnosisCount, 0);
-    EXPECT_FALSE(app().episode.patientSaved);
-    EXPECT_EQ(app().episode.diagnosisStateId, "jo02_00");
+    EXPECT_EQ(app().model.clock.elapsedMinutes, 0);
+    EXPECT_EQ(app().run.episode.testCount, 0);
+    EXPECT_EQ(app().run.episode.diagnosisCount, 0);
+    EXPECT_FALSE(app().run.episode.patientSaved);
+    EXPECT_EQ(app().run.episode.diagnosisStateId, "jo02_00");
     EXPECT_FALSE(main().cmdNextPatient.visible());
     EXPECT_TRUE(main().tmrClock.enabled());
     EXPECT_EQ(main().caption(), "Medical Task with Doctor jo on Patient ID #2");
-    EXPECT_EQ(app().record.recordEvent("Testing", 1, "TestPosition2", false), "jo02_001");
+    EXPECT_EQ(app().model.record.recordEvent("Testing", 1, "TestPosition2", false), "jo02_001");
     auto events = this->events();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[1]["DiagnosisID"].text(), "jo02_00");
@@ -136,8 +136,8 @@ TEST(PatientCycleOptions, ScreenComesUpAsTheBoxAndTheOneShotFlagSay) {
         }
         EXPECT_EQ(r.options().chkOptionsFrequency.checked(), c.boxAfter) << label;
         EXPECT_EQ(r.main().optionsOneShot, c.flagAfter) << label;
-        EXPECT_TRUE(r.app().episode.running) << label;
-        EXPECT_EQ(r.app().trialNumber, 2) << label;
+        EXPECT_TRUE(r.app().run.episode.running) << label;
+        EXPECT_EQ(r.app().run.trialNumber, 2) << label;
     }
 }
 
@@ -166,7 +166,7 @@ TEST_F(PatientCycle, ActualTimeIsRoundedToWholeSecondsWithHalvesToEven) {
         r.start();
         r.t.host.ticks = c.start + c.lasted;
         r.endWith("Time End");
-        EXPECT_EQ(r.app().episode.actualTimeText, c.text) << c.lasted;
+        EXPECT_EQ(r.app().run.episode.actualTimeText, c.text) << c.lasted;
         EXPECT_EQ(r.trials()[0]["ActualTime"].text(), c.text) << c.lasted;
     }
 }
@@ -205,17 +205,17 @@ TEST_F(ModeratorKeys, OnRemoveAnsweredNoLeavesTheEpisodeRunning) {
     EXPECT_EQ(t.host.shown[0].prompt, "End current patient and bring up options menu?");
     EXPECT_EQ(t.host.shown[0].title, "Open Options");
     EXPECT_EQ(t.host.shown[0].buttons, ui::Buttons::YesNo);
-    EXPECT_TRUE(app().episode.running);
+    EXPECT_TRUE(app().run.episode.running);
     EXPECT_TRUE(main().tmrClock.enabled());
     EXPECT_TRUE(main().cmdRemove.enabled());
     EXPECT_EQ(patient().status, "Under Surveillance");
     EXPECT_EQ(main().lblClock.caption(), "08:05");
-    EXPECT_EQ(app().trialNumber, 1);
+    EXPECT_EQ(app().run.trialNumber, 1);
     EXPECT_TRUE(trials()[0]["Result"].isNull());
 }
 
 TEST_F(ModeratorKeys, OnRemoveAnsweredYesAbortsAndShowsTheOptionsOnce) {
-    app().currentScore = 1900;
+    app().run.currentScore = 1900;
     t.host.answers.push_back(ui::Answer::Yes);
     answerOptions();
     main().cmdRemove.keyPress('o');
@@ -223,14 +223,14 @@ TEST_F(ModeratorKeys, OnRemoveAnsweredYesAbortsAndShowsTheOptionsOnce) {
     EXPECT_EQ(t.host.modalShown.back(), "frmOptions");
     EXPECT_FALSE(boxWhenShown);  // shown once: its repeat box is cleared
     EXPECT_EQ(options().txtInitScore.text(), "1900");
-    EXPECT_EQ(app().currentScore, 1900);
+    EXPECT_EQ(app().run.currentScore, 1900);
     auto rows = trials();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0]["Result"].text(), "Aborted by Options");
     EXPECT_EQ(rows[0]["Score"].integer(), 1900);
     EXPECT_EQ(rows[1]["Trial"].integer(), 2);
     EXPECT_EQ(rows[1]["Score"].integer(), 1900);
-    EXPECT_TRUE(app().episode.running);
+    EXPECT_TRUE(app().run.episode.running);
 
     // The next patient comes without the options screen.
     endWith("Time End");
@@ -257,7 +257,7 @@ TEST_F(ModeratorKeys, OnNextPatientRecordsAnAbortedTrialOfThePatientJustFinished
     EXPECT_EQ(rows[1]["SimTime"].text(), "00:13");
     EXPECT_EQ(rows[2]["Trial"].integer(), 3);
     EXPECT_TRUE(rows[2]["Result"].isNull());
-    EXPECT_EQ(app().trialNumber, 3);
+    EXPECT_EQ(app().run.trialNumber, 3);
 }
 
 // Every disease judged from the base rates (Clinic's 40, 30, 20, 10): the extra trial of the key
@@ -300,15 +300,15 @@ TEST_F(ModeratorKeys, KeysOnAHiddenOrDisabledButtonDoNothing) {
     endWith("Time End");
     main().cmdNextPatient.setFocus();
     main().cmdNextPatient.click();
-    ASSERT_TRUE(app().episode.running);
+    ASSERT_TRUE(app().run.episode.running);
     ASSERT_FALSE(main().cmdNextPatient.visible());
     ASSERT_TRUE(main().cmdNextPatient.hasFocus());
     const auto boxes = t.host.shown.size();
     main().cmdNextPatient.click();
     EXPECT_EQ(main().cmdNextPatient.keyPress('o'), 0);
     EXPECT_EQ(main().cmdNextPatient.keyPress(ui::keyEnter), 0);
-    EXPECT_EQ(app().trialNumber, 2);
-    EXPECT_TRUE(app().episode.running);
+    EXPECT_EQ(app().run.trialNumber, 2);
+    EXPECT_TRUE(app().run.episode.running);
     auto rows = trials();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_TRUE(rows[1]["Result"].isNull());
@@ -319,7 +319,7 @@ TEST_F(ModeratorKeys, KeysOnAHiddenOrDisabledButtonDoNothing) {
     EXPECT_EQ(main().cmdRemove.keyPress('o'), 0);
     EXPECT_EQ(t.host.shown.size(), boxes) << "no question asked";
     EXPECT_EQ(trials().size(), 2u);
-    EXPECT_FALSE(app().episode.running);
+    EXPECT_FALSE(app().run.episode.running);
 }
 
 TEST_F(ModeratorKeys, OtherKeysIncludingCapitalODoNothing) {
@@ -329,7 +329,7 @@ TEST_F(ModeratorKeys, OtherKeysIncludingCapitalODoNothing) {
     EXPECT_TRUE(t.host.shown.empty());
     EXPECT_EQ(t.host.modalShown.back(), "frmNewSubject");
     EXPECT_EQ(trials().size(), 1u);
-    EXPECT_EQ(app().trialNumber, 1);
+    EXPECT_EQ(app().run.trialNumber, 1);
     EXPECT_FALSE(options().chkOptionsFrequency.checked());
 }
 

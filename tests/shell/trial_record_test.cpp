@@ -17,16 +17,16 @@ TEST_F(TrialRecord, StartRowNamesWhoWhatPatientAndTheScoreBefore) {
     auto rows = trials();
     ASSERT_EQ(rows.size(), 1u);
     Row& row = rows[0];
-    const modPatient& patients = app().patient;
+    const modPatient& patients = app().model.patient;
     EXPECT_EQ(row["Subject"].text(), "Ann");
     EXPECT_EQ(row["Setting"].text(), "Clinic");
     EXPECT_EQ(row["Date"].text(), "2026-05-06");
     EXPECT_EQ(row["StartTime"].text(), "14:03:09");
     EXPECT_EQ(row["Trial"].integer(), 1);
     EXPECT_EQ(row["PatientID"].integer(), patients.currentPatient + 1);
-    EXPECT_EQ(row["Disease"].text(), app().disease.diseaseNames.at(patients.currentDisease));
+    EXPECT_EQ(row["Disease"].text(), app().model.disease.diseaseNames.at(patients.currentDisease));
     // One digit per symptom name, the six symptom rows last.
-    std::string present(app().disease.symptomCount - 6, '0');
+    std::string present(app().model.disease.symptomCount - 6, '0');
     for (int s = 0; s < 6; ++s) present += patients.patientSymptoms.at(s).present ? "1" : "0";
     EXPECT_EQ(row["TestResults"].text(), present);
     EXPECT_EQ(row["Score"].integer(), 2000);
@@ -46,13 +46,13 @@ TEST_F(TrialRecord, EndRowTakesTheEpisodesCountsHealthAndTheFeedbackTextsShown) 
         App& app = r.app();
         frmOrvex& main = r.main();
         r.options().chkRisk.setValue(c.risk);
-        app.health.healthTenths = 873;
-        app.episode.testCount = 2;
-        app.episode.diagnosisCount = 1;
-        app.episode.treatmentCount = 3;
-        app.episode.patientSaved = c.saved;
-        app.currentScore = 2058;
-        app.lastPenalty = 18;
+        app.model.health.healthTenths = 873;
+        app.run.episode.testCount = 2;
+        app.run.episode.diagnosisCount = 1;
+        app.run.episode.treatmentCount = 3;
+        app.run.episode.patientSaved = c.saved;
+        app.run.currentScore = 2058;
+        app.run.lastPenalty = 18;
         main.lblFinalDiagnosis.setCaption("Bronchitis");
         main.lblYourTreatment.setCaption("Inhaler");
         main.lblDiagnosisBelief.setCaption("0.80");
@@ -65,10 +65,10 @@ TEST_F(TrialRecord, EndRowTakesTheEpisodesCountsHealthAndTheFeedbackTextsShown) 
         main.lblYourHurt.setCaption("0.05");
         main.lblActualHurt.setCaption("0.10");
         // The end of the episode as the patient cycle leaves it once the feedback is shown.
-        app.patient.setOutcome(c.saved ? "Correct Treatment" : "Diagnosed Wrong");
-        app.episode.simTimeText = "00:01";
-        app.episode.actualTimeText = "0:00";
-        app.record.recordTrialEnd();
+        app.model.patient.setOutcome(c.saved ? "Correct Treatment" : "Diagnosed Wrong");
+        app.run.episode.simTimeText = "00:01";
+        app.run.episode.actualTimeText = "0:00";
+        app.model.record.recordTrialEnd();
 
         std::string label = std::string(c.risk ? "risk" : "-") + (c.saved ? "/saved" : "/-");
         auto rows = r.trials();
@@ -111,7 +111,7 @@ TEST_F(TrialRecord, EndFindsItsOwnRowAmongOtherSubjectsAndTrials) {
         "INSERT INTO [dataTrial] ([Subject], [Trial], [Score]) VALUES ('jo2', 8, 5), "
         "('Jo', 1, 6), ('jo', 7, 850)");
     start();
-    ASSERT_EQ(app().trialNumber, 8);  // continues from the subject's highest trial
+    ASSERT_EQ(app().run.trialNumber, 8);  // continues from the subject's highest trial
     endWith("Time End");
     auto rows = t.rows("SELECT [Subject], [Trial], [Result] FROM [dataTrial] ORDER BY rowid");
     ASSERT_EQ(rows.size(), 4u);
@@ -134,7 +134,7 @@ TEST_F(TrialRecord, EndWithoutItsStartRowEndsTheProgram) {
 
 TEST_F(TrialRecord, EpisodeInterruptedByTheEndOfTheProgramLeavesItsRowStarted) {
     start();
-    app().currentScore = 1700;
+    app().run.currentScore = 1700;
     fireClock(30);
     EXPECT_THROW(main().unload(), ui::ProgramEnded);
     auto rows = trials();

@@ -25,7 +25,7 @@ void runEpisode(EpisodeRun& r, const std::function<void(int)>& afterClockTick) {
     const std::uint64_t start = r.t.host.ticks;
     for (std::size_t i = 0; i < timers.size(); ++i) due[i] = start + timers[i]->interval();
     int clockTicks = 0;
-    while (r.app().episode.running) {
+    while (r.app().run.episode.running) {
         std::size_t next = 0;
         for (std::size_t i = 1; i < timers.size(); ++i)
             if (due[i] < due[next]) next = i;
@@ -54,27 +54,27 @@ TEST(WholeRun, ACycleOfEpisodesToTimeEndThenTheNextLoginContinuesTrialsAndScore)
             // One patient is left: the draws of the last presentation all miss it.
             trialsBefore = r.trials();
             eventsBefore = r.events();
-            const auto& patients = r.app().patient.patients;
+            const auto& patients = r.app().model.patient.patients;
             int left = 0;
             while (patients.at(left).status != "Untreated") ++left;
             testing::seedForMisses(r.t.random, episodes, left);
         }
         if (episode > 1) r.main().cmdNextPatient.click();
-        ASSERT_EQ(r.app().trialNumber, episode);
-        patientIds.push_back(r.app().patient.currentPatient + 1);
+        ASSERT_EQ(r.app().run.trialNumber, episode);
+        patientIds.push_back(r.app().model.patient.currentPatient + 1);
         diseases.push_back(r.patient().disease);
-        posteriors.push_back(
-            leadingNumber(fixed(r.app().likely.posteriorTable.posterior(
-                                    r.app().patient.symptomPattern, r.app().patient.currentDisease),
-                                2)));
+        posteriors.push_back(leadingNumber(
+            fixed(r.app().model.likely.posteriorTable.posterior(
+                      r.app().model.patient.symptomPattern, r.app().model.patient.currentDisease),
+                  2)));
         runEpisode(r, [&](int tick) {
             if (tick != 30) return;
             healthAtEvent.push_back(r.main().lblHealth.caption());
-            r.app().record.recordEvent("AddSymptom", 1, "Fever", false);
+            r.app().model.record.recordEvent("AddSymptom", 1, "Fever", false);
         });
         EXPECT_EQ(r.main().lblClock.caption(), "11:31") << episode;
         EXPECT_TRUE(r.main().cmdNextPatient.visible()) << episode;
-        healthAtEnd.push_back(fixed(r.app().health.healthTenths / 10.0, 1));
+        healthAtEnd.push_back(fixed(r.app().model.health.healthTenths / 10.0, 1));
     }
 
     ASSERT_EQ(r.prompts(), std::vector<std::string>(episodes, "Time End"));
@@ -99,7 +99,7 @@ TEST(WholeRun, ACycleOfEpisodesToTimeEndThenTheNextLoginContinuesTrialsAndScore)
         EXPECT_EQ(row["Trial"].integer(), i + 1) << label;
         EXPECT_EQ(row["PatientID"].integer(), patientIds[i]) << label;
         EXPECT_EQ(row["Disease"].text(), diseases[i]) << label;
-        EXPECT_EQ(row["TestResults"].text().size(), std::size_t(r.app().disease.symptomCount))
+        EXPECT_EQ(row["TestResults"].text().size(), std::size_t(r.app().model.disease.symptomCount))
             << label;
         EXPECT_EQ(row["TestResults"].text().find_first_not_of("01"), std::string::npos) << label;
         EXPECT_EQ(row["Score"].integer(), score) << label;
@@ -146,8 +146,8 @@ TEST(WholeRun, ACycleOfEpisodesToTimeEndThenTheNextLoginContinuesTrialsAndScore)
     r.t.app = std::make_unique<App>(r.t.host, *r.t.database, r.t.random, r.t.folder);
     r.t.scriptLogin("jo", "Clinic");
     r.app().startup.load();
-    EXPECT_EQ(r.app().trialNumber, episodes + 1);
-    EXPECT_EQ(r.app().currentScore, score);
+    EXPECT_EQ(r.app().run.trialNumber, episodes + 1);
+    EXPECT_EQ(r.app().run.currentScore, score);
     EXPECT_EQ(r.main().lblScore.caption(), std::to_string(score));
     trials = r.trials();
     ASSERT_EQ(trials.size(), std::size_t(episodes + 1));

@@ -31,11 +31,11 @@ TEST(StartClock, LabelsTheSevenMarksOfTheTimeAxis) {
     for (const auto& c : cases) {
         TestModel t;
         std::int16_t hour = c.hour, minute = c.minute;
-        t.model->clock.startClock(hour, minute, c.rate, c.length);
+        t.harness->model.clock.startClock(hour, minute, c.rate, c.length);
         std::vector<std::string> labels;
-        for (const auto& label : t.model->main().lblX) labels.push_back(label.caption());
+        for (const auto& label : t.harness->main().lblX) labels.push_back(label.caption());
         EXPECT_EQ(labels, c.labels) << c.hour << ":" << c.minute;
-        EXPECT_EQ(t.model->clock.totalMinutes, c.rate * c.length * 60.0);
+        EXPECT_EQ(t.harness->model.clock.totalMinutes, c.rate * c.length * 60.0);
     }
 }
 
@@ -43,11 +43,11 @@ TEST(StartClock, HourZeroBecomesTwelveForTheCaller) {
     TestModel t;
     t.host.ticks = 4711;
     std::int16_t hour = 0, minute = 0;
-    t.model->clock.startClock(hour, minute, 1, 1);
+    t.harness->model.clock.startClock(hour, minute, 1, 1);
     EXPECT_EQ(hour, 12);
-    EXPECT_EQ(t.model->clock.clockHour, 12);
-    EXPECT_EQ(t.model->clock.realStartMs, 4711u);
-    EXPECT_EQ(t.model->main().lblX[0].caption(), "12:07");
+    EXPECT_EQ(t.harness->model.clock.clockHour, 12);
+    EXPECT_EQ(t.harness->model.clock.realStartMs, 4711u);
+    EXPECT_EQ(t.harness->main().lblX[0].caption(), "12:07");
 }
 
 }  // namespace

@@ -54,9 +54,9 @@ TEST(RemovalMarks, MatchesTheEpisodeAndTheTextCharacterForCharacter) {
 class Notes : public ::testing::Test {
 protected:
     void SetUp() override {
-        run.currentSubject = "jo";
-        run.trialNumber = 3;
-        run.episode.diagnosisStateId = "jo03_00";
+        harness.run.currentSubject = "jo";
+        harness.run.trialNumber = 3;
+        harness.run.episode.diagnosisStateId = "jo03_00";
         main.txtIntro.setText(description);
     }
 
@@ -83,19 +83,11 @@ protected:
     }
 
     TestModel t;
-    testing::ModelRun& run = *t.model;
-    frmOrvex& main = run.main();
-    modSymptom& symptom = run.symptom;
+    testing::ModelRun& harness = *t.harness;
+    frmOrvex& main = harness.main();
+    modSymptom& symptom = harness.model.symptom;
     std::string description = "She has had a dry cough for three days,   " + std::string(100, 'x') +
                               "y and a mild fever.\r\nNo rash.";
-
-    void wire() {
-        main.cmdEvidence.onClick = [this] { symptom.cmdEvidence_Click(); };
-        main.cmdNoteSymptom.onClick = [this] { symptom.cmdNoteSymptom_Click(); };
-        main.txtReasoning.onKeyPress = [this](int& code) { symptom.txtReasoning_KeyPress(code); };
-        main.cmdRemove.onClick = [this] { symptom.cmdRemove_Click(); };
-    }
-    int wired = (wire(), 0);
 };
 
 TEST_F(Notes, HighlightedPassageOfOneToOneHundredCharactersIsNoted) {
@@ -140,8 +132,8 @@ TEST_F(Notes, HighlightedPassageOfOneToOneHundredCharactersIsNoted) {
         EXPECT_EQ(static_cast<int>(notes().size()), noted);
         EXPECT_TRUE(main.txtIntro.hasFocus());
     }
-    EXPECT_EQ(run.episode.introNoteCount, 7);
-    EXPECT_EQ(run.episode.reasoningNoteCount, 0);
+    EXPECT_EQ(harness.run.episode.introNoteCount, 7);
+    EXPECT_EQ(harness.run.episode.reasoningNoteCount, 0);
 }
 
 TEST_F(Notes, TypedCommentIsNotedByTheButtonOrEnterAndTheBoxEmptied) {
@@ -158,7 +150,7 @@ TEST_F(Notes, TypedCommentIsNotedByTheButtonOrEnterAndTheBoxEmptied) {
     EXPECT_EQ(t.host.prompts(),
               std::vector<std::string>{"Please type in comments/reasoning text you wish to note"});
     EXPECT_EQ(main.lstSymptoms.count(), 1);
-    EXPECT_EQ(run.episode.reasoningNoteCount, 1);
+    EXPECT_EQ(harness.run.episode.reasoningNoteCount, 1);
 }
 
 TEST_F(Notes, TypingStopsAtFiftyCharactersAndEnterWithIt) {

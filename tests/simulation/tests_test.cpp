@@ -56,55 +56,52 @@ class Tests : public ::testing::Test {
 protected:
     void SetUp() override {
         testing::enterScenario(t, "jo", "Clinic", 0, true);
-        run.tests.loadTestTimes("Clinic");
-        run.patient.presentNextPatient();
-        run.tests.setupPatientTests();
-        run.episode.running = true;
-        run.episode.diagnosisStateId = "jo01_00";
+        harness.model.tests.loadTestTimes("Clinic");
+        harness.model.patient.presentNextPatient();
+        harness.model.tests.setupPatientTests();
+        harness.run.episode.running = true;
+        harness.run.episode.diagnosisStateId = "jo01_00";
         std::int16_t hour = 8, minute = 0;
-        run.clock.startClock(hour, minute, 4, 5);
-        main.cmdIssue.onClick = [this] { run.tests.cmdIssue_Click(); };
-        for (int row = 0; row < 6; ++row)
-            main.optTest[row].onDblClick = [this, row] { run.tests.optTest_DblClick(row); };
+        harness.model.clock.startClock(hour, minute, 4, 5);
     }
 
     void tick(int minutes = 1) {
         for (int i = 0; i < minutes; ++i) {
-            main.lblClock.setCaption(run.clock.tickClock());
-            run.tests.advanceTests();
+            main.lblClock.setCaption(harness.model.clock.tickClock());
+            harness.model.tests.advanceTests();
         }
     }
     // Orders the test of that row and lets it run until its result is there.
     void orderAndWait(int row) {
         main.optTest[row].click();
         main.cmdIssue.click();
-        while (!run.tests.tests[row].done) tick();
+        while (!harness.model.tests.tests[row].done) tick();
     }
 
     TestModel t;
-    testing::ModelRun& run = *t.model;
-    frmOrvex& main = run.main();
+    testing::ModelRun& harness = *t.harness;
+    frmOrvex& main = harness.main();
 };
 
 TEST_F(Tests, LengthsComeFromTheTestLengthScenarioAndMissingRowsKeepTheirs) {
     std::vector<std::string> lengths;
     for (auto& label : main.lblTestTime) lengths.push_back(label.caption());
     EXPECT_EQ(lengths, (std::vector<std::string>{"30", "45", "60", "20", "90", "30"}));
-    EXPECT_EQ(run.tests.tests.size(), 6u);
+    EXPECT_EQ(harness.model.tests.tests.size(), 6u);
 
     TestModel other;
     testing::enterScenario(other, "jo", "Clinic", 0, true);
     other.execute("INSERT INTO [tblTests] VALUES ('Short', 15), ('Short', 25.5)");
-    other.model->tests.loadTestTimes("Short");
+    other.harness->model.tests.loadTestTimes("Short");
     lengths.clear();
-    for (auto& label : other.model->main().lblTestTime) lengths.push_back(label.caption());
+    for (auto& label : other.harness->main().lblTestTime) lengths.push_back(label.caption());
     EXPECT_EQ(lengths, (std::vector<std::string>{"15", "25.5", "30", "30", "30", "30"}));
     EXPECT_FALSE(other.database->isOpen());
 }
 
 TEST_F(Tests, SetupNamesTheTestsInTheSubjectsOrderAndFillsTheCharts) {
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(main.optTest[i].caption(), run.disease.symptomNames[i]);
+        EXPECT_EQ(main.optTest[i].caption(), harness.model.disease.symptomNames[i]);
         EXPECT_TRUE(main.optTest[i].enabled());
         EXPECT_EQ(main.chartETA[i].passed(), 0);
         EXPECT_EQ(main.chartETA[i].left(), leadingNumber(main.lblTestTime[i].caption()));
@@ -121,7 +118,7 @@ TEST_F(Tests, IssueOrdersTheSelectedTestAndRecordsItsResultAtOnce) {
     main.optTest[2].click();
     main.cmdIssue.click();
     const std::string name = main.optTest[2].caption();
-    const std::string state = run.patient.patientSymptoms[2].state;
+    const std::string state = harness.model.patient.patientSymptoms[2].state;
     EXPECT_EQ(main.lblETA[2].caption(), "09:10");  // 60 minutes
     EXPECT_FALSE(main.optTest[2].enabled());
     EXPECT_FALSE(main.cmdIssue.enabled());
@@ -134,6 +131,7 @@ TEST_F(Tests, IssueOrdersTheSelectedTestAndRecordsItsResultAtOnce) {
     EXPECT_EQ(events[0]["Input"].text(), "TestPosition3");
     EXPECT_EQ(events[0]["Output"].boolean(), state == "Present");
     EXPECT_EQ(events[0]["SimTime"].text(), "08:10");
+    EXPECT_EQ(events[0]["SimMinutes"].integer(), 10);
     auto rows = t.rows("SELECT * FROM [dataGetTests]");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["EventID"].text(), events[0]["EventID"].text());
@@ -141,29 +139,85 @@ TEST_F(Tests, IssueOrdersTheSelectedTestAndRecordsItsResultAtOnce) {
     EXPECT_EQ(rows[0]["Position"].integer(), 3);
     EXPECT_EQ(rows[0]["Test"].text(), name);
     EXPECT_EQ(rows[0]["Result"].text(), state);
-    EXPECT_EQ(run.episode.testCount, 1);
+    EXPECT_TRUE(rows[0]["ShownMinutes"].isNull());  // not seen yet
+    EXPECT_EQ(harness.run.episode.testCount, 1);
 
     tick(59);
     EXPECT_EQ(main.chartETA[2].passed(), 59);
     EXPECT_EQ(main.chartETA[2].left(), 1);
     EXPECT_EQ(main.lblTestResult[2].caption(), "");
+    EXPECT_TRUE(t.rows("SELECT * FROM [dataGetTests]")[0]["ShownMinutes"].isNull());
     // While it runs another test is selected by a double click but not ordered.
     main.optTest[0].dblClick();
     EXPECT_TRUE(main.optTest[0].enabled());
-    EXPECT_EQ(run.episode.testCount, 1);
+    EXPECT_EQ(harness.run.episode.testCount, 1);
     tick();
     EXPECT_EQ(main.lblTestResult[2].caption(), state);
     EXPECT_TRUE(main.cmdIssue.enabled());
     EXPECT_EQ(main.lblTestMessage.caption(), name + " test completed, result: " + state);
     EXPECT_EQ(main.chartETA[2].passed(), 60);
     EXPECT_EQ(main.chartETA[2].left(), 0);
+    rows = t.rows("SELECT * FROM [dataGetTests]");
+    EXPECT_EQ(rows[0]["ShownMinutes"].integer(), 70);  // the tick that showed it
+    EXPECT_FALSE(rows[0]["ShownUtc"].text().empty());
+    EXPECT_FALSE(t.database->isOpen());
     tick(5);
     EXPECT_EQ(main.chartETA[2].passed(), 60);  // a delivered test's chart stands still
 
     main.optTest[0].dblClick();  // now it orders
     EXPECT_FALSE(main.optTest[0].enabled());
-    EXPECT_EQ(run.episode.testCount, 2);
+    EXPECT_EQ(harness.run.episode.testCount, 2);
     EXPECT_EQ(t.rows("SELECT * FROM [dataGetTests]").back()["Number"].integer(), 2);
+    EXPECT_EQ(t.rows("SELECT * FROM [dataEvents]").back()["SimMinutes"].integer(), 75);
+    // The first test's moment stays as it was shown.
+    EXPECT_EQ(t.rows("SELECT * FROM [dataGetTests]")[0]["ShownMinutes"].integer(), 70);
+}
+
+// A test of no length (or one that rounds to none) has its result when it is ordered, whatever
+// the clock shows; waiting for the tick would miss the due minute at hh:59 until the dial came
+// round again.
+TEST_F(Tests, ATestOfNoLengthShowsItsResultWhenOrdered) {
+    const struct {
+        const char* length;
+        int minutes;                                             // after 08:00 when it is ordered
+    } cases[] = {{"0", 0}, {"0", 59}, {"0.4", 59}, {"0", 299}};  // 08:00, 08:59, 08:59, 12:59
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.length) + " minutes, ordered after " +
+                     std::to_string(c.minutes));
+        TestModel m;
+        testing::ModelRun& harness = *m.harness;
+        Model& r = harness.model;
+        testing::enterScenario(m, "jo", "Clinic", 0, true);
+        m.execute("UPDATE [tblTests] SET [Length] = " + std::string(c.length) + " WHERE rowid = 2");
+        r.tests.loadTestTimes("Clinic");
+        r.patient.presentNextPatient();
+        r.tests.setupPatientTests();
+        harness.run.episode.running = true;
+        harness.run.episode.diagnosisStateId = "jo01_00";
+        std::int16_t hour = 8, minute = 0;
+        r.clock.startClock(hour, minute, 4, 5);
+        frmOrvex& screen = harness.main();
+        screen.cmdIssue.onClick = [&] { r.tests.cmdIssue_Click(); };
+        for (int i = 0; i < c.minutes; ++i) screen.lblClock.setCaption(r.clock.tickClock());
+        const std::string clock = modClock::formatClock(r.clock.clockHour, r.clock.clockMinute);
+
+        screen.optTest[1].click();
+        screen.cmdIssue.click();
+        const std::string state = r.patient.patientSymptoms[1].state;
+        EXPECT_TRUE(r.tests.tests[1].done);
+        EXPECT_EQ(screen.lblTestResult[1].caption(), state);
+        EXPECT_EQ(screen.lblTestMessage.caption(),
+                  screen.optTest[1].caption() + " test completed, result: " + state);
+        EXPECT_TRUE(screen.cmdIssue.enabled());
+        EXPECT_FALSE(screen.optTest[1].enabled());
+        EXPECT_EQ(screen.lblETA[1].caption(), clock);
+        EXPECT_EQ(m.rows("SELECT * FROM [dataGetTests]").size(), 1u);
+        // The next test is ordered at once, and the delivered one is not delivered again.
+        screen.optTest[0].click();
+        screen.cmdIssue.click();
+        EXPECT_EQ(harness.run.episode.testCount, 2);
+        EXPECT_FALSE(screen.cmdIssue.enabled());
+    }
 }
 
 TEST_F(Tests, MessageIsClearedThreeSecondsAfterTheLatestOne) {
@@ -175,28 +229,24 @@ TEST_F(Tests, MessageIsClearedThreeSecondsAfterTheLatestOne) {
     main.cmdIssue.click();  // a second message before the first has gone: the timer restarts
     EXPECT_EQ(timerStates, (std::vector<bool>{true, false, true}));
     EXPECT_EQ(main.tmrTestMessage.interval(), 3000);
-    main.tmrTestMessage.onTimer = [this] { run.tests.tmrTestMessage_Timer(); };
     main.tmrTestMessage.fire();
     EXPECT_EQ(main.lblTestMessage.caption(), "");
     EXPECT_FALSE(main.tmrTestMessage.enabled());
 }
 
 TEST_F(Tests, TheLastTestForcesTheDiagnosisOnce) {
-    main.tmrForceDiagnosisAfterTest.onTimer = [this] {
-        run.tests.tmrForceDiagnosisAfterTest_Timer();
-    };
     for (int row = 0; row < 5; ++row) {
         orderAndWait(row);
         EXPECT_FALSE(main.tmrForceDiagnosisAfterTest.enabled()) << row;
     }
-    EXPECT_EQ(run.returnToTestsHidden, 0);
+    EXPECT_EQ(harness.returnToTestsHidden, 0);
     orderAndWait(5);
-    EXPECT_EQ(run.returnToTestsHidden, 1);
+    EXPECT_EQ(harness.returnToTestsHidden, 1);
     EXPECT_TRUE(main.tmrForceDiagnosisAfterTest.enabled());
     EXPECT_EQ(main.tmrForceDiagnosisAfterTest.interval(), 10);
-    EXPECT_EQ(run.diagnosisOpenings, 0);
+    EXPECT_EQ(harness.diagnosisOpenings, 0);
     main.tmrForceDiagnosisAfterTest.fire();
-    EXPECT_EQ(run.diagnosisOpenings, 1);
+    EXPECT_EQ(harness.diagnosisOpenings, 1);
     EXPECT_FALSE(main.tmrForceDiagnosisAfterTest.enabled());
 
     // Every order was logged with its result already.
@@ -204,27 +254,26 @@ TEST_F(Tests, TheLastTestForcesTheDiagnosisOnce) {
     ASSERT_EQ(events.size(), 6u);
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(events[i]["Input"].text(), "TestPosition" + std::to_string(i + 1));
-        EXPECT_EQ(events[i]["Output"].boolean(), run.patient.patientSymptoms[i].state == "Present");
+        EXPECT_EQ(events[i]["Output"].boolean(),
+                  harness.model.patient.patientSymptoms[i].state == "Present");
     }
-    EXPECT_EQ(run.tests.testNamesText().substr(0, run.disease.symptomNames[0].size() + 2),
-              run.disease.symptomNames[0] + "\r\n");
+    EXPECT_EQ(harness.model.tests.testNamesText().substr(
+                  0, harness.model.disease.symptomNames[0].size() + 2),
+              harness.model.disease.symptomNames[0] + "\r\n");
 }
 
 TEST_F(Tests, DiagnoseAfterTestsForcesItAfterEveryResultWhileTheEpisodeRuns) {
-    run.options().chkForce.setValue(1);
-    main.tmrForceDiagnosisAfterTest.onTimer = [this] {
-        run.tests.tmrForceDiagnosisAfterTest_Timer();
-    };
+    harness.options().chkForce.setValue(1);
     orderAndWait(3);
-    EXPECT_EQ(run.returnToTestsHidden, 0);
+    EXPECT_EQ(harness.returnToTestsHidden, 0);
     main.tmrForceDiagnosisAfterTest.fire();
-    EXPECT_EQ(run.diagnosisOpenings, 1);
+    EXPECT_EQ(harness.diagnosisOpenings, 1);
 
     orderAndWait(0);
     EXPECT_TRUE(main.tmrForceDiagnosisAfterTest.enabled());
-    run.episode.running = false;  // the episode ends before the timer's tick
+    harness.run.episode.running = false;  // the episode ends before the timer's tick
     main.tmrForceDiagnosisAfterTest.fire();
-    EXPECT_EQ(run.diagnosisOpenings, 1);
+    EXPECT_EQ(harness.diagnosisOpenings, 1);
     EXPECT_FALSE(main.tmrForceDiagnosisAfterTest.enabled());
 }
 

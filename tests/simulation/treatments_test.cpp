@@ -57,23 +57,20 @@ class Treatments : public ::testing::Test {
 protected:
     void SetUp() override {
         testing::enterScenario(t, "jo", "Clinic", 0, true);
-        run.options().chkRisk.setValue(1);
-        run.options().chkTreatmentTable.setValue(1);
-        run.treatments.loadTreatments();
-        run.patient.presentNextPatient();
-        run.health.buildHealthMonitor();
-        run.health.setupPatientHealth();
-        run.episode.running = true;
-        main.lstTreatments.onClick = [this] { run.treatments.lstTreatments_Click(); };
-        main.lstTreatments.onDblClick = [this] { run.treatments.lstTreatments_DblClick(); };
-        main.cmdPrescribe.onClick = [this] { run.treatments.prescribeTreatment(); };
+        harness.options().chkRisk.setValue(1);
+        harness.options().chkTreatmentTable.setValue(1);
+        harness.model.treatments.loadTreatments();
+        harness.model.patient.presentNextPatient();
+        harness.model.health.buildHealthMonitor();
+        harness.model.health.setupPatientHealth();
+        harness.run.episode.running = true;
     }
 
     // Gives the first treatment these chances for the patient's disease.
     void chances(int help, int hurt) {
-        const int d = run.patient.currentDisease;
-        run.treatments.treatments[0].help[d] = static_cast<std::int16_t>(help);
-        run.treatments.treatments[0].hurt[d] = static_cast<std::int16_t>(hurt);
+        const int d = harness.model.patient.currentDisease;
+        harness.model.treatments.treatments[0].help[d] = static_cast<std::int16_t>(help);
+        harness.model.treatments.treatments[0].hurt[d] = static_cast<std::int16_t>(hurt);
     }
     void prescribeFirst() {
         main.cboTreatment.chooseItem(0);
@@ -84,21 +81,21 @@ protected:
     }
 
     TestModel t;
-    testing::ModelRun& run = *t.model;
-    frmOrvex& main = run.main();
+    testing::ModelRun& harness = *t.harness;
+    frmOrvex& main = harness.main();
 };
 
 TEST_F(Treatments, LoadedInTableOrderIntoTheChoiceAndTheTableWithTheLegendOnce) {
     EXPECT_EQ(main.cboTreatment.items(), (std::vector<std::string>{"Antivirals", "Antibiotics",
                                                                    "Inhaler", "Rest and Fluids"}));
-    const Treatment& antibiotics = run.treatments.treatments[1];
+    const Treatment& antibiotics = harness.model.treatments.treatments[1];
     EXPECT_EQ(antibiotics.help, (std::vector<std::int16_t>{5, 45, 80, 60}));
     EXPECT_EQ(antibiotics.hurt, (std::vector<std::int16_t>{15, 10, 5, 10}));
-    EXPECT_EQ(run.treatments.scenarioTreatmentCount, 4);
+    EXPECT_EQ(harness.model.treatments.scenarioTreatmentCount, 4);
     EXPECT_FALSE(t.database->isOpen());
 
-    run.treatments.buildTreatmentList();
-    run.treatments.buildTreatmentList();
+    harness.model.treatments.buildTreatmentList();
+    harness.model.treatments.buildTreatmentList();
     EXPECT_EQ(main.lblHelpHeader.caption(),
               "Probabilities:  \"+\" = chance to help,    \"-\" = chance of hurt");
     ASSERT_EQ(main.lstTreatments.count(), 5);
@@ -106,50 +103,50 @@ TEST_F(Treatments, LoadedInTableOrderIntoTheChoiceAndTheTableWithTheLegendOnce) 
 }
 
 TEST_F(Treatments, HelpChanceZeroNeverHelpsAndOneHundredAlwaysHelps) {
-    run.options().chkRisk.setValue(0);
+    harness.options().chkRisk.setValue(0);
     for (int help : {0, 100}) {
         chances(help, 100);
         for (int i = 0; i < 10; ++i) {
-            run.health.healPending = false;
+            harness.model.health.healPending = false;
             prescribeFirst();
-            ASSERT_EQ(run.health.healPending, help == 100) << help;
+            ASSERT_EQ(harness.model.health.healPending, help == 100) << help;
         }
         auto last = prescriptions().back();
         EXPECT_EQ(last["Help"].integer(), help);
         EXPECT_EQ(last["Heal"].isNull(), help == 0);
         EXPECT_TRUE(last["Harm"].isNull());  // no risk mode: no hurt draw at all
     }
-    EXPECT_EQ(run.health.healthTenths, run.patient.current().health * 10);
+    EXPECT_EQ(harness.model.health.healthTenths, harness.model.patient.current().health * 10);
     auto events = t.rows("SELECT [ActionNum], [Output] FROM [dataEvents] ORDER BY rowid");
     ASSERT_EQ(events.size(), 20u);
     EXPECT_EQ(events[19]["ActionNum"].integer(), 20);
     EXPECT_FALSE(events[0]["Output"].boolean());
     EXPECT_TRUE(events[19]["Output"].boolean());
-    EXPECT_EQ(run.treatments.lastTreatment, 0);
+    EXPECT_EQ(harness.model.treatments.lastTreatment, 0);
 }
 
 TEST_F(Treatments, HurtChanceOneHundredCostsTwentyPointsAndTheNextStepReportsTheDeath) {
     chances(0, 100);
-    run.health.healthTenths = 150;
+    harness.model.health.healthTenths = 150;
     prescribeFirst();
-    EXPECT_EQ(run.health.healthTenths, -50);
-    EXPECT_TRUE(run.treatments.lastHarm);
+    EXPECT_EQ(harness.model.health.healthTenths, -50);
+    EXPECT_TRUE(harness.model.treatments.lastHarm);
     auto row = prescriptions().at(0);
     EXPECT_EQ(row["Harm"].integer(), 1);
     EXPECT_EQ(row["Hurt"].integer(), 100);
-    EXPECT_EQ(run.endings, 0);  // not yet
-    run.health.healthStep();
-    EXPECT_EQ(run.patient.current().status, "Dead");
-    EXPECT_EQ(run.endings, 1);
+    EXPECT_EQ(harness.endings, 0);  // not yet
+    harness.model.health.healthStep();
+    EXPECT_EQ(harness.model.patient.current().status, "Dead");
+    EXPECT_EQ(harness.endings, 1);
 
     chances(0, 0);
     prescribeFirst();
-    EXPECT_FALSE(run.treatments.lastHarm);
+    EXPECT_FALSE(harness.model.treatments.lastHarm);
     EXPECT_TRUE(prescriptions().at(1)["Harm"].isNull());
 }
 
 TEST_F(Treatments, ChoosingByTheTableAndTheHeaderLineLeavesTheChoice) {
-    run.treatments.buildTreatmentList();
+    harness.model.treatments.buildTreatmentList();
     main.lstTreatments.click(3);
     EXPECT_EQ(main.cboTreatment.text(), "Inhaler");
     main.lstTreatments.click(0);
@@ -160,7 +157,7 @@ TEST_F(Treatments, ChoosingByTheTableAndTheHeaderLineLeavesTheChoice) {
     auto rows = prescriptions();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["Treatment"].text(), "Antibiotics");
-    EXPECT_EQ(run.treatments.lastTreatment, 1);
+    EXPECT_EQ(harness.model.treatments.lastTreatment, 1);
 }
 
 TEST_F(Treatments, PrescribingWithoutAGivenNameIsRefused) {
@@ -174,7 +171,7 @@ TEST_F(Treatments, PrescribingWithoutAGivenNameIsRefused) {
         EXPECT_TRUE(main.cboTreatment.hasFocus());
     }
     EXPECT_TRUE(t.rows("SELECT * FROM [dataEvents]").empty());
-    EXPECT_EQ(run.episode.treatmentCount, 0);
+    EXPECT_EQ(harness.run.episode.treatmentCount, 0);
 }
 
 // A store that fails is a database fault like any other: the general dialog with its Retry, and
@@ -184,7 +181,7 @@ TEST_F(Treatments, FailedRecordIsRetriedThroughTheGeneralDialogAndThenStored) {
         "CREATE TRIGGER refuse BEFORE INSERT ON [dataTreatments] "
         "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
     chances(100, 100);
-    const int before = run.health.healthTenths;
+    const int before = harness.model.health.healthTenths;
     t.host.answers = {ui::Answer::Yes};
     t.host.duringMessage = [this](const ui::ScriptedHost::Shown&) {
         t.execute("DROP TRIGGER refuse");
@@ -194,21 +191,21 @@ TEST_F(Treatments, FailedRecordIsRetriedThroughTheGeneralDialogAndThenStored) {
     EXPECT_EQ(t.host.shown[0].title, "Problems opening table");
     EXPECT_NE(t.host.shown[0].prompt.find("Status was Recording Treatments"), std::string::npos)
         << t.host.shown[0].prompt;
-    EXPECT_TRUE(run.health.healPending);
-    EXPECT_EQ(run.health.healthTenths, before - 200);
+    EXPECT_TRUE(harness.model.health.healPending);
+    EXPECT_EQ(harness.model.health.healthTenths, before - 200);
     EXPECT_EQ(t.rows("SELECT * FROM [dataEvents] WHERE [Action] = 'Prescribe'").size(), 1u);
     EXPECT_EQ(prescriptions().size(), 1u);
-    EXPECT_EQ(run.episode.treatmentCount, 1);
+    EXPECT_EQ(harness.run.episode.treatmentCount, 1);
     EXPECT_FALSE(t.database->isOpen());
 }
 
 TEST_F(Treatments, BestTreatmentOfThePatientsDisease) {
-    run.patient.currentDisease = 2;  // Clinic's third disease: Antibiotics 80
-    run.treatments.findBestTreatment();
-    EXPECT_EQ(run.patient.current().bestTreatmentIndex, 1);
-    run.patient.currentDisease = 1;  // Inhaler 75
-    run.treatments.findBestTreatment();
-    EXPECT_EQ(run.patient.current().bestTreatmentIndex, 2);
+    harness.model.patient.currentDisease = 2;  // Clinic's third disease: Antibiotics 80
+    harness.model.treatments.findBestTreatment();
+    EXPECT_EQ(harness.model.patient.current().bestTreatmentIndex, 1);
+    harness.model.patient.currentDisease = 1;  // Inhaler 75
+    harness.model.treatments.findBestTreatment();
+    EXPECT_EQ(harness.model.patient.current().bestTreatmentIndex, 2);
 }
 
 }  // namespace

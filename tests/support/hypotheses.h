@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/convert.h"
+#include "diagnosis/beliefs.h"
 #include "diagnosis/frmDiagnosis.h"
 #include "screens/frmOrvex.h"
 
@@ -15,32 +16,28 @@ namespace orvex::testing {
 
 // rows: disease text and meter value of each hypothesis in use, in order. Works on any run that
 // has the main screen, the patient and the episode (the model alone or the whole app).
-template <class RunT>
-void commitHypotheses(RunT& run, const std::vector<std::pair<std::string, int>>& rows) {
-    frmOrvex& main = run.main();
-    std::string summary;
-    int highest = 0;
+template <class Holder>
+void commitHypotheses(Holder& holder, const std::vector<std::pair<std::string, int>>& rows) {
+    frmOrvex& main = holder.main();
+    std::vector<std::string> diseases;
+    std::vector<int> beliefs;
     for (std::size_t i = 0; i < main.fraHypothesis.size(); ++i) {
         const bool inUse = i < rows.size();
         main.fraHypothesis[i].setVisible(inUse);
         if (!inUse) continue;
         const auto& [disease, belief] = rows[i];
-        const std::string part = disease + " " + std::to_string(belief) + "%";
-        if (belief > highest) {
-            highest = belief;
-            summary = part;
-        } else if (belief == highest) {
-            summary += ",  " + part;
-        }
+        diseases.push_back(disease);
+        beliefs.push_back(belief);
         main.lblHypothesis[i].setCaption(disease);
         main.hsbBelief[i].setValue(belief);
         main.lblBelief[i].setCaption(percentAsProbability(belief));
     }
+    const std::string summary = summarizeDiagnosis(diseases, beliefs).text;
     main.lblCurrentHypothesis.setCaption(summary);
-    run.patient.current().diagnosis = summary;
-    ++run.episode.diagnosisCount;
+    holder.model.patient.current().diagnosis = summary;
+    ++holder.run.episode.diagnosisCount;
 
-    frmDiagnosis& screen = run.diagnosisScreen();
+    frmDiagnosis& screen = holder.diagnosisScreen();
     screen.hypothesisCount = static_cast<std::int16_t>(rows.size());
     for (std::size_t i = 0; i < rows.size() && i < screen.fraHypothesis.size(); ++i) {
         screen.fraHypothesis[i].setVisible(true);

@@ -1,30 +1,21 @@
-// The model without the shell: the run's state, the two screens the modules work on and every
-// module, built as the shell builds them. Ending an episode is only counted here; whatever the
-// patient cycle does at the end is the shell's and tested there.
+// The model without the shell: the run's state, the two screens the modules work on and the
+// model itself, wired to the main window as the shell wires it. Ending an episode is only counted
+// here; whatever the patient cycle does at the end is the shell's and tested there.
 #pragma once
 
 #include <memory>
 
-#include "diagnosis/modDiagnosis.h"
-#include "diagnosis/modLikely.h"
-#include "recording/modAppRecord.h"
+#include "diagnosis/frmDiagnosis.h"
+#include "model/model.h"
 #include "run/run.h"
 #include "run/shell_access.h"
-#include "scenario/modDisease.h"
-#include "scenario/modPatient.h"
-#include "scoring/modAppDisplay.h"
 #include "screens/frmOptions.h"
 #include "screens/frmOrvex.h"
-#include "simulation/modClock.h"
-#include "simulation/modHealth.h"
-#include "simulation/modSymptom.h"
-#include "simulation/modTests.h"
-#include "simulation/modTreatments.h"
 #include "support/test_database.h"
 
 namespace orvex::testing {
 
-class ModelRun : public Run, public Screens, public EpisodeEnding, public DiagnosisScreen {
+class ModelRun : public Screens, public EpisodeEnding, public DiagnosisScreen {
 public:
     ModelRun(ui::Host& host, db::Database& database, Random& random, db::AppFolder folder);
     ~ModelRun();
@@ -45,22 +36,15 @@ public:
     int diagnosisOpenings = 0;
     int diagnosisViews = 0;
 
-    modDisease disease;
-    modPatient patient;
-    modLikely likely;
-    modClock clock;
-    modHealth health;
-    modAppRecord record;
-    modSymptom symptom;
-    modTests tests;
-    modTreatments treatments;
-    modDiagnosis diagnosis;
-    modAppDisplay display;
-
 private:
+    // Declared before the model, so that they outlive it.
     std::unique_ptr<frmDiagnosis> diagnosis_;
     std::unique_ptr<frmOrvex> main_;
     std::unique_ptr<frmOptions> options_;
+
+public:
+    Run run;
+    Model model;
 };
 
 class TestModel : public TestDatabase {
@@ -68,7 +52,7 @@ public:
     explicit TestModel(const char* content = demo, std::uint64_t seed = 12345);
     ~TestModel() override;
 
-    std::unique_ptr<ModelRun> model;
+    std::unique_ptr<ModelRun> harness;
 };
 
 }  // namespace orvex::testing

@@ -102,7 +102,8 @@ std::filesystem::path serverProgramFolder() {
     return best;
 }
 
-PgServer::PgServer(std::filesystem::path dir, bool watchdog, bool durable)
+PgServer::PgServer(std::filesystem::path dir, bool watchdog, bool durable,
+                   const std::string& superuser)
     : dir_(std::move(dir)), owner_(::getpid()) {
     std::filesystem::create_directories(dir_);
     ::chmod(dir_.c_str(), 0755);
@@ -134,8 +135,8 @@ PgServer::PgServer(std::filesystem::path dir, bool watchdog, bool durable)
         }
     }
     runAs(dir_,
-          {program("initdb").string(), "-D", (dir_ / "data").string(), "-U", "orvex", "-E", "UTF8",
-           "--locale=C", "--auth=trust", "-N"},
+          {program("initdb").string(), "-D", (dir_ / "data").string(), "-U", superuser, "-E",
+           "UTF8", "--locale=C", "--auth=trust", "-N"},
           dir_ / "initdb.log");
     // The socket only, in the test's own folder: nothing listens on the network. A power cut
     // is not under test against this server, so nothing is synced; a commit still reaches the

@@ -19,8 +19,10 @@ class PgServer {
 public:
     // Makes a new cluster in `dir` (created; must not exist or be empty) and starts it; throws
     // std::runtime_error with the server's log when it cannot.
-    // A durable server syncs every commit, as a lab's would (for measurements).
-    explicit PgServer(std::filesystem::path dir, bool watchdog = true, bool durable = false);
+    // A durable server syncs every commit, as a lab's would (for measurements). `superuser` is
+    // the role initdb makes.
+    explicit PgServer(std::filesystem::path dir, bool watchdog = true, bool durable = false,
+                      const std::string& superuser = "orvex");
     ~PgServer();
     PgServer(const PgServer&) = delete;
     PgServer& operator=(const PgServer&) = delete;

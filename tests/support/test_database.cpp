@@ -1,5 +1,7 @@
 #include "support/test_database.h"
 
+#include <fstream>
+
 #include <atomic>
 #include <unistd.h>
 
@@ -31,6 +33,12 @@ void onMaintenanceDatabase(const std::string& statement) {
 }
 }  // namespace
 
+void writePrivateFile(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    std::filesystem::permissions(
+        file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 TestDatabase::TestDatabase(const char* content, std::uint64_t seed)
     : dir(freshDirectory()), folder{dir}, random(seed) {
     if (onServer()) {
@@ -47,7 +55,7 @@ TestDatabase::TestDatabase(const char* content, std::uint64_t seed)
         db::SqlCipherBackend::create(folder.databaseFile(), password, script);
         backend = std::make_unique<db::SqlCipherBackend>(folder.databaseFile(), password);
     }
-    database = std::make_unique<db::Database>(*backend, host, random);
+    database = std::make_unique<db::Database>(*backend, host);
 }
 
 TestDatabase::~TestDatabase() {

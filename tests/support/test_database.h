@@ -29,6 +29,9 @@ namespace orvex::testing {
 
 bool onServer();
 
+// Writes an orvex.conf (or any file with a secret) as the program writes one: its owner only.
+void writePrivateFile(const std::filesystem::path& file, const std::string& text);
+
 using Row = std::map<std::string, db::Value>;
 
 class TestDatabase {

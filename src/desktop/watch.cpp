@@ -1,0 +1,154 @@
+#include "desktop/watch.h"
+
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "core/random.h"
+#include "database/database.h"
+#include "database/database_config.h"
+#include "desktop/binders.h"
+#include "desktop/qt_host.h"
+#include "desktop/views.h"
+#include "lab/replay.h"
+#include "shell/app.h"
+
+namespace orvex::desktop {
+
+namespace {
+
+// The desktop's screens and message boxes, with the played session's answers and a clock that
+// moves only with the played timers. Modal screens are shown and played in place.
+class WatchHost : public QtHost {
+public:
+    lab::SessionPlayer* player = nullptr;
+    std::uint32_t ticks = 0;
+
+    ui::Answer messageBox(const std::string& prompt, ui::Buttons buttons, ui::Icon,
+                          const std::string&) override {
+        last_ = prompt;
+        if (buttons != ui::Buttons::YesNo) return ui::Answer::Ok;
+        return player && player->answerYes(prompt) ? ui::Answer::Yes : ui::Answer::No;
+    }
+    void showModal(ui::Form& form) override {
+        form.show();
+        if (player) player->onModal(form);
+        if (form.visible()) form.hide();
+    }
+    void sleep(std::chrono::microseconds) override {}
+    [[noreturn]] void endProgram() override {
+        throw std::runtime_error("the session ended after the message: " + last_);
+    }
+    std::uint32_t tickCount() override { return ticks; }
+
+private:
+    std::string last_;
+};
+
+// The played session moves the screens' timers itself: the widgets' own clocks stay still.
+void stillTimers(ui::Form& form, QWidget* view) {
+    for (ui::Control* control : form.controls()) {
+        if (control->kind() != ui::Kind::Timer) continue;
+        control->setObserver({});
+        if (auto* clock = view->findChild<QTimer*>(toQString(control->name()))) clock->stop();
+    }
+}
+
+}  // namespace
+
+int watchSession(const db::AppFolder& folder, const std::vector<std::string>& words) {
+    lab::SessionFilter filter;
+    double speed = 1;
+    for (std::size_t i = 0; i + 1 < words.size(); i += 2) {
+        const std::string& option = words[i];
+        const std::string& value = words[i + 1];
+        if (option == "--replay") {
+            filter.subjects.push_back(value);
+        } else if (option == "--setting") {
+            filter.settings.push_back(value);
+        } else if (option == "--trial") {
+            filter.trials.push_back(std::atoi(value.c_str()));
+        } else if (option == "--speed") {
+            speed = std::atof(value.c_str());
+            if (!(speed > 0)) {
+                std::cerr << "orvex: --speed takes a number above 0\n";
+                return 1;
+            }
+        } else {
+            std::cerr << "orvex: unknown option " << option << "\n";
+            return 1;
+        }
+    }
+    if (words.size() % 2 != 0) {
+        std::cerr << "orvex: " << words.back() << " needs a value\n";
+        return 1;
+    }
+    try {
+        std::unique_ptr<db::Backend> study = db::openConfiguredDatabase(folder);
+        std::unique_ptr<db::Connection> record = study->open(true);
+        lab::RecordedSession session;
+        for (lab::RecordedSession& found : lab::findSessions(*record, filter))
+            if (found.notReplayable.empty()) {
+                session = std::move(found);
+                break;
+            }
+        if (session.rows.empty()) {
+            std::cerr << "orvex: no replayable session of " << filter.subjects.at(0)
+                      << " matches\n";
+            return 1;
+        }
+        std::cerr << "orvex: playing " << session.subject << " session " << session.session << " ("
+                  << session.setting << ", trials " << session.firstTrial << "-"
+                  << session.lastTrial << ") at speed " << speed << "\n";
+        lab::ReplayFolder rebuilt(*record, session);
+        record.reset();
+        study.reset();
+
+        WatchHost host;
+        Random random(session.seed);
+        db::Database database(rebuilt.backend(), host);
+        App app(host, database, random, rebuilt.folder());
+        app.run.conditions.source = session.source;
+        app.onFormLoaded = [&host](ui::Form& form) {
+            QWidget* view = createView(form);
+            host.attachView(form, view);
+            stillTimers(form, view);
+        };
+        app.onFormUnloading = [&host](ui::Form& form) { host.dropView(form); };
+        lab::SessionPlayer player(app, session, host.ticks);
+        host.player = &player;
+        std::uint32_t shown = 0;
+        player.pace = [&](std::uint32_t at) {
+            const auto wait = static_cast<int>((at > shown ? at - shown : 0) / speed);
+            shown = at;
+            QEventLoop loop;
+            QTimer::singleShot(wait, &loop, &QEventLoop::quit);
+            loop.exec();
+        };
+        int status = 0;
+        QTimer::singleShot(0, [&] {
+            runGuarded([&] {
+                const std::string fault = player.play();
+                if (fault.empty()) {
+                    std::cerr << "orvex: the session was played to its end\n";
+                } else {
+                    std::cerr << "orvex: the session went another way: " << fault << "\n";
+                    status = 1;
+                }
+            });
+            QCoreApplication::quit();
+        });
+        QCoreApplication::exec();
+        host.player = nullptr;
+        return status;
+    } catch (const std::exception& error) {
+        std::cerr << "orvex: " << error.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace orvex::desktop

@@ -1,0 +1,137 @@
+// Playing recorded sessions again: simulated studies replay "same", and a changed recorded value
+// is reported with the session and the first row that differs.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+#include "database/sqlcipher_backend.h"
+#include "lab/simulate.h"
+#include "lab_study.h"
+
+namespace orvex {
+namespace {
+
+using testing::LabRun;
+using testing::LabStudy;
+
+TEST(Replay, EverySessionOfASimulatedStudyReplaysSame) {
+    LabStudy s;
+    s.execute("UPDATE [tblAppDefault] SET [Time] = 1, [SimRate] = 2");
+    const std::string file = (s.dir / "sim.db").string();
+    for (const char* strategy : {"random", "bayes"}) {
+        LabRun run = s.lab({"simulate", "--setting", "Clinic", "--participants", "2", "--episodes",
+                            "4", "--strategy", strategy, "--seed", "3", "--db", file});
+        ASSERT_EQ(run.exit, 0) << run.err;
+    }
+    LabRun replay = s.lab({"replay", "--db", file});
+    EXPECT_EQ(replay.exit, 0) << replay.out << replay.err;
+    EXPECT_NE(replay.out.find("same"), std::string::npos) << replay.out;
+    EXPECT_EQ(replay.out.find("differs"), std::string::npos) << replay.out;
+}
+
+// The first row of a query's result on `connection`, each field as text.
+std::vector<std::string> firstRow(db::Connection& connection, const std::string& sql) {
+    auto statement = connection.query(sql, {});
+    std::vector<db::Value> row;
+    std::vector<std::string> texts;
+    if (statement->step(row))
+        for (const auto& v : row) texts.push_back(v.text());
+    return texts;
+}
+
+// One recorded value changed in a copy of a simulated study.
+struct Change {
+    const char* what;
+    std::function<void(db::Connection&)> apply;
+    const char* expected;  // in the line of the first differing row
+};
+
+TEST(Replay, OneChangedRecordedValueIsReportedWithTheSessionAndTheFirstDifferingRow) {
+    LabStudy s;
+    // Beliefs kept as the meters give them, so a changed meter reaches the stored hypotheses.
+    // Episodes long enough for every test and a diagnosis.
+    s.execute("UPDATE [tblAppDefault] SET [Time] = 1, [SimRate] = 10, [Normalize] = ?",
+              {db::Value(false)});
+    const auto study = s.dir / "study.db";
+    LabRun run = s.lab({"simulate", "--setting", "Clinic", "--participants", "1", "--episodes", "3",
+                        "--strategy", "bayes", "--seed", "5", "--db", study.string()});
+    ASSERT_EQ(run.exit, 0) << run.err;
+    ASSERT_EQ(s.lab({"replay", "--db", study.string()}).exit, 0);
+    const std::string session = "sim-bayes-5-1 session 1 (Clinic, trials 1-3): differs";
+
+    const std::vector<Change> changes = {
+        {"a meter value at a commit",
+         [](db::Connection& c) {
+             const auto row = firstRow(c,
+                                       "SELECT rowid, [Input] FROM [dataTimeline] WHERE [Action] "
+                                       "= 'Commit' AND [Input] LIKE '2%' ORDER BY [Step]");
+             ASSERT_EQ(row.size(), 2u);
+             // The first hypothesis's meter one lower (or higher at the bottom).
+             std::string input = row[1];
+             const auto equals = input.find('=');
+             const auto end = input.find('\n', equals);
+             const int belief = std::stoi(input.substr(equals + 1, end - equals - 1));
+             input.replace(equals + 1, end - equals - 1,
+                           std::to_string(belief > 1 ? belief - 1 : 2));
+             c.execute("UPDATE [dataTimeline] SET [Input] = ? WHERE rowid = ?",
+                       {input, db::Value(std::int64_t{std::stoll(row[0])})});
+         },
+         "dataHypotheses row 1"},
+        {"the test an order names",
+         [](db::Connection& c) {
+             c.execute(
+                 "UPDATE [dataTimeline] SET [Input] = '5' WHERE rowid = (SELECT min(rowid) FROM "
+                 "[dataTimeline] WHERE [Action] = 'Issue' AND [Input] = '0')");
+         },
+         "dataGetTests row 1"},
+        {"the clock tick of a test's order",
+         [](db::Connection& c) {
+             c.execute(
+                 "UPDATE [dataTimeline] SET [ClockTicks] = [ClockTicks] + 1 WHERE rowid = (SELECT "
+                 "min(rowid) FROM [dataTimeline] WHERE [Action] = 'Issue' AND [ClockTicks] > 0)");
+         },
+         "SimTime recorded"},
+        {"the seed",
+         [](db::Connection& c) {
+             c.execute("UPDATE [dataConditions] SET [Seed] = '12345' WHERE [Trial] = 1");
+         },
+         "dataTrial row 1"},
+        {"a probability of the kept scenario content",
+         [](db::Connection& c) {
+             const auto row =
+                 firstRow(c,
+                          "SELECT rowid, [Content] FROM [dataScenarioContent] WHERE [Name] = "
+                          "'tblDiseaseSymptom.csv'");
+             ASSERT_EQ(row.size(), 2u);
+             // D1 of the first symptom row: the fourth field of the second line.
+             std::string csv = row[1];
+             std::size_t at = csv.find('\n') + 1;
+             for (int comma = 0; comma < 3; ++comma) at = csv.find(',', at) + 1;
+             const std::size_t end = csv.find(',', at);
+             const int p = std::stoi(csv.substr(at, end - at));
+             csv.replace(at, end - at, std::to_string(p == 50 ? 51 : 50));
+             c.execute("UPDATE [dataScenarioContent] SET [Content] = ? WHERE rowid = ?",
+                       {db::Value(db::Bytes{csv}), db::Value(std::int64_t{std::stoll(row[0])})});
+         },
+         "ScenarioChecksum recorded"},
+    };
+    int n = 0;
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        const auto copy = s.dir / ("changed" + std::to_string(++n) + ".db");
+        std::filesystem::copy_file(study, copy);
+        {
+            db::SqlCipherBackend backend(copy, s.password);
+            auto connection = backend.open(false);
+            change.apply(*connection);
+        }
+        LabRun replay = s.lab({"replay", "--db", copy.string()});
+        EXPECT_EQ(replay.exit, 1) << replay.out << replay.err;
+        EXPECT_NE(replay.out.find(session), std::string::npos) << replay.out;
+        EXPECT_NE(replay.out.find(change.expected), std::string::npos) << replay.out;
+    }
+}
+
+}  // namespace
+}  // namespace orvex

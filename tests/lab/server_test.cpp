@@ -1,0 +1,205 @@
+// A lab's server from the administrator's side: the roles and database `server init` makes,
+// the least privileges `server upgrade` grants, with which a station records whole episodes
+// and cannot change a table; a database of the earlier schema refused by a station until the
+// owner's upgrade has run, which keeps every recorded value.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "database/database_config.h"
+#include "database/postgres_backend.h"
+#include "database/postgres_schema.h"
+#include "database/schema_upgrade.h"
+#include "database/table_description.h"
+#include "lab/server.h"
+#include "lab_study.h"
+#include "support/pg_server.h"
+
+namespace orvex {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::LabRun;
+
+struct Folder {
+    fs::path root;
+    LabRun lab(const std::vector<std::string>& args) const {
+        std::ostringstream out, err;
+        LabRun run;
+        run.exit = lab::runLab(args, db::AppFolder{root}, {out, err, false});
+        run.out = out.str();
+        run.err = err.str();
+        return run;
+    }
+};
+
+// An application folder whose orvex.conf names `dbname` on the test server as `user`.
+Folder serverFolder(const fs::path& dir, const std::string& dbname, const std::string& user) {
+    fs::create_directories(dir / "Patients");
+    fs::copy(fs::path(ORVEX_SOURCE_DIR) / "content" / "Patients", dir / "Patients",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    testing::writePrivateFile(
+        dir / "orvex.conf",
+        "[database]\nbackend = postgresql\nhost = " + testing::sharedServerSocket().string() +
+            "\ndbname = " + dbname + "\nuser = " + user + "\npassword = Files-pass1\n");
+    return {dir};
+}
+
+std::string unique(const char* what) {
+    static int counter = 0;
+    return std::string(what) + "_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+}
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        path = fs::temp_directory_path() / unique("orvex-server-test");
+        fs::create_directories(path);
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+TEST(LabServer, InitAndUpgradeGiveAStationWhatItNeedsToRecordAndNothingMore) {
+    TempDir dir;
+    const std::string dbname = unique("lab"), owner = unique("owner"), station = unique("station");
+    // The superuser's part, run by the tool as the test server's superuser.
+    Folder admin = serverFolder(dir.path / "admin", "postgres", "orvex");
+    auto init = admin.lab({"server", "init", "--run", "--admin", "orvex", "--dbname", dbname,
+                           "--owner", owner, "--station", station});
+    ASSERT_EQ(init.exit, 0) << init.err;
+
+    Folder owning = serverFolder(dir.path / "owner", dbname, owner);
+    auto upgrade = owning.lab({"server", "upgrade", "--station", station});
+    ASSERT_EQ(upgrade.exit, 0) << upgrade.err;
+    EXPECT_NE(upgrade.out.find("was empty"), std::string::npos) << upgrade.out;
+
+    Folder stationFolder = serverFolder(dir.path / "station", dbname, station);
+    auto check = stationFolder.lab({"check"});
+    EXPECT_EQ(check.exit, 0) << check.err;
+    EXPECT_EQ(check.err.find("warning: The role"), std::string::npos) << check.err;
+    EXPECT_NE(check.out.find("schema version"), std::string::npos) << check.out;
+    // Scripted participants at the station: registration, term orders, every kind of record.
+    auto played = stationFolder.lab(
+        {"simulate", "--setting", "Clinic", "--participants", "2", "--episodes", "2", "--server"});
+    ASSERT_EQ(played.exit, 0) << played.err;
+    db::PostgresBackend asStation(db::readDatabaseConfig(stationFolder.root / "orvex.conf").server);
+    std::vector<db::Value> row;
+    ASSERT_TRUE(asStation.open(true)->query("SELECT count(*) FROM [dataTrial]", {})->step(row));
+    EXPECT_EQ(row[0].integer(), 4);
+    // What a station may not do: remove rows, change the scenario or the tables.
+    for (const char* statement :
+         {"DELETE FROM [dataTrial]", "UPDATE [tblAppDefault] SET [Time] = 3",
+          "ALTER TABLE [dataTrial] ADD COLUMN [x] TEXT", "CREATE TABLE [mine] ([a] TEXT)"}) {
+        try {
+            asStation.open(false)->execute(statement);
+            ADD_FAILURE() << "a station could run " << statement;
+        } catch (const db::EngineError& e) {
+            EXPECT_EQ(e.code, "42501") << statement << ": " << e.what();
+        }
+    }
+    // A role without the grants is told so by check, naming the command that mends it.
+    const std::string bare = unique("bare");
+    db::PostgresBackend(testing::serverSettings(testing::sharedServerSocket(), dbname))
+        .open(false)
+        ->execute("CREATE ROLE \"" + bare + "\" LOGIN");
+    for (const std::string& grant :
+         {"GRANT CONNECT ON DATABASE \"" + dbname + "\" TO \"" + bare + "\"",
+          "GRANT USAGE ON SCHEMA public TO \"" + bare + "\"",
+          "GRANT SELECT ON \"orvexSchema\" TO \"" + bare + "\""})
+        db::PostgresBackend(testing::serverSettings(testing::sharedServerSocket(), dbname))
+            .open(false)
+            ->execute(grant);
+    Folder bareFolder = serverFolder(dir.path / "bare", dbname, bare);
+    auto refused = bareFolder.lab({"check"});
+    EXPECT_EQ(refused.exit, 1);
+    EXPECT_NE(refused.err.find("lacks SELECT on dataTrial"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("orvex-lab server upgrade --station " + bare), std::string::npos)
+        << refused.err;
+}
+
+TEST(LabServer, InitRefusesNamesThatAreNotPlainAndPrintsTheSqlByDefault) {
+    TempDir dir;
+    Folder admin = serverFolder(dir.path / "admin", "postgres", "orvex");
+    auto printed = admin.lab({"server", "init", "--dbname", "study"});
+    ASSERT_EQ(printed.exit, 0) << printed.err;
+    EXPECT_NE(printed.out.find("CREATE DATABASE \"study\" OWNER \"orvex_owner\""),
+              std::string::npos)
+        << printed.out;
+    EXPECT_EQ(printed.out.find("PASSWORD"), std::string::npos) << printed.out;
+    for (const char* name : {"x\"; DROP DATABASE postgres; --", "Upper", "1st", ""}) {
+        auto run = admin.lab({"server", "init", "--station", name});
+        EXPECT_EQ(run.exit, 2) << name;
+        EXPECT_TRUE(run.out.empty()) << name;
+    }
+}
+
+std::string versionOneSchema() {
+    std::ifstream in(std::string(ORVEX_SOURCE_DIR) + "/tests/database/fixtures/schema_v1.sql");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(LabServer, AStationRefusesAnEarlierSchemaUntilTheOwnersUpgradeHasRun) {
+    TempDir dir;
+    const std::string dbname = unique("old");
+    db::PostgresBackend owner(testing::serverSettings(testing::sharedServerSocket(), dbname));
+    db::PostgresBackend(testing::serverSettings(testing::sharedServerSocket(), "postgres"))
+        .open(false)
+        ->execute("CREATE DATABASE \"" + dbname + "\"");
+    {
+        // A server set up by the earlier version, with the demo scenario and a recorded trial.
+        auto connection = owner.open(false);
+        db::executeScript(*connection, db::postgresSchemaScript(versionOneSchema(), 1));
+        testing::TestDatabase content;
+        auto from = content.connect(true);
+        for (const auto& table : db::scenarioTables())
+            db::copyRows(*from, *connection, std::string(table.table));
+        connection->execute(
+            "INSERT INTO [dataTrial] ([Subject], [Setting], [Trial], [Score]) VALUES ('jo', "
+            "'Clinic', 1, 1010)");
+    }
+    Folder station = serverFolder(dir.path / "station", dbname, "orvex");
+    try {
+        db::openConfiguredDatabase(db::AppFolder{station.root});
+        ADD_FAILURE() << "a station started on an earlier schema";
+    } catch (const db::OlderServerSchema& e) {
+        EXPECT_NE(std::string(e.what()).find("schema version 1"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("orvex-lab server upgrade"), std::string::npos)
+            << e.what();
+    }
+    auto refused = station.lab({"export", "--out", (dir.path / "x").string()});
+    EXPECT_EQ(refused.exit, 1);
+    EXPECT_NE(refused.err.find("orvex-lab server upgrade"), std::string::npos) << refused.err;
+    {
+        std::vector<db::Value> row;
+        ASSERT_TRUE(owner.open(true)->query("SELECT [version] FROM [orvexSchema]", {})->step(row));
+        EXPECT_EQ(row[0].integer(), 1);  // the station changed nothing
+    }
+
+    auto upgrade = station.lab({"server", "upgrade", "--station", "orvex"});
+    ASSERT_EQ(upgrade.exit, 0) << upgrade.err;
+    EXPECT_NE(
+        upgrade.out.find("from schema version 1 to " + std::to_string(db::currentSchemaVersion)),
+        std::string::npos)
+        << upgrade.out;
+    auto backend = db::openConfiguredDatabase(db::AppFolder{station.root});
+    std::vector<db::Value> row;
+    ASSERT_TRUE(
+        backend->open(true)
+            ->query("SELECT [Score], [StartUtc] FROM [dataTrial] WHERE [Subject] = 'jo'", {})
+            ->step(row));
+    EXPECT_EQ(row[0].integer(), 1010);
+    EXPECT_TRUE(row[1].isNull());
+    auto again = station.lab({"server", "upgrade", "--station", "orvex"});
+    EXPECT_NE(again.out.find("already"), std::string::npos) << again.out;
+}
+
+}  // namespace
+}  // namespace orvex
