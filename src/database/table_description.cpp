@@ -291,7 +291,7 @@ std::vector<TableDescription> buildRecorded(const TableDescription& options) {
          }},
         {"SubjectPilots",
          "one row per participant marked as a pilot (orvex-lab pilot); their rows are kept "
-         "beside the others, and orvex-lab export --no-pilots leaves them out",
+         "beside the others: an analysis leaves out the subjects listed here",
          {
              {"Subject", T::Text, "the participant's login name, as registered", ""},
              {"MarkedUtc", T::Text, "when the participant was marked", isoUtc},

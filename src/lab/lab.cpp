@@ -56,7 +56,7 @@ const char* const toolHelp =
     "  summary           trials, endings and scores per participant and scenario\n"
     "  report            a PDF report of the study with its figures\n"
     "  copy              the study's database to a server, or from a server to a file\n"
-    "  pilot             mark a participant as a pilot, for export --no-pilots\n"
+    "  pilot             mark a participant as a pilot (exported in SubjectPilots)\n"
     "  delete            list, or remove, every row of one participant\n"
     "  backup            the study as a new application folder, with checksums per table\n"
     "  server            a lab's server: its roles and database (init), its schema (upgrade)\n"
@@ -155,8 +155,8 @@ const char* const pilotHelp =
     "Usage: orvex-lab pilot --subject NAME [--db FILE]\n"
     "\n"
     "Marks the registered participant NAME (letter case ignored) as a pilot, in the table\n"
-    "SubjectPilots. Nothing of theirs is changed; orvex-lab export --no-pilots leaves every\n"
-    "row of a pilot out.\n";
+    "SubjectPilots. Nothing of theirs is changed: every export holds SubjectPilots.csv, by\n"
+    "which an analysis leaves the pilots' rows out.\n";
 
 const char* const deleteHelp =
     "Usage: orvex-lab delete --subject NAME [--setting NAME] [--keep-first] [--yes] [--db FILE]\n"
@@ -471,7 +471,7 @@ int pilotCommand(Console& c, const db::AppFolder& folder, const Arguments& args)
         marked = db::markPilot(connection, name, utcText(std::chrono::system_clock::now()));
     });
     c.out << registered << (marked ? " is marked as a pilot" : " was marked as a pilot already")
-          << "; export --no-pilots leaves their rows out.\n";
+          << "; exports list them in SubjectPilots.csv.\n";
     return exitSuccess;
 }
 
