@@ -96,9 +96,10 @@ std::string upper(std::string text) {
 // rows of a cursor fetched in batches as they are stepped through.
 class PgStatement : public Statement {
 public:
-    // `fetch` gives the next batch of rows, or null when the result was given whole.
-    PgStatement(Result result, std::function<Result()> fetch)
-        : result_(std::move(result)), fetch_(std::move(fetch)) {
+    // `fetch` gives the next batch of rows, or null when the result was given whole; `close`
+    // lets the cursor go, so that it holds nothing of its tables past the statement.
+    PgStatement(Result result, std::function<Result()> fetch, std::function<void()> close)
+        : result_(std::move(result)), fetch_(std::move(fetch)), close_(std::move(close)) {
         int n = PQnfields(result_.get());
         for (int i = 0; i < n; ++i) {
             std::string name = PQfname(result_.get(), i);
@@ -108,6 +109,10 @@ public:
             columns_.push_back(name);
             kept_.push_back(i);
         }
+    }
+
+    ~PgStatement() override {
+        if (close_) close_();
     }
 
     const std::vector<std::string>& columns() const override { return columns_; }
@@ -132,6 +137,7 @@ public:
 private:
     Result result_;
     std::function<Result()> fetch_;
+    std::function<void()> close_;
     bool done_ = false;
     std::vector<std::string> columns_;
     std::vector<int> kept_;
@@ -165,7 +171,7 @@ public:
     std::unique_ptr<Statement> query(const std::string& sql,
                                      const std::vector<Value>& params) override {
         if (PQtransactionStatus(conn_) != PQTRANS_INTRANS || !isRead(sql))
-            return std::make_unique<PgStatement>(run(sql, params), nullptr);
+            return std::make_unique<PgStatement>(run(sql, params), nullptr, nullptr);
         const std::string cursor = "orvex_rows_" + std::to_string(++cursors_);
         run("DECLARE " + cursor + " NO SCROLL CURSOR FOR " + sql, params);
         auto batch = std::make_shared<int>(1);
@@ -174,8 +180,20 @@ public:
             *batch = std::min(*batch * 8, 4096);
             return rows;
         };
-        Result first = fetch();
-        return std::make_unique<PgStatement>(std::move(first), fetch);
+        auto close = [this, cursor] {
+            // A cursor ends with its transaction; one still open is closed here. A failure
+            // (the link gone) leaves it to the end of the transaction.
+            if (PQtransactionStatus(conn_) != PQTRANS_INTRANS) return;
+            Result closed(PQexec(conn_, ("CLOSE " + cursor).c_str()));
+        };
+        Result first;
+        try {
+            first = fetch();
+        } catch (...) {
+            close();
+            throw;
+        }
+        return std::make_unique<PgStatement>(std::move(first), fetch, close);
     }
 
     void execute(const std::string& sql, const std::vector<Value>& params = {}) override {

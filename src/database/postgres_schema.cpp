@@ -254,6 +254,7 @@ ServerUpgrade upgradePostgresDatabase(PostgresBackend& backend, const std::strin
             createSchema(*connection, content);
             return;
         }
+        refuseDuplicateNames(*connection, version, databaseName(backend));
         for (int step = std::max(version, firstServerVersion); step < currentSchemaVersion; ++step)
             for (const std::string& statement : upgradeSteps().at(static_cast<std::size_t>(step)))
                 connection->execute(serverSql(statement));

@@ -46,8 +46,9 @@ struct ServerUpgrade {
 // The owner's upgrade: the upgrade steps of the file from the version found (from version 1
 // on, each statement in the server's types), or the schema and `content` for an empty
 // database, in one transaction under the lock of preparePostgresDatabase. Throws
-// NewerDatabaseFile, or std::runtime_error naming the database when it cannot be reached or a
-// step fails (nothing is changed then).
+// NewerDatabaseFile, DuplicateNamesFound for names stored twice that an upgrade makes unique, or
+// std::runtime_error naming the database when it cannot be reached or a step fails (nothing is
+// changed then).
 ServerUpgrade upgradePostgresDatabase(PostgresBackend& backend, const std::string& content);
 
 // Copies every row of `table` between two connections (of either engine), each value a bound

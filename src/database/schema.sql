@@ -1,7 +1,8 @@
 -- The experiment database: scenario content, options per scenario, participants and every
 -- record of the experiment. Yes/No fields hold 1 or 0; dates are 'YYYY-MM-DD' texts.
 -- Participants' names are looked up through casefold() (registered by the program on every
--- connection), so the look-ups ignore letter case in every script and still use an index.
+-- connection), so the look-ups ignore letter case in every script and still use an index; one
+-- participant has one registration and one set of term orders per scenario (unique indexes).
 -- A file made by an earlier version is brought to this schema by the upgrade steps of
 -- schema_upgrade.cpp; the two must agree (a test compares them).
 
@@ -23,7 +24,11 @@ CREATE TABLE [SubjectInfo] (
     [Subject] TEXT, [Major] TEXT, [Gender] TEXT, [Age] TEXT, [Date] DATE, [Time] TEXT,
     [History] TEXT
 );
-CREATE INDEX [SubjectInfoByFoldedName] ON [SubjectInfo] (casefold([Subject]));
+CREATE UNIQUE INDEX [SubjectInfoByFoldedName] ON [SubjectInfo] (casefold([Subject]));
+
+-- Participants marked as pilots (orvex-lab pilot): their rows stay, an export can leave them out.
+CREATE TABLE [SubjectPilots] ([Subject] TEXT, [MarkedUtc] TEXT);
+CREATE UNIQUE INDEX [SubjectPilotsByFoldedName] ON [SubjectPilots] (casefold([Subject]));
 
 CREATE TABLE [tblVocabulary] ([Type] TEXT, [Term] TEXT);
 CREATE INDEX [tblVocabularyByType] ON [tblVocabulary] ([Type]);
@@ -31,7 +36,7 @@ CREATE INDEX [tblVocabularyByType] ON [tblVocabulary] ([Type]);
 CREATE TABLE [SubjectSettings] (
     [Subject] TEXT, [Setting] TEXT, [DiseaseOrder] TEXT, [TestOrder] TEXT
 );
-CREATE INDEX [SubjectSettingsByFoldedSubject] ON [SubjectSettings] (casefold([Subject]), [Setting]);
+CREATE UNIQUE INDEX [SubjectSettingsByFoldedSubject] ON [SubjectSettings] (casefold([Subject]), [Setting]);
 
 CREATE TABLE [tblBaseRates] (
     [Setting] TEXT, [Count] INTEGER,
@@ -139,4 +144,4 @@ CREATE TABLE [dataTimeline] (
 );
 CREATE INDEX [dataTimelineBySession] ON [dataTimeline] (casefold([Subject]), [Session], [Step]);
 
-PRAGMA user_version = 4;
+PRAGMA user_version = 5;

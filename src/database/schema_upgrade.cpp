@@ -1,5 +1,6 @@
 #include "database/schema_upgrade.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "database/backend.h"
@@ -130,8 +131,100 @@ const std::vector<std::vector<std::string>>& upgradeSteps() {
             "CREATE INDEX [dataTimelineBySession] ON [dataTimeline] "
             "(casefold([Subject]), [Session], [Step])",
         },
+        // 4 -> 5: one participant has one registration and one set of term orders per scenario,
+        // even when two stations register one name at the same moment; pilots can be marked.
+        // (Names stored twice are resolved first: refuseDuplicateNames.)
+        {
+            "DROP INDEX IF EXISTS [SubjectInfoByFoldedName]",
+            "CREATE UNIQUE INDEX [SubjectInfoByFoldedName] ON [SubjectInfo] (casefold([Subject]))",
+            "DROP INDEX IF EXISTS [SubjectSettingsByFoldedSubject]",
+            "CREATE UNIQUE INDEX [SubjectSettingsByFoldedSubject] ON [SubjectSettings] "
+            "(casefold([Subject]), [Setting])",
+            "CREATE TABLE [SubjectPilots] ([Subject] TEXT, [MarkedUtc] TEXT);",
+            "CREATE UNIQUE INDEX [SubjectPilotsByFoldedName] ON [SubjectPilots] "
+            "(casefold([Subject]))",
+        },
     };
     return steps;
+}
+
+namespace {
+constexpr int uniqueNamesVersion = 5;
+}  // namespace
+
+std::vector<DuplicateName> duplicateNames(Connection& connection) {
+    std::vector<DuplicateName> out;
+    struct Source {
+        const char* table;
+        bool bySetting;
+    };
+    for (const Source source : {Source{"SubjectInfo", false}, Source{"SubjectSettings", true}}) {
+        const std::string table = source.table;
+        // The folded names held twice (per scenario for the term orders), then every row of
+        // them in stored order.
+        const std::string groups =
+            source.bySetting ? "casefold([Subject]), [Setting]" : "casefold([Subject])";
+        const std::string settingOf = source.bySetting ? "r.[Setting]" : "''";
+        const std::string held =
+            source.bySetting ? "(casefold(r.[Subject]), r.[Setting])" : "casefold(r.[Subject])";
+        auto rows =
+            connection.query("SELECT casefold(r.[Subject]), " + settingOf + ", r.[Subject] FROM [" +
+                                 table + "] r WHERE " + held + " IN (SELECT " + groups + " FROM [" +
+                                 table + "] WHERE [Subject] IS NOT NULL GROUP BY " + groups +
+                                 " HAVING count(*) > 1) ORDER BY r.rowid",
+                             {});
+        std::vector<Value> row;
+        std::vector<std::pair<std::string, std::string>> keys;
+        while (rows->step(row)) {
+            std::pair<std::string, std::string> key{row[0].text(), row[1].text()};
+            std::size_t i = 0;
+            while (i < keys.size() && keys[i] != key) ++i;
+            if (i == keys.size()) {
+                keys.push_back(key);
+                out.push_back({table, key.second, {}, 0});
+            }
+            DuplicateName& d = out[out.size() - keys.size() + i];
+            ++d.rows;
+            const std::string name = row[2].text();
+            if (std::find(d.names.begin(), d.names.end(), name) == d.names.end())
+                d.names.push_back(name);
+        }
+    }
+    return out;
+}
+
+namespace {
+std::string whereText(const std::string& where, const std::vector<DuplicateName>& duplicates) {
+    return where +
+           " holds participants' names stored more than once, which this version of "
+           "Orvex keeps unique:\n" +
+           describeDuplicates(duplicates);
+}
+}  // namespace
+
+DuplicateNamesFound::DuplicateNamesFound(const std::string& where, std::vector<DuplicateName> found)
+    : std::runtime_error(whereText(where, found)), duplicates(std::move(found)) {}
+
+std::string describeDuplicates(const std::vector<DuplicateName>& duplicates) {
+    std::string text;
+    for (const auto& d : duplicates) {
+        std::string names;
+        for (const auto& n : d.names) names += (names.empty() ? "\"" : ", \"") + n + "\"";
+        text += "  " + d.table + ": " + names +
+                (d.setting.empty() ? "" : " in scenario \"" + d.setting + "\"") + ", " +
+                std::to_string(d.rows) + " rows\n";
+    }
+    text +=
+        "Resolve each name, then start again: orvex-lab delete --subject NAME --keep-first --yes "
+        "keeps the first registration and term orders and removes the later ones; orvex-lab "
+        "delete --subject NAME --yes removes the participant and every row of theirs.";
+    return text;
+}
+
+void refuseDuplicateNames(Connection& connection, int version, const std::string& where) {
+    if (version >= uniqueNamesVersion) return;
+    auto duplicates = duplicateNames(connection);
+    if (!duplicates.empty()) throw DuplicateNamesFound(where, std::move(duplicates));
 }
 
 int schemaVersion(Connection& connection) {
@@ -156,6 +249,7 @@ bool upgradeSchema(Connection& connection, const std::filesystem::path& file) {
         // Another copy may have brought the file up to date while this one waited for the lock.
         version = schemaVersion(connection);
         refuseNewer(version);
+        refuseDuplicateNames(connection, version, file.string());
         for (int step = version; step < currentSchemaVersion; ++step)
             for (const std::string& statement : upgradeSteps().at(static_cast<std::size_t>(step)))
                 connection.execute(statement);

@@ -14,7 +14,7 @@ class Backend;
 class Connection;
 
 // The version the schema script creates. Version 0 is a file from before versions were kept.
-inline constexpr int currentSchemaVersion = 4;
+inline constexpr int currentSchemaVersion = 5;
 
 struct NewerDatabaseFile : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -22,19 +22,46 @@ struct NewerDatabaseFile : std::runtime_error {
 
 int schemaVersion(Connection& connection);
 
+// A participant's name stored more than once where one participant has one row: in SubjectInfo
+// (`setting` empty), or in SubjectSettings for one scenario. Names are the same participant
+// when they fold alike (casefold, as the login matches them).
+struct DuplicateName {
+    std::string table;
+    std::string setting;
+    std::vector<std::string> names;  // every spelling stored, in the order stored
+    int rows = 0;
+};
+
+// The names the step to version 5 would find stored twice; empty when it can be taken.
+std::vector<DuplicateName> duplicateNames(Connection& connection);
+
+// The step to version 5 makes those names unique, so it stops until each is resolved.
+struct DuplicateNamesFound : std::runtime_error {
+    DuplicateNamesFound(const std::string& where, std::vector<DuplicateName> duplicates);
+    std::vector<DuplicateName> duplicates;
+};
+
+// The list as a moderator reads it, one line per name, with the ways to resolve it.
+std::string describeDuplicates(const std::vector<DuplicateName>& duplicates);
+
+// Throws DuplicateNamesFound when a database of `version` (about to be upgraded) holds names
+// twice that the upgrade would make unique. `where` names the database in the message.
+void refuseDuplicateNames(Connection& connection, int version, const std::string& where);
+
 // Step k brings a database from version k to k + 1, one statement per entry, in the file's SQL.
 // A server takes the steps from version 1 on, each statement in its own types.
 const std::vector<std::vector<std::string>>& upgradeSteps();
 
 // Applies every missing step in one transaction on a read-write connection, or none. Throws
-// NewerDatabaseFile for a file made by a newer program, EngineError when the file cannot be
-// changed. Returns true when the file was changed.
+// NewerDatabaseFile for a file made by a newer program, DuplicateNamesFound (the file left as
+// it was), EngineError when the file cannot be changed. Returns true when the file was changed.
 bool upgradeSchema(Connection& connection, const std::filesystem::path& file);
 
 // Start-up: reads the version of the database `backend` serves and applies the missing steps.
 // An engine error on reading the version is left for the first use to report, with its Retry.
-// Throws NewerDatabaseFile, or std::runtime_error naming the file when a step fails or when the
-// file fails its check (checkIntegrity), which runs first whenever there is a step to apply.
+// Throws NewerDatabaseFile, DuplicateNamesFound, or std::runtime_error naming the file when a
+// step fails or when the file fails its check (checkIntegrity), which runs first whenever there
+// is a step to apply.
 void bringUpToDate(Backend& backend, const std::filesystem::path& file);
 
 }  // namespace orvex::db

@@ -289,6 +289,13 @@ std::vector<TableDescription> buildRecorded(const TableDescription& options) {
              {"Time", T::Text, "time of day of registration", timeOfDay},
              {"History", T::Text, "medical history as typed", "at most 250 characters"},
          }},
+        {"SubjectPilots",
+         "one row per participant marked as a pilot (orvex-lab pilot); their rows are kept "
+         "beside the others: an analysis leaves out the subjects listed here",
+         {
+             {"Subject", T::Text, "the participant's login name, as registered", ""},
+             {"MarkedUtc", T::Text, "when the participant was marked", isoUtc},
+         }},
         {"SubjectSettings",
          "one row per participant and scenario: the names dealt to the positions",
          {

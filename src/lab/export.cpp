@@ -62,7 +62,7 @@ Condition conditionFor(std::string_view table, const ExportChoice& choice) {
     if (table == "dataTrial") {
         addSubjects(c, "[Subject]", choice);
         addSettings(c, "[Setting]", choice);
-    } else if (table == "SubjectInfo") {
+    } else if (table == "SubjectInfo" || table == "SubjectPilots") {
         addSubjects(c, "[Subject]", choice);
         if (!choice.settings.empty()) {
             Condition inSetting;

@@ -7,12 +7,14 @@
 #include <memory>
 #include <optional>
 
+#include "core/convert.h"
 #include "core/version.h"
 #include "database/case_fold.h"
 #include "database/completeness.h"
 #include "database/database_config.h"
 #include "database/folder_setup.h"
 #include "database/integrity_check.h"
+#include "database/participants.h"
 #include "database/postgres_schema.h"
 #include "database/schema_upgrade.h"
 #include "lab/arguments.h"
@@ -54,6 +56,8 @@ const char* const toolHelp =
     "  summary           trials, endings and scores per participant and scenario\n"
     "  report            a PDF report of the study with its figures\n"
     "  copy              the study's database to a server, or from a server to a file\n"
+    "  pilot             mark a participant as a pilot (exported in SubjectPilots)\n"
+    "  delete            list, or remove, every row of one participant\n"
     "  backup            the study as a new application folder, with checksums per table\n"
     "  server            a lab's server: its roles and database (init), its schema (upgrade)\n"
     "\n"
@@ -146,6 +150,28 @@ const char* const summaryHelp =
     "\n"
     "Per participant and scenario: the trials, how they ended, and the score from the\n"
     "first trial to the last (the score a row holds: after the episode once completed).\n";
+
+const char* const pilotHelp =
+    "Usage: orvex-lab pilot --subject NAME [--db FILE]\n"
+    "\n"
+    "Marks the registered participant NAME (letter case ignored) as a pilot, in the table\n"
+    "SubjectPilots. Nothing of theirs is changed: every export holds SubjectPilots.csv, by\n"
+    "which an analysis leaves the pilots' rows out.\n";
+
+const char* const deleteHelp =
+    "Usage: orvex-lab delete --subject NAME [--setting NAME] [--keep-first] [--yes] [--db FILE]\n"
+    "\n"
+    "Lists the rows of participant NAME (letter case ignored) in every table: registration,\n"
+    "pilot mark, term orders, trials with their conditions, events and detail rows. With\n"
+    "--yes it removes them, all in one transaction, and prints what it removed. Rows recorded\n"
+    "without their participant (before Subject and Trial were kept beside every key) stay.\n"
+    "Orvex should be closed meanwhile.\n"
+    "\n"
+    "  --setting NAME  only the rows of that scenario; the registration stays\n"
+    "  --keep-first    only the later registrations and term orders of a name stored twice,\n"
+    "                  which an upgrade of the database asks to resolve; trials stay\n"
+    "  --yes           remove them; without it nothing is changed\n"
+    "  --db FILE       another database file (default: the database orvex.conf names)\n";
 
 const char* const reportHelp =
     "Usage: orvex-lab report --out FILE.pdf [--png DIR] [--subject NAME]... [--setting NAME]...\n"
@@ -412,6 +438,73 @@ int copyCommand(Console& c, const db::AppFolder& folder, const Arguments& args) 
     return exitSuccess;
 }
 
+void printRows(Console& c, const std::vector<db::RowCount>& rows) {
+    for (const auto& r : rows)
+        if (r.rows > 0) c.out << "  " << r.table << ": " << r.rows << " rows\n";
+}
+
+long long totalRows(const std::vector<db::RowCount>& rows) {
+    long long total = 0;
+    for (const auto& r : rows) total += r.rows;
+    return total;
+}
+
+// A participant the command names must be registered; the message lists who is.
+void requireRegistered(db::Connection& connection, const std::string& name) {
+    if (!db::registeredName(connection, name).empty()) return;
+    std::string names;
+    for (const auto& n : db::registeredNames(connection)) names += (names.empty() ? "" : ", ") + n;
+    throw LabError("No participant is registered as " + name +
+                   ". Registered: " + (names.empty() ? "none" : names) + ".");
+}
+
+int pilotCommand(Console& c, const db::AppFolder& folder, const Arguments& args) {
+    if (!args.positional.empty()) return usage(c, "pilot", "unexpected " + args.positional[0]);
+    const std::string name = args.value("subject");
+    if (name.empty()) throw UsageError("give --subject NAME");
+    Study study(folder, databaseOption(args));
+    bool marked = false;
+    std::string registered;
+    withConnection(study.backend(), false, [&](db::Connection& connection) {
+        requireRegistered(connection, name);
+        registered = db::registeredName(connection, name);
+        marked = db::markPilot(connection, name, utcText(std::chrono::system_clock::now()));
+    });
+    c.out << registered << (marked ? " is marked as a pilot" : " was marked as a pilot already")
+          << "; exports list them in SubjectPilots.csv.\n";
+    return exitSuccess;
+}
+
+int deleteCommand(Console& c, const db::AppFolder& folder, const Arguments& args) {
+    if (!args.positional.empty()) return usage(c, "delete", "unexpected " + args.positional[0]);
+    const std::string name = args.value("subject");
+    const std::string setting = args.value("setting");
+    const bool keepFirst = args.has("keep-first");
+    if (name.empty()) throw UsageError("give --subject NAME");
+    if (keepFirst && !setting.empty()) throw UsageError("--keep-first takes no --setting");
+    Study study(folder, databaseOption(args), db::Durability::durable, true);
+    std::vector<db::RowCount> rows;
+    const bool remove = args.has("yes");
+    withConnection(study.backend(), !remove, [&](db::Connection& connection) {
+        requireRegistered(connection, name);
+        if (keepFirst)
+            rows = remove ? db::removeLaterRows(connection, name) : db::laterRows(connection, name);
+        else
+            rows = remove ? db::removeParticipant(connection, name, setting)
+                          : db::participantRows(connection, name, setting);
+    });
+    const std::string what = std::string(keepFirst ? "later registrations of " : "rows of ") +
+                             name + (setting.empty() ? "" : " in scenario " + setting);
+    if (totalRows(rows) == 0) {
+        c.out << "There are no " << what << ".\n";
+        return exitSuccess;
+    }
+    c.out << (remove ? "Removed " : "") << totalRows(rows) << " " << what
+          << (remove ? ":\n" : ", which --yes removes:\n");
+    printRows(c, rows);
+    return exitSuccess;
+}
+
 struct Command {
     std::string name;
     const char* help;
@@ -458,6 +551,11 @@ std::vector<Command> commands() {
          replayHelp,
          {{"subject", true, true}, {"setting", true, true}, {"trial", true, true}, db},
          replayCommand},
+        {"pilot", pilotHelp, {{"subject"}, db}, pilotCommand},
+        {"delete",
+         deleteHelp,
+         {{"subject"}, {"setting"}, {"keep-first", false}, {"yes", false}, db},
+         deleteCommand},
     };
 }
 

@@ -163,6 +163,8 @@ int upgradeCommand(Console& c, const db::AppFolder& folder, const Arguments& arg
         done = db::upgradePostgresDatabase(server, db::demoContentScript());
     } catch (const db::NewerDatabaseFile& e) {
         throw LabError(e.what());
+    } catch (const db::DuplicateNamesFound& e) {
+        throw LabError(e.what());
     }
     try {
         auto connection = server.open(false);

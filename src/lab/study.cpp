@@ -52,7 +52,8 @@ std::string filePassword(const db::AppFolder& folder) {
     }
 }
 
-Study::Study(db::AppFolder appFolder, fs::path databaseFile, db::Durability durability)
+Study::Study(db::AppFolder appFolder, fs::path databaseFile, db::Durability durability,
+             bool resolvingNames)
     : folder(std::move(appFolder)) {
     requireConfig(folder);
     db::DatabaseConfig config = configOf(folder);
@@ -70,7 +71,7 @@ Study::Study(db::AppFolder appFolder, fs::path databaseFile, db::Durability dura
             throw LabError("The " + name_ +
                            " holds no study yet: a station's first start, orvex-lab server "
                            "upgrade or orvex-lab copy --to puts one there.");
-        if (version < db::currentSchemaVersion)
+        if (version < db::currentSchemaVersion && !resolvingNames)
             throw LabError(db::olderServerMessage(name_, version));
         if (version > db::currentSchemaVersion)
             throw LabError("The " + name_ +
@@ -87,6 +88,8 @@ Study::Study(db::AppFolder appFolder, fs::path databaseFile, db::Durability dura
     backend->setPasswordSource(folder.configFile());
     try {
         db::bringUpToDate(*backend, file);
+    } catch (const db::DuplicateNamesFound& e) {
+        if (!resolvingNames) throw LabError(e.what());
     } catch (const std::exception& e) {
         throw LabError(e.what());
     }

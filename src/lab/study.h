@@ -34,8 +34,12 @@ public:
     // version than this program's (naming `orvex-lab server upgrade` for an earlier one); the
     // folder is never set up afresh by the tool. Only a file the tool has just created may be
     // opened `disposable`.
+    // `resolvingNames`: a database whose upgrade waits for names stored twice to be resolved
+    // (a file, or a server's database of an earlier version) is opened as it is, for the
+    // command that resolves them.
     explicit Study(db::AppFolder folder, std::filesystem::path databaseFile = {},
-                   db::Durability durability = db::Durability::durable);
+                   db::Durability durability = db::Durability::durable,
+                   bool resolvingNames = false);
 
     db::AppFolder folder;
     std::filesystem::path file;  // empty on a server

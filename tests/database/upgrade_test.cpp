@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "database/participants.h"
 #include "database/postgres_backend.h"
 #include "database/postgres_schema.h"
 #include "database/schema_upgrade.h"
@@ -163,6 +164,7 @@ TEST(SchemaUpgrade, VersionOneGetsSubjectAndTrialWhereTheKeyNamesOneEpisodeAndNo
     std::vector<std::string> before = tableNames();
     std::erase(before, "dataConditions");
     std::erase(before, "dataScenarioContent");
+    std::erase(before, "SubjectPilots");
     std::erase(before, "dataTimeline");
     const auto columnsBefore = columnsOf(t, before);
     const std::string recorded = dump(t, columnsBefore);
@@ -199,6 +201,67 @@ TEST(SchemaUpgrade, VersionOneGetsSubjectAndTrialWhereTheKeyNamesOneEpisodeAndNo
     EXPECT_EQ(version(t), db::currentSchemaVersion);
 }
 
+// Version 4 kept one participant's registration once only by the login's check, so two stations
+// registering one name at once could store it twice. The upgrade lists every name stored twice
+// and changes nothing until each is resolved; then one participant has one row.
+TEST(SchemaUpgrade, VersionFourWithANameStoredTwiceIsRefusedUntilResolvedThenKeepsNamesUnique) {
+    TestDatabase t(noContent);
+    makeVersion(t, 4);
+    t.execute(
+        "INSERT INTO [SubjectInfo] ([Subject], [Major]) VALUES ('jo', 'Biology'), "
+        "('Émile', 'Law'), ('JO', 'Physics'), ('ada', 'Art')");
+    t.execute(
+        "INSERT INTO [SubjectSettings] VALUES ('ada', 'Clinic', 'a', 'b'), "
+        "('ada', 'Ward', 'a', 'b'), ('ADA', 'Clinic', 'c', 'd'), ('émile', 'Clinic', 'a', 'b')");
+    const auto columns = columnsOf(t, {"SubjectInfo", "SubjectSettings"});
+    const std::string stored = dump(t, columns);
+
+    try {
+        upgrade(t);
+        ADD_FAILURE() << "the upgrade went on past names stored twice";
+    } catch (const db::DuplicateNamesFound& e) {
+        ASSERT_EQ(e.duplicates.size(), 2u);
+        EXPECT_EQ(e.duplicates[0].table, "SubjectInfo");
+        EXPECT_EQ(e.duplicates[0].names, (std::vector<std::string>{"jo", "JO"}));
+        EXPECT_EQ(e.duplicates[0].rows, 2);
+        EXPECT_EQ(e.duplicates[1].table, "SubjectSettings");
+        EXPECT_EQ(e.duplicates[1].setting, "Clinic");
+        EXPECT_EQ(e.duplicates[1].names, (std::vector<std::string>{"ada", "ADA"}));
+        const std::string message = e.what();
+        EXPECT_NE(message.find("\"jo\", \"JO\""), std::string::npos) << message;
+        EXPECT_NE(message.find("orvex-lab delete --subject NAME"), std::string::npos) << message;
+    }
+    EXPECT_EQ(version(t), 4);
+    EXPECT_EQ(dump(t, columns), stored);
+
+    // Resolved as the message offers: jo keeps the first registration, ada goes altogether.
+    EXPECT_EQ(db::laterRows(*t.connect(true), "jo").at(0).rows, 1);
+    db::removeLaterRows(*t.connect(false), "jo");
+    db::removeParticipant(*t.connect(false), "ada", "");
+    EXPECT_EQ(t.rows("SELECT [Major] FROM [SubjectInfo] WHERE casefold([Subject]) = 'jo'")
+                  .at(0)
+                  .at("Major")
+                  .text(),
+              "Biology");
+    EXPECT_EQ(t.rows("SELECT * FROM [SubjectSettings]").size(), 1u);  // émile's
+    EXPECT_TRUE(db::duplicateNames(*t.connect(true)).empty());
+    upgrade(t);
+    EXPECT_EQ(version(t), db::currentSchemaVersion);
+    TestDatabase fresh(noContent);
+    EXPECT_EQ(columnsOf(t, tableNames()), columnsOf(fresh, tableNames()));
+    struct Refused {
+        const char* sql;
+    } refused[] = {
+        {"INSERT INTO [SubjectInfo] ([Subject]) VALUES ('Jo')"},
+        {"INSERT INTO [SubjectInfo] ([Subject]) VALUES ('ÉMILE')"},
+        {"INSERT INTO [SubjectSettings] ([Subject], [Setting]) VALUES ('ÉMILE', 'Clinic')"},
+    };
+    for (const auto& r : refused) EXPECT_THROW(t.execute(r.sql), db::EngineError) << r.sql;
+    // Another scenario, or another name, is another row.
+    t.execute("INSERT INTO [SubjectSettings] ([Subject], [Setting]) VALUES ('jo', 'Clinic')");
+    t.execute("INSERT INTO [SubjectInfo] ([Subject]) VALUES ('Joe')");
+}
+
 // A study of version 2 keeps every value; events and ordered tests get the minutes and moments
 // of the results shown, left empty on the rows recorded before, as no one knows them.
 TEST(SchemaUpgrade, VersionTwoGetsTheMinutesOfEventsAndResultsEmptyAndNothingElseChanges) {
@@ -220,7 +283,8 @@ TEST(SchemaUpgrade, VersionTwoGetsTheMinutesOfEventsAndResultsEmptyAndNothingEls
         "[Subject], [Trial]) VALUES ('jo01_001', 1, 3, 'Rash', 'Present', 'jo', 1)");
 
     std::vector<std::string> tables = tableNames();
-    std::erase(tables, "dataTimeline");  // a later version's
+    std::erase(tables, "dataTimeline");  // later versions'
+    std::erase(tables, "SubjectPilots");
     const auto columnsBefore = columnsOf(t, tables);
     const std::string recorded = dump(t, columnsBefore);
 
@@ -256,6 +320,7 @@ TEST(SchemaUpgrade, VersionThreeGetsTheTimelineAndKeepsEveryRecordedValue) {
     t.execute("INSERT INTO [dataConditions] ([Subject], [Trial], [Seed]) VALUES ('jo', 1, '7')");
     std::vector<std::string> before = tableNames();
     std::erase(before, "dataTimeline");
+    std::erase(before, "SubjectPilots");
     const auto columnsBefore = columnsOf(t, before);
     const std::string recorded = dump(t, columnsBefore);
 

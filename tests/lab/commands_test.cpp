@@ -404,3 +404,49 @@ TEST(LabCommands, SummaryShowsTrialsEndingsAndScoresPerParticipantAndScenario) {
 
 }  // namespace
 }  // namespace orvex
+
+namespace orvex {
+namespace {
+
+// delete lists before it removes, removes every row of one participant only with --yes, and
+// names the registered participants when the name is none of them; pilot marks one.
+TEST(LabCommands, DeleteListsThenRemovesOneParticipantAndPilotMarksOne) {
+    testing::LabStudy s;
+    recordRun(s);
+    const auto eventsOf = [&](const char* name) {
+        return s
+            .rows("SELECT * FROM [dataEvents] WHERE casefold([Subject]) = casefold(?)",
+                  {db::Value(name)})
+            .size();
+    };
+    const std::size_t joEvents = eventsOf("jo"), annEvents = eventsOf("Ann");
+    ASSERT_GT(joEvents, 0u);
+
+    auto unknown = s.lab({"delete", "--subject", "nobody", "--yes"});
+    EXPECT_EQ(unknown.exit, 1);
+    EXPECT_NE(unknown.err.find("Registered: jo, Ann."), std::string::npos) << unknown.err;
+
+    auto listed = s.lab({"delete", "--subject", "JO"});
+    ASSERT_EQ(listed.exit, 0) << listed.err;
+    EXPECT_NE(listed.out.find("which --yes removes"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("dataEvents: " + std::to_string(joEvents) + " rows"),
+              std::string::npos)
+        << listed.out;
+    EXPECT_EQ(eventsOf("jo"), joEvents);
+
+    auto pilot = s.lab({"pilot", "--subject", "ANN"});
+    ASSERT_EQ(pilot.exit, 0) << pilot.err;
+    EXPECT_EQ(pilot.out.rfind("Ann is marked as a pilot", 0), 0u) << pilot.out;
+
+    auto removed = s.lab({"delete", "--subject", "JO", "--yes"});
+    ASSERT_EQ(removed.exit, 0) << removed.err;
+    EXPECT_EQ(removed.out.rfind("Removed ", 0), 0u) << removed.out;
+    EXPECT_NE(removed.out.find("SubjectInfo: 1 rows"), std::string::npos) << removed.out;
+    EXPECT_EQ(eventsOf("jo"), 0u);
+    EXPECT_EQ(eventsOf("Ann"), annEvents);
+    EXPECT_TRUE(s.rows("SELECT * FROM [dataTrial] WHERE [Subject] = 'jo'").empty());
+    EXPECT_EQ(s.rows("SELECT * FROM [SubjectPilots]").size(), 1u);
+}
+
+}  // namespace
+}  // namespace orvex
