@@ -38,9 +38,9 @@ INSERT INTO [dataConditions] ([Subject], [Trial], [Participant], [Setting], [Tes
   '1234567890123', 'participant' FROM episode;
 INSERT INTO [dataEvents] SELECT stem || '_' || printf('%03d', j), subject, trial, '2026-12-18',
   '09:31:12', '08:05', '75.0 ', 'Testing', j, 'TestPosition' || (j % 6), j % 2,
-  stem || '_0' || (j / 10), '2026-12-18T09:31:12.345Z' FROM episode, k;
+  stem || '_0' || (j / 10), '2026-12-18T09:31:12.345Z', j FROM episode, k;
 INSERT INTO [dataGetTests] SELECT stem || '_' || printf('%03d', j), j, j, 'Cough', 'Present',
-  subject, trial FROM episode, k WHERE j <= 5;
+  subject, trial, j, '2026-12-18T09:31:12.345Z' FROM episode, k WHERE j <= 5;
 INSERT INTO [dataGetSymptoms] SELECT stem || '_' || printf('%03d', j), 'fever and a cough', 1, 0,
   subject, trial FROM episode, k WHERE j <= 4;
 INSERT INTO [dataHypotheses] SELECT stem || '_' || printf('%03d', j), 1, j, 4, 'Flu', 25, subject,

@@ -37,7 +37,7 @@ void exportMillionEvents() {
             "100) "
             "|| '_' || printf('%03d', i % 1000), 'p' || (i / 100000), (i / 1000) % 100, "
             "'2026-12-18', '09:30:00', '08:05', '75.0 ', 'AddSymptom', i % 7, "
-            "'fever, \"high\"', i % 2, 'p01_00', '2026-12-18T08:30:00.000Z' FROM n;");
+            "'fever, \"high\"', i % 2, 'p01_00', '2026-12-18T08:30:00.000Z', i % 600 FROM n;");
     db::SqlCipherBackend backend(file, password);
     auto start = std::chrono::steady_clock::now();
     lab::exportRecorded(backend, dir / "export", {}, nullptr);
@@ -125,9 +125,10 @@ std::string tenThousandEpisodes() {
                        event + ", " + subject + ", " + trial +
                            ", '2026-12-18', '09:01:00', '08:05', '75.0 ', 'AddSymptom', j, "
                            "'fever', j % 2, " +
-                           key + " || '_01', '2026-12-18T09:01:00.000Z'");
+                           key + " || '_01', '2026-12-18T09:01:00.000Z', j");
     script += perTrial("dataGetTests", 5,
-                       event + ", j, j, 'Test' || j, 'Present', " + subject + ", " + trial);
+                       event + ", j, j, 'Test' || j, 'Present', " + subject + ", " + trial +
+                           ", j, '2026-12-18T09:01:00.000Z'");
     script += perTrial("dataGetSymptoms", 6, event + ", 'fever', 1, 0, " + subject + ", " + trial);
     script += perTrial("dataTreatments", 2,
                        event + ", j, 'Rest', 1, 0.3, 0, 0.1, " + subject + ", " + trial);
