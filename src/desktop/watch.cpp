@@ -16,13 +16,15 @@
 #include "desktop/views.h"
 #include "lab/replay.h"
 #include "shell/app.h"
+#include "ui/scripted_calendar.h"
 
 namespace orvex::desktop {
 
 namespace {
 
-// The desktop's screens and message boxes, with the played session's answers and a clock that
-// moves only with the played timers. Modal screens are shown and played in place.
+// The desktop's screens and message boxes, with the played session's answers and a clock and
+// calendar that move only with the played timers, as in the headless replay. Modal screens are
+// shown and played in place.
 class WatchHost : public QtHost {
 public:
     lab::SessionPlayer* player = nullptr;
@@ -44,6 +46,8 @@ public:
         throw std::runtime_error("the session ended after the message: " + last_);
     }
     std::uint32_t tickCount() override { return ticks; }
+    DateTime now() override { return ui::scriptedDateTime(ticks); }
+    std::chrono::system_clock::time_point utcNow() override { return ui::scriptedUtc(ticks); }
 
 private:
     std::string last_;
