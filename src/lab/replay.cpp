@@ -290,6 +290,10 @@ ReplayFolder::~ReplayFolder() {
 
 // ---------------------------------------------------------------------------------------------
 
+// The recorded program ended (its window closed) while a modal screen was open: the play ends
+// there too, at once, so that the program writes nothing the recorded one did not get to.
+struct SessionEndedInModal {};
+
 struct SessionPlayer::Impl {
     App& app;
     const RecordedSession& session;
@@ -506,12 +510,16 @@ void SessionPlayer::onModal(ui::Form& form) {
         screen.btnBegin.click();
     } else if (form.name() == "frmOptions") {
         p.playRows([&] { return !form.visible(); });
+        if (form.visible() && p.fault.empty() && p.next == p.session.rows.size())
+            throw SessionEndedInModal{};
         if (form.visible()) {
             p.stop("the options screen was shown where the timeline holds no options");
             app.options().cmdStart.click();
         }
     } else if (form.name() == "frmDiagnosis") {
         p.playRows([&] { return !form.visible(); });
+        if (form.visible() && p.fault.empty() && p.next == p.session.rows.size())
+            throw SessionEndedInModal{};
         if (form.visible()) {
             p.stop("the diagnosis screen stayed open where the timeline ends");
             form.hide();
@@ -521,8 +529,12 @@ void SessionPlayer::onModal(ui::Form& form) {
 }
 
 std::string SessionPlayer::play() {
-    impl_->app.startup.load();
-    impl_->playRows(nullptr);
+    try {
+        impl_->app.startup.load();
+        impl_->playRows(nullptr);
+    } catch (const SessionEndedInModal&) {
+        return impl_->fault;
+    }
     if (impl_->fault.empty() && impl_->next < impl_->session.rows.size())
         impl_->stop("the timeline goes on past " + impl_->where(impl_->session.rows[impl_->next]));
     return impl_->fault;
