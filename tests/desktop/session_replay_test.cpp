@@ -23,6 +23,7 @@
 #include "desktop/desktop_support.h"
 #include "desktop/qt_host.h"
 #include "desktop/views.h"
+#include "desktop/watch.h"
 #include "lab/lab_study.h"
 #include "screens/frmOrvex.h"
 
@@ -306,6 +307,18 @@ TEST(DesktopSession, ASessionPlayedOnTheScreensReplaysSame) {
     EXPECT_EQ(replay.exit, 0) << replay.out << replay.err;
     EXPECT_NE(replay.out.find("Desk Ada session 1 (Clinic, trials 1-3): same"), std::string::npos)
         << replay.out << replay.err;
+
+    // Watched on the screens, the session plays to its end and the program ends well: a box
+    // would be the program ending on an error, which ends the test program too.
+    QTimer errors;
+    QObject::connect(&errors, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            std::cerr << "Box while watching: " << box->text().toStdString() << std::endl;
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    errors.start(20);
+    EXPECT_EQ(watchSession(s.folder, {"--replay", "Desk Ada", "--speed", "20"}), 0);
 }
 
 }  // namespace
