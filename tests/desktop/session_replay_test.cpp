@@ -1,5 +1,6 @@
 // A session recorded by the desktop program itself, driven through its widgets with its own
-// timers running, plays again from its record with the same rows.
+// timers running, plays again from its record with the same rows, and plays to its end when
+// watched on the screens.
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
@@ -92,7 +93,7 @@ bool diagnosisShown() {
     return modal && modal->objectName() == "frmDiagnosis" && modal->isVisible();
 }
 
-TEST(DesktopSession, ASessionPlayedOnTheScreensReplaysSame) {
+TEST(DesktopSession, ASessionPlayedOnTheScreensReplaysSameAndPlaysAgainWhenWatched) {
     LabStudy s;
     // The study's own App is not the desktop's: the desktop builds its own on its own host.
     s.app.reset();
