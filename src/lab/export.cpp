@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <unordered_set>
 
 #include "core/convert.h"
 #include "database/csv.h"
@@ -54,11 +57,18 @@ Condition trialCondition(const ExportChoice& choice) {
     return c;
 }
 
+// The tables whose rows name their episode by Subject and Trial, chosen by their episode.
+bool chosenByEpisode(std::string_view table) {
+    return table != "dataTrial" && table != "SubjectInfo" && table != "SubjectPilots" &&
+           table != "SubjectSettings" && table != "dataScenarioContent";
+}
+
+// The condition in the query on the tables of participants, scenarios and contents; the rows of
+// episodes are chosen as they are read (RowChoice).
 Condition conditionFor(std::string_view table, const ExportChoice& choice) {
     Condition c;
     if (choice.subjects.empty() && choice.settings.empty()) return c;
     const Condition trials = trialCondition(choice);
-    const std::string name = "[" + std::string(table) + "]";
     if (table == "dataTrial") {
         addSubjects(c, "[Subject]", choice);
         addSettings(c, "[Setting]", choice);
@@ -83,16 +93,71 @@ Condition conditionFor(std::string_view table, const ExportChoice& choice) {
             "[dataTrial] t ON t.[Subject] = k.[Subject] AND t.[Trial] = k.[Trial] WHERE " +
             trials.sql + ")";
         c.params = trials.params;
-    } else {
-        // Every other row names its episode by Subject and Trial (trial numbers continue across
-        // a participant's scenarios, so the two name one episode); a key text alone may name
-        // two, and a row whose episode is not known is no row of a chosen participant.
-        c.sql = "EXISTS (SELECT 1 FROM [dataTrial] t WHERE t.[Subject] = " + name +
-                ".[Subject] AND t.[Trial] = " + name + ".[Trial] AND " + trials.sql + ")";
-        c.params = trials.params;
     }
     return c;
 }
+
+// A row's episode as a key: its Subject and Trial as the query's "=" compares them, or none
+// when either is missing (a missing value equals nothing).
+std::optional<std::string> episodeKey(const db::Value& subject, const db::Value& trial) {
+    if (subject.isNull() || trial.isNull()) return std::nullopt;
+    std::string key = subject.text();
+    key += '\0';
+    key += trial.isText() ? "t" + trial.text() : "n" + db::valueText(trial);
+    return key;
+}
+
+// Which rows of each table go into the export.
+//
+// A row of an episode names it by Subject and Trial (trial numbers continue across a
+// participant's scenarios, so the two name one episode; a key text alone may name two, and a
+// row whose episode is not known is no row of a chosen participant). Those rows are read in
+// full, in the order the whole export reads them, and kept when their Subject and Trial are
+// those of a chosen trial, read once beforehand: the chosen trials are few beside their rows.
+// A condition joined into their query (a subquery on dataTrial) left the plan to the server,
+// which plans a cursor for its first rows: with its statistics missing, as after a copy into
+// it, it compared every row with every chosen trial, and a filtered export took a hundred
+// times the whole one.
+class RowChoice {
+public:
+    RowChoice(db::Connection& connection, const ExportChoice& choice) {
+        if (choice.subjects.empty() && choice.settings.empty()) return;
+        const Condition trials = trialCondition(choice);
+        auto statement = connection.query(
+            "SELECT t.[Subject], t.[Trial] FROM [dataTrial] t WHERE " + trials.sql, trials.params);
+        std::vector<db::Value> row;
+        episodes_.emplace();
+        while (statement->step(row))
+            if (auto key = episodeKey(row[0], row[1])) episodes_->insert(std::move(*key));
+    }
+
+    // Readies the choice for the rows of `table`.
+    void readTable(const db::TableDescription& table) {
+        subject_ = trial_ = none;
+        for (std::size_t f = 0; f < table.fields.size(); ++f) {
+            if (table.fields[f].field == "Subject") subject_ = f;
+            if (table.fields[f].field == "Trial") trial_ = f;
+        }
+        byEpisode_ = episodes_ && chosenByEpisode(table.table);
+        if (byEpisode_ && (subject_ == none || trial_ == none))
+            throw std::logic_error(std::string(table.table) + " names no episode");
+    }
+
+    bool keeps(const std::vector<db::Value>& row) {
+        if (byEpisode_) {
+            const auto key = episodeKey(row[subject_], row[trial_]);
+            if (!key || !episodes_->count(*key)) return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+
+    std::optional<std::unordered_set<std::string>> episodes_;  // none: every episode
+    std::size_t subject_ = none, trial_ = none;
+    bool byEpisode_ = false;
+};
 
 }  // namespace
 
@@ -128,6 +193,7 @@ std::vector<ExportCount> exportRecorded(db::Backend& backend, const fs::path& ta
             // One read transaction: every file shows the database at one moment, even while
             // the program goes on recording.
             connection.beginSnapshot();
+            RowChoice rows(connection, choice);
             for (const auto& table : db::recordedTables()) {
                 const fs::path path = folder / (std::string(table.table) + ".csv");
                 std::ofstream out(path, std::ios::binary);
@@ -149,6 +215,7 @@ std::vector<ExportCount> exportRecorded(db::Backend& backend, const fs::path& ta
                     "SELECT " + fields + " FROM [" + std::string(table.table) + "]" +
                     (condition.sql.empty() ? "" : " WHERE " + condition.sql) + " ORDER BY rowid";
                 auto statement = connection.query(sql, condition.params);
+                rows.readTable(table);
                 std::vector<db::Value> row;
                 ExportCount count{std::string(table.table), 0};
                 std::vector<std::size_t> key;
@@ -157,6 +224,7 @@ std::vector<ExportCount> exportRecorded(db::Backend& backend, const fs::path& ta
                         if (table.fields[f].field == name) key.push_back(f);
                 PackageResource resource{&table, path.filename().string(), true};
                 while (statement->step(row)) {
+                    if (!rows.keeps(row)) continue;
                     for (std::size_t f : key)
                         if (row[f].isNull()) resource.keysHold = false;
                     for (std::size_t f : textFields)
