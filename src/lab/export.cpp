@@ -4,6 +4,7 @@
 #include <fstream>
 #include <optional>
 #include <stdexcept>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/convert.h"
@@ -55,6 +56,14 @@ Condition trialCondition(const ExportChoice& choice) {
     addSubjects(c, "t.[Subject]", choice);
     addSettings(c, "t.[Setting]", choice);
     return c;
+}
+
+// The pilot mark of the participant that `subject` (an expression of the query) names, as
+// orvex-lab delete and pilot know a participant: the one rule by which the raw files and the
+// tidy ones leave a pilot out.
+std::string pilotMarkOf(const std::string& subject) {
+    return "SELECT p.[Subject] FROM [SubjectPilots] p WHERE casefold(p.[Subject]) = casefold(" +
+           subject + ")";
 }
 
 // The tables whose rows name their episode by Subject and Trial, chosen by their episode.
@@ -118,9 +127,12 @@ std::optional<std::string> episodeKey(const db::Value& subject, const db::Value&
 // which plans a cursor for its first rows: with its statistics missing, as after a copy into
 // it, it compared every row with every chosen trial, and a filtered export took a hundred
 // times the whole one.
+//
+// A pilot is looked up once per spelling of a name, by the database's own rule.
 class RowChoice {
 public:
-    RowChoice(db::Connection& connection, const ExportChoice& choice) {
+    RowChoice(db::Connection& connection, const ExportChoice& choice)
+        : connection_(connection), choice_(choice) {
         if (choice.subjects.empty() && choice.settings.empty()) return;
         const Condition trials = trialCondition(choice);
         auto statement = connection.query(
@@ -148,25 +160,54 @@ public:
             const auto key = episodeKey(row[subject_], row[trial_]);
             if (!key || !episodes_->count(*key)) return false;
         }
-        return true;
+        return !(choice_.withoutPilots && subject_ != none && isPilot(row[subject_]));
     }
 
 private:
     static constexpr std::size_t none = static_cast<std::size_t>(-1);
 
+    bool isPilot(const db::Value& subject) {
+        if (subject.isNull()) return false;  // no one's row
+        const std::string name = subject.text();
+        auto found = pilots_.find(name);
+        if (found == pilots_.end()) {
+            std::vector<db::Value> row;
+            const bool marked = connection_.query(pilotMarkOf("?"), {subject})->step(row);
+            found = pilots_.emplace(name, marked).first;
+        }
+        return found->second;
+    }
+
+    db::Connection& connection_;
+    const ExportChoice& choice_;
     std::optional<std::unordered_set<std::string>> episodes_;  // none: every episode
+    std::unordered_map<std::string, bool> pilots_;             // by spelling
     std::size_t subject_ = none, trial_ = none;
     bool byEpisode_ = false;
 };
+
+// The format of a cell under --for-spreadsheet.
+std::string spreadsheetFormat(db::FieldType type) {
+    if (type == db::FieldType::Text)
+        return "a cell beginning with =, +, -, @, tab or carriage return gets a leading "
+               "apostrophe";
+    if (type == db::FieldType::Bytes)
+        return "base64 that begins with + gets a leading apostrophe, which is no part of the "
+               "base64";
+    return "as stored";
+}
 
 }  // namespace
 
 TrialFilter chosenTrials(const ExportChoice& choice) {
     Condition c = trialCondition(choice);
+    if (choice.withoutPilots)
+        c.sql +=
+            (c.sql.empty() ? "" : " AND ") + ("NOT EXISTS (" + pilotMarkOf("t.[Subject]") + ")");
     return {c.sql, c.params};
 }
 
-void writeCodebook(std::ostream& out) {
+void writeCodebook(std::ostream& out, const ExportNotes& notes) {
     db::CsvWriter csv(out);
     csv.row(std::vector<std::string>{"table", "field", "type", "meaning", "unit or format",
                                      "with --for-spreadsheet"});
@@ -174,11 +215,11 @@ void writeCodebook(std::ostream& out) {
         for (const auto& f : table.fields)
             csv.row(std::vector<std::string>{
                 std::string(table.table), std::string(f.field), std::string(db::typeName(f.type)),
-                std::string(f.meaning), std::string(f.format),
-                f.type == db::FieldType::Text
-                    ? "a cell beginning with =, +, -, @, tab or carriage return gets a leading "
-                      "apostrophe"
-                    : "as stored"});
+                std::string(f.meaning), std::string(f.format), spreadsheetFormat(f.type)});
+    // The export itself, under a name that is no table's.
+    if (notes.withoutPilots)
+        csv.row(std::vector<std::string>{"export", "pilots", "",
+                                         withoutPilotsText(notes.pilotsLeftOut), "", ""});
 }
 
 std::vector<ExportCount> exportRecorded(db::Backend& backend, const fs::path& target,
@@ -194,6 +235,7 @@ std::vector<ExportCount> exportRecorded(db::Backend& backend, const fs::path& ta
             // the program goes on recording.
             connection.beginSnapshot();
             RowChoice rows(connection, choice);
+            ExportNotes notes{choice.forSpreadsheet, choice.withoutPilots, 0};
             for (const auto& table : db::recordedTables()) {
                 const fs::path path = folder / (std::string(table.table) + ".csv");
                 std::ofstream out(path, std::ios::binary);
@@ -204,7 +246,8 @@ std::vector<ExportCount> exportRecorded(db::Backend& backend, const fs::path& ta
                 std::string fields;
                 std::vector<std::size_t> textFields;  // guarded for a spreadsheet
                 for (const auto& f : table.fields) {
-                    if (choice.forSpreadsheet && f.type == db::FieldType::Text)
+                    if (choice.forSpreadsheet &&
+                        (f.type == db::FieldType::Text || f.type == db::FieldType::Bytes))
                         textFields.push_back(header.size());
                     header.emplace_back(f.field);
                     fields += (fields.empty() ? "[" : ", [") + std::string(f.field) + "]";
@@ -224,7 +267,10 @@ std::vector<ExportCount> exportRecorded(db::Backend& backend, const fs::path& ta
                         if (table.fields[f].field == name) key.push_back(f);
                 PackageResource resource{&table, path.filename().string(), true};
                 while (statement->step(row)) {
-                    if (!rows.keeps(row)) continue;
+                    if (!rows.keeps(row)) {
+                        if (table.table == "SubjectPilots") ++notes.pilotsLeftOut;
+                        continue;
+                    }
                     for (std::size_t f : key)
                         if (row[f].isNull()) resource.keysHold = false;
                     for (std::size_t f : textFields)
@@ -251,12 +297,12 @@ std::vector<ExportCount> exportRecorded(db::Backend& backend, const fs::path& ta
             }
             connection.execute("COMMIT");
             std::ofstream codebook(folder / "codebook.csv", std::ios::binary);
-            writeCodebook(codebook);
+            writeCodebook(codebook, notes);
             codebook.close();
             if (!codebook)
                 throw LabError("Cannot write " + (folder / "codebook.csv").string() + ".");
             std::ofstream package(folder / "datapackage.json", std::ios::binary);
-            package << dataPackageJson(resources, created);
+            package << dataPackageJson(resources, created, notes);
             package.close();
             if (!package)
                 throw LabError("Cannot write " + (folder / "datapackage.json").string() + ".");
