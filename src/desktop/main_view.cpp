@@ -14,7 +14,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -52,21 +51,6 @@ QPlainTextEdit* readOnlyText(ui::TextBox& box) {
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     return text;
 }
-
-// A mark of the monitor's time axis shows only a time the 12-hour clock can read. The marks
-// start with a caption no clock time can have ("15:00"), seven times over, and keep it until
-// the first episode's clock names them, so the axis stays blank behind the login and the
-// options screen rather than naming one time under every mark.
-class AxisMark : public QLabel {
-public:
-    using QLabel::QLabel;
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        static const QRegularExpression dialTime(QStringLiteral("^(0[1-9]|1[0-2]):[0-5][0-9]$"));
-        if (dialTime.match(text()).hasMatch()) QLabel::paintEvent(event);
-    }
-};
 
 // A list that keeps its lines whole within its width: its fixed-pitch font shrinks, down to a
 // floor, until the widest line fits, so that no column of a table stands behind a scroll bar; it
@@ -228,7 +212,7 @@ private:
             placeTwips(label, panel, L - 700, T + H * i / 4 - 120, 560, 240);
         }
         for (int i = 0; i < 7; ++i) {
-            auto* label = named<AxisMark>(form_.lblX[i]);
+            auto* label = named<QLabel>(form_.lblX[i]);
             label->setAlignment(Qt::AlignCenter);
             placeTwips(label, panel, L + W * (i + 1) / 8 - 400, T + H + 60, 800, 240);
         }

@@ -166,26 +166,6 @@ TEST_F(MainViewTest, HealthTraceSegmentsCreatedLaterAreDrawnOnTheBlackPlot) {
     EXPECT_EQ(monitorColour(x, middle), QColor(Qt::black));
 }
 
-// Before the first episode the marks of the time axis name no time; the clock's start names
-// each mark with its own.
-TEST_F(MainViewTest, TimeAxisMarksStayBlankUntilTheClockNamesThem) {
-    auto inked = [&](int i) {
-        auto* mark = view->findChild<QLabel*>(QString("lblX(%1)").arg(i));
-        const QImage image = mark->grab().toImage();
-        int dark = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (qGray(image.pixel(x, y)) < 128) ++dark;
-        return dark;
-    };
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(inked(i), 0) << i;
-
-    std::int16_t hour = 1, minute = 0;
-    t.app->model.clock.startClock(hour, minute, 4, 5);
-    ASSERT_EQ(main.lblX[0].caption(), "03:30");
-    for (int i = 0; i < 7; ++i) EXPECT_GT(inked(i), 0) << i;
-}
-
 TEST_F(MainViewTest, SymptomListHeightsInTwipsAndTheFeedbackOverTheTabs) {
     main.fraSymptoms.setHeight(3615);
     main.lstSymptoms.setHeight(2400);
