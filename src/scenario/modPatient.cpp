@@ -50,8 +50,10 @@ void modPatient::loadPatients() {
                     true, "Load Trial and Score", {run_.currentSubject});
     if (!rs->eof()) {
         run_.trialNumber = static_cast<std::int16_t>(rs->field("Trial").integer());
-        // The first episode's options then start the score where the last episode left it.
-        screens_.options().carryScore(rs->field("Score").text());
+        // The score goes on where the last episode left it, which the options screen shows.
+        const std::string score = rs->field("Score").text();
+        run_.currentScore = frmOptions::scoreNumber(score);
+        screens_.options().carryScore(score);
     } else {
         run_.trialNumber = 0;
         run_.currentScore = 0;

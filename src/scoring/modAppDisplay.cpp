@@ -146,14 +146,14 @@ void modAppDisplay::showTrialFeedback() {
     for (int d = 0; pattern < table.size() && d < table.diseaseCount(); ++d)
         in.posteriors.push_back(table.posterior(pattern, d));
 
-    main.lblFinalDiagnosis.setCaption(in.guess ? patient.diagnosis : "None");
+    feedback.guess = in.guess ? patient.diagnosis : "None";
     main.lblAnswer.setCaption(disease_.diseaseNames.at(patients.currentDisease));
-    main.lblDiagnosisBelief.setCaption(in.guess ? percentAsProbability(in.guess->belief) : "");
+    feedback.guessBelief = in.guess ? percentAsProbability(in.guess->belief) : "";
 
     beliefs = episodeBeliefs(in);
-    main.lblDiseaseBelief.setCaption(beliefs.trueBeliefText);
-    main.lblDiagChance.setCaption(beliefs.guessPosteriorText);
-    main.lblDiseaseChance.setCaption(beliefs.truePosteriorText);
+    feedback.diseaseBelief = beliefs.trueBeliefText;
+    feedback.pGuess = beliefs.guessPosteriorText;
+    feedback.pDisease = beliefs.truePosteriorText;
     showAll({&main.lblDiagChance, &main.lblDiseaseChance, &main.tagDiseaseProbability},
             options.chkDiseaseProbability.checked());
     if (in.useNormalizeScore) {
@@ -165,12 +165,10 @@ void modAppDisplay::showTrialFeedback() {
     main.cmdViewNorm.setVisible(options.chkShowNormalize.checked());
 
     showTreatments();
+    showFeedbackTexts();
 
     if (options.chkFeedbackTests.checked()) {
-        std::vector<std::string> names;
-        for (int i = 0; i < std::min<int>(disease_.symptomRowCount, main.optTest.size()); ++i)
-            names.push_back(main.optTest[i].caption());
-        main.lblAllTests.setCaption(testNamesText(names) + lineBreak);
+        main.lblAllTests.setCaption(tests_.testNamesText() + lineBreak);
         std::string results = lineBreak;
         for (int i = 0; i < disease_.symptomRowCount; ++i)
             results += patients.patientSymptoms.at(i).state + lineBreak;
@@ -188,9 +186,9 @@ void modAppDisplay::showTrialFeedback() {
     scoring.beliefText =
         in.useNormalizeScore ? beliefs.normalizedBeliefText : beliefs.trueBeliefText;
     scoring.posteriorText = beliefs.truePosteriorText;
-    scoring.maxBeliefCost = options.txtBeliefCost.text();
-    scoring.healAward = options.txtHealAward.text();
-    scoring.testCost = options.txtTestCost.text();
+    scoring.maxBeliefCost = options.maxBeliefCost();
+    scoring.healAward = options.healAward();
+    scoring.testCost = options.testCost();
     scoring.patientSaved = run_.episode.patientSaved;
     scoring.healthTenths = health_.healthTenths;
     scoring.testCount = run_.episode.testCount;
@@ -260,18 +258,33 @@ void modAppDisplay::showTreatments() {
 
     main.tagTreatment.setCaption(options.chkOneTreatment.checked() ? "Treatment:"
                                                                    : "Last Treatment:");
-    main.lblYourTreatment.setCaption(name(yours));
+    feedback.lastTreatment = name(yours);
     // Set also while hidden: the trial record takes it as the patient's correct treatment.
-    main.lblBestTreatment.setCaption(name(best));
+    feedback.correctTreatment = name(best);
     main.lblBestTreatment.setVisible(options.chkBestTreatment.checked());
-    main.lblYourHeal.setCaption(chance(yours, false));
-    main.lblActualHeal.setCaption(chance(best, false));
+    feedback.pLastHeal = chance(yours, false);
+    feedback.pCorrectHeal = chance(best, false);
     if (options.chkRisk.checked()) {
-        main.lblYourHurt.setCaption(chance(yours, true));
-        main.lblActualHurt.setCaption(chance(best, true));
+        feedback.pLastHarm = chance(yours, true);
+        feedback.pCorrectHarm = chance(best, true);
     }
     showAll({&main.lblYourHurt, &main.lblActualHurt, &main.tagTreatmentHurt},
             options.chkRisk.checked());
+}
+
+void modAppDisplay::showFeedbackTexts() {
+    frmOrvex& main = screens_.main();
+    main.lblFinalDiagnosis.setCaption(feedback.guess);
+    main.lblDiagnosisBelief.setCaption(feedback.guessBelief);
+    main.lblDiseaseBelief.setCaption(feedback.diseaseBelief);
+    main.lblDiagChance.setCaption(feedback.pGuess);
+    main.lblDiseaseChance.setCaption(feedback.pDisease);
+    main.lblYourTreatment.setCaption(feedback.lastTreatment);
+    main.lblBestTreatment.setCaption(feedback.correctTreatment);
+    main.lblYourHeal.setCaption(feedback.pLastHeal);
+    main.lblActualHeal.setCaption(feedback.pCorrectHeal);
+    main.lblYourHurt.setCaption(feedback.pLastHarm);
+    main.lblActualHurt.setCaption(feedback.pCorrectHarm);
 }
 
 void modAppDisplay::cmdViewNorm_Click() { diagnosis_.viewDiagnosisScreen(); }

@@ -86,9 +86,10 @@ void PatientCycle::endPatient() {
     run_.episode.simTimeText =
         padded(model_.clock.elapsedHours(), 2) + ":" + padded(model_.clock.elapsedMinutes % 60, 2);
 
-    // Applying the options at the next patient then keeps the score.
+    // The run keeps the score; the options screen shows it, and Start leaves it as it is unless
+    // the moderator types another.
     screens_.options().carryScore(std::to_string(run_.currentScore));
-    model_.record.recordTrialEnd();
+    model_.record.recordTrialEnd(model_.display.feedback);
     model_.timeline.record("End", model_.patient.current().status);
     main.cmdNextPatient.setVisible(true);
     main.cmdNextPatient.setFocus();
@@ -118,7 +119,7 @@ void PatientCycle::cmdNextPatient_KeyPress(int& code) {
     run_.episode.diagnosisStateId = diagnosisStateKey(run_.currentSubject, run_.trialNumber, 0);
     recordTrialStart();
     model_.patient.setOutcome(outcome::abortedByOptions);
-    model_.record.recordTrialEnd();
+    model_.record.recordTrialEnd(model_.display.feedback);
     model_.timeline.record("End", model_.patient.current().status);
     screens_.options().chkOptionsFrequency.setValue(1);
     screens_.main().optionsOneShot = true;

@@ -64,7 +64,7 @@ void modHealth::setupPatientHealth() {
     segmentIndex = 0;
     // The segments are spread over the real length of an episode.
     main.tmrHealthMonitor.setInterval(static_cast<int>(
-        roundHalfEven(screens_.options().hsbLength.value() * 60000.0 / segmentCount)));
+        roundHalfEven(screens_.options().minutesPerPatient() * 60000.0 / segmentCount)));
     main.tmrHealth.setEnabled(true);
 }
 

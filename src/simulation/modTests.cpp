@@ -27,10 +27,18 @@ void modTests::loadTestTimes(const std::string& testLengthSetting) {
     }
     const std::string fault = testLengthFault(testLengthSetting, lengths);
     if (!fault.empty()) modDisease::stopForScenario(run_, fault);
-    // Tests beyond the rows keep the length they show.
+    // A row the profile gives no length keeps the length its row shows.
     frmOrvex& main = screens_.main();
-    for (int i = 0; i < rows() && i < static_cast<int>(lengths.size()); ++i)
-        main.lblTestTime[i].setCaption(lengths[i].text());
+    for (int i = 0; i < rows(); ++i) {
+        TestState& test = tests[i];
+        if (i < static_cast<int>(lengths.size())) {
+            test.lengthText = lengths[i].text();
+            main.lblTestTime[i].setCaption(test.lengthText);
+        } else {
+            test.lengthText = main.lblTestTime[i].caption();
+        }
+        test.length = leadingNumber(test.lengthText);
+    }
 }
 
 void modTests::setupPatientTests() {
@@ -40,8 +48,9 @@ void modTests::setupPatientTests() {
         test.issued = false;
         test.due.wrapped = false;
         test.done = false;
-        main.chartETA[i].setValues(0, leadingNumber(main.lblTestTime[i].caption()));
-        main.optTest[i].setCaption(disease_.symptomNames.at(i));
+        test.name = disease_.symptomNames.at(i);
+        main.chartETA[i].setValues(0, test.length);
+        main.optTest[i].setCaption(test.name);
         main.optTest[i].setEnabled(true);
     }
 }
@@ -67,7 +76,7 @@ void modTests::cmdIssue_Click() {
         main.optTest[row].setEnabled(false);
         main.cmdIssue.setEnabled(false);
         main.lblETA[row].setCaption(issueTest(row));
-        showMessage(main.optTest[row].caption() + " test issued");
+        showMessage(tests[row].name + " test issued");
         // A test of no length has its result at once: the next tick shows a later minute, which
         // a due time of this very minute would not meet before the dial came round again.
         if (testLength(row) == 0) deliverResult(row);
@@ -81,8 +90,7 @@ void modTests::optTest_DblClick(int row) {
 }
 
 int modTests::testLength(int row) const {
-    return static_cast<int>(
-        roundHalfEven(leadingNumber(screens_.main().lblTestTime.at(row).caption())));
+    return static_cast<int>(roundHalfEven(tests.at(row).length));
 }
 
 std::string modTests::issueTest(int row) {
@@ -111,7 +119,7 @@ void modTests::recordIssuedTest(const std::string& eventId, int row) {
     rs->setField("Trial", run_.trialNumber);
     rs->setField("Number", episode.testCount);
     rs->setField("Position", row + 1);
-    rs->setField("Test", screens_.main().optTest[row].caption());
+    rs->setField("Test", tests[row].name);
     rs->setField("Result", tests[row].result);
     rs->update();
 }
@@ -153,7 +161,7 @@ void modTests::deliverResult(int i) {
     // opens no diagnosis for the episode that is over.
     const bool running = run_.episode.running;
     if (running) main.cmdIssue.setEnabled(true);
-    showMessage(main.optTest[i].caption() + " test completed, result: " + test.result);
+    showMessage(test.name + " test completed, result: " + test.result);
     const bool allOrdered = run_.episode.testCount == rows();
     if (allOrdered) diagnosis_.hideReturnToTests();
     if (running && (allOrdered || screens_.options().chkForce.checked()))
@@ -161,9 +169,8 @@ void modTests::deliverResult(int i) {
 }
 
 std::string modTests::testNamesText() const {
-    const frmOrvex& main = screens_.main();
     std::vector<std::string> names;
-    for (int i = 0; i < rows(); ++i) names.push_back(main.optTest[i].caption());
+    for (int i = 0; i < rows(); ++i) names.push_back(tests[i].name);
     return orvex::testNamesText(names);
 }
 

@@ -17,6 +17,12 @@
 namespace orvex {
 
 struct TestState {
+    // The row as the episode's tests were loaded: the symptom it tests, and its length as the
+    // scenario gives it (the text its row shows) and in simulated minutes.
+    std::string name;
+    std::string lengthText;
+    double length = 0;
+
     bool issued = false;
     bool done = false;
     TestDue due;          // clock time of the result; `wrapped` until the dial has passed 12
@@ -34,8 +40,10 @@ public:
 
     std::vector<TestState> tests;
 
-    // The lengths of the tests from the rows of tblTests of that test-length scenario.
+    // The lengths of the tests from the rows of tblTests of that test-length scenario, shown in
+    // the test rows.
     void loadTestTimes(const std::string& testLengthSetting);
+    // Names the rows after the patient's symptoms and readies them for ordering.
     void setupPatientTests();
 
     // Issue (the button, or a double click on an available test).
@@ -48,6 +56,7 @@ public:
 
     // On every clock tick, after the clock and the monitor's hourly step.
     void advanceTests();
+    // The names of the tests, each followed by a line break, as the feedback lists them.
     std::string testNamesText() const;
 
     void tmrTestMessage_Timer();
@@ -55,7 +64,7 @@ public:
 
 private:
     int rows() const;
-    // The length of row's test in whole simulated minutes, as its row shows it.
+    // The length of row's test in whole simulated minutes, halves to even.
     int testLength(int row) const;
     // Shows the result of row's ordered test and frees Issue.
     void deliverResult(int row);
