@@ -5,7 +5,7 @@
 #include "database/scenario_files.h"
 #include "database/table_use.h"
 #include "screens/frmOptions.h"
-#include "screens/frmOrvex.h"
+#include "screens/main_groups.h"
 
 namespace orvex {
 
@@ -13,7 +13,7 @@ std::string modAppRecord::recordEvent(const std::string& action, std::int16_t ac
                                       const std::string& input, bool output) {
     // Counted before the table is opened, so a retried open keeps the event's number.
     ++run_.episode.eventCounter;
-    frmOrvex& main = screens_.main();
+    const StatusDisplay status = statusDisplay(screens_);
     const DateTime now = run_.host.now();
     db::TableUse rs(run_.database, "dataEvents", false, "Recording event " + action);
     rs->addNew();
@@ -23,8 +23,8 @@ std::string modAppRecord::recordEvent(const std::string& action, std::int16_t ac
     rs->setField("Trial", run_.trialNumber);
     rs->setField("Date", dateText(now));
     rs->setField("Time", timeOfDayText(now));
-    rs->setField("SimTime", main.lblClock.caption());
-    rs->setField("Health", main.lblHealth.caption());
+    rs->setField("SimTime", status.lblClock.caption());
+    rs->setField("Health", status.lblHealth.caption());
     rs->setField("Action", action);
     rs->setField("ActionNum", actionNum);
     rs->setField("Input", input);

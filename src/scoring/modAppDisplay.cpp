@@ -36,22 +36,11 @@ void modAppDisplay::preparePatientScreen() {
     // same place in this one's, and "Add Symptom" would note that fragment.
     main.txtIntro.setSelection(0, 0);
 
-    const int tests = std::min<int>(disease_.symptomRowCount, main.optTest.size());
-    for (int i = 0; i < tests; ++i) {
-        main.optTest[i].setValue(false);
-        main.optTest[i].setEnabled(true);
-        main.lblTestResult[i].setCaption("");
-        main.lblETA[i].setCaption("");
-    }
-    for (std::size_t i = tests; i < main.optTest.size(); ++i)
-        showAll({&main.optTest[i], &main.lblTestTime[i], &main.chartETA[i], &main.lblETA[i],
-                 &main.lblTestResult[i]},
-                false);
-
+    // The test rows are the tests' own, readied when the patient's tests were set up.
     for (ui::Control* control : std::initializer_list<ui::Control*>{
-             &main.cmdDiagnosis, &main.cmdEvidence, &main.cmdIssue, &main.cmdNoteSymptom,
-             &main.cboTreatment, &main.lstTreatments, &main.cmdPrescribe, &main.cmdRemove,
-             &main.tmrHealthMonitor, &main.cmdChange})
+             &main.cmdDiagnosis, &main.cmdEvidence, &main.cmdNoteSymptom, &main.cboTreatment,
+             &main.lstTreatments, &main.cmdPrescribe, &main.cmdRemove, &main.tmrHealthMonitor,
+             &main.cmdChange})
         control->setEnabled(true);
     main.cboTreatment.setText("");
     main.lblCurrentHypothesis.setCaption("No Hypothesis Made");

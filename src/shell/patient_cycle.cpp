@@ -1,7 +1,5 @@
 #include "shell/patient_cycle.h"
 
-#include <algorithm>
-
 #include "core/convert.h"
 #include "run/outcomes.h"
 #include "screens/frmOptions.h"
@@ -63,11 +61,10 @@ void PatientCycle::endPatient() {
     main.lblClock.setCaption(model_.clock.tickClock());
 
     for (ui::Control* control : std::initializer_list<ui::Control*>{
-             &main.cmdDiagnosis, &main.cmdEvidence, &main.cmdIssue, &main.cmdNoteSymptom,
-             &main.cboTreatment, &main.cmdPrescribe, &main.cmdRemove, &main.tmrHealthMonitor})
+             &main.cmdDiagnosis, &main.cmdEvidence, &main.cmdNoteSymptom, &main.cboTreatment,
+             &main.cmdPrescribe, &main.cmdRemove, &main.tmrHealthMonitor})
         control->setEnabled(false);
-    const int tests = std::min<int>(model_.disease.symptomRowCount, main.optTest.size());
-    for (int i = 0; i < tests; ++i) main.optTest[i].setEnabled(false);
+    model_.tests.closeTestRows();
     if (screens_.diagnosisScreenLoaded() && screens_.diagnosisScreen().visible())
         screens_.diagnosisScreen().hide();
     main.cmdChange.setEnabled(false);

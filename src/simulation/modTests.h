@@ -25,6 +25,9 @@ struct TestState {
 
     bool issued = false;
     bool done = false;
+    // The row's chart: simulated minutes since the order, and those left of its length.
+    int passed = 0;
+    double left = 0;
     TestDue due;          // clock time of the result; `wrapped` until the dial has passed 12
     std::string result;   // "Present" or "Absent", taken when the test is ordered
     std::string eventId;  // of the Testing event, which keys the test's row
@@ -43,8 +46,11 @@ public:
     // The lengths of the tests from the rows of tblTests of that test-length scenario, shown in
     // the test rows.
     void loadTestTimes(const std::string& testLengthSetting);
-    // Names the rows after the patient's symptoms and readies them for ordering.
+    // Names the rows after the patient's symptoms and readies them for ordering; the rows the
+    // scenario does not use are hidden.
     void setupPatientTests();
+    // The episode is over: no row and no Issue takes an order.
+    void closeTestRows();
 
     // Issue (the button, or a double click on an available test).
     void cmdIssue_Click();
@@ -64,6 +70,10 @@ public:
 
 private:
     int rows() const;
+    // The one place the state of the tests reaches their rows, and the one place the rows are
+    // read back: the row chosen for an order, or -1.
+    void showRow(int row);
+    int chosenRow();
     // The length of row's test in whole simulated minutes, halves to even.
     int testLength(int row) const;
     // Shows the result of row's ordered test and frees Issue.
