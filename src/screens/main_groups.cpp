@@ -6,7 +6,7 @@ namespace orvex {
 
 MainPanels mainPanels(Screens& screens) {
     frmOrvex& main = screens.main();
-    return {main.fraStatus, main.tabOrvex, main.fraSymptoms};
+    return {main, main.fraStatus, main.tabOrvex, main.fraSymptoms, main.cmdNextPatient};
 }
 
 StatusDisplay statusDisplay(Screens& screens) {
@@ -16,29 +16,75 @@ StatusDisplay statusDisplay(Screens& screens) {
 
 HealthMonitor healthMonitor(Screens& screens) {
     frmOrvex& main = screens.main();
-    return {main,         main.lblHealthBorder, main.lblHealthScreen, main.linTimeScale,
+    return {main,      main.lblHealthBorder, main.lblHealthScreen, main.linTimeScale,
             main.lblX, main.tmrHealthMonitor};
 }
 
 TestRows testRows(Screens& screens) {
     frmOrvex& main = screens.main();
-    return {main.optTest,        main.lblTestTime,
-            main.chartETA,       main.lblETA,
-            main.lblTestResult,  main.cmdIssue,
-            main.lblTestMessage, main.tmrTestMessage,
-            main.tmrForceDiagnosisAfterTest, main.cmdDiagnosis};
+    return {main.optTest,        main.lblTestTime,    main.chartETA,
+            main.lblETA,         main.lblTestResult,  main.cmdIssue,
+            main.lblTestMessage, main.tmrTestMessage, main.tmrForceDiagnosisAfterTest,
+            main.cmdDiagnosis};
 }
 
 SymptomNotes symptomNotes(Screens& screens) {
     frmOrvex& main = screens.main();
-    return {main.txtIntro,    main.cmdEvidence, main.txtReasoning,
+    return {main.txtIntro,       main.cmdEvidence, main.txtReasoning,
             main.cmdNoteSymptom, main.lstSymptoms, main.cmdRemove};
+}
+
+HypothesisPanel hypothesisPanel(Screens& screens) {
+    frmOrvex& main = screens.main();
+    return {main.fraHypothesis, main.lblHypothesis,        main.hsbBelief,
+            main.lblBelief,     main.lblCurrentHypothesis, main.cmdChange};
 }
 
 TreatmentPanel treatmentPanel(Screens& screens) {
     frmOrvex& main = screens.main();
     return {main.fraTreatment, main.cboTreatment, main.cmdPrescribe, main.lstTreatments,
             main.lblHelpHeader};
+}
+
+FeedbackPanel feedbackPanel(Screens& screens) {
+    frmOrvex& main = screens.main();
+    return {main.fraFeedback,
+            main.lblFinalDiagnosis,
+            main.lblAnswer,
+            main.lblDiagnosisBelief,
+            main.lblDiseaseBelief,
+            main.tagNormalized,
+            main.lblDiagNormalized,
+            main.lblDiseaseNormalized,
+            main.tagDiseaseProbability,
+            main.lblDiagChance,
+            main.lblDiseaseChance,
+            main.tagTreatment,
+            main.lblYourTreatment,
+            main.lblBestTreatment,
+            main.lblYourHeal,
+            main.lblActualHeal,
+            main.tagTreatmentHurt,
+            main.lblYourHurt,
+            main.lblActualHurt,
+            main.lblPenalty,
+            main.lblDiff,
+            main.Line1,
+            main.Line2,
+            main.lblSymptomology,
+            main.lblEndSvD,
+            main.tagTestResults,
+            main.lblAllTests,
+            main.lblTestResults};
+}
+
+ScoreFrame scoreFrame(Screens& screens) {
+    frmOrvex& main = screens.main();
+    return {main.fraScore,        main.lblPrevious,    main.lblDiffScore,   main.tagPenaltyCalc,
+            main.lblPenaltyCalc,  main.tagTestScore,   main.lblTestCount,   main.lblTestFactor,
+            main.lblFirstEqual,   main.lblTestScore,   main.tagRemain,      main.lblEndHealth,
+            main.lblHealthFactor, main.lblHealthScore, main.lblScoreChange, main.lblNewScore,
+            main.cmdViewNorm};
 }
 
 }  // namespace orvex

@@ -13,11 +13,14 @@
 
 namespace orvex {
 
-// The panels the window shows once a participant has logged in.
+// The panels the window shows once a participant has logged in, and the button that stands
+// between two episodes.
 struct MainPanels {
+    ui::Form& window;
     ui::Frame& fraStatus;
     ui::TabControl& tabOrvex;
     ui::Frame& fraSymptoms;
+    ui::Button& cmdNextPatient;
 };
 
 // The clock and health display of the status panel, and the timers that drive them.
@@ -65,6 +68,16 @@ struct SymptomNotes {
     ui::Button& cmdRemove;
 };
 
+// The hypothesis panel of the "Treatments" tab: the committed diagnosis, one row per hypothesis.
+struct HypothesisPanel {
+    std::array<ui::Frame, maxDiseases>& fraHypothesis;
+    std::array<ui::Label, maxDiseases>& lblHypothesis;
+    std::array<ui::ScrollBar, maxDiseases>& hsbBelief;
+    std::array<ui::Label, maxDiseases>& lblBelief;
+    ui::Label& lblCurrentHypothesis;
+    ui::Button& cmdChange;
+};
+
 // The treatments of the "Treatments" tab.
 struct TreatmentPanel {
     ui::Frame& fraTreatment;
@@ -74,11 +87,67 @@ struct TreatmentPanel {
     ui::Label& lblHelpHeader;
 };
 
+// The frames shown between episodes: the feedback, which compares the episode with what was
+// best, and the score, which shows how the episode changed it.
+struct FeedbackPanel {
+    ui::Frame& fraFeedback;
+    ui::Label& lblFinalDiagnosis;
+    ui::Label& lblAnswer;
+    ui::Label& lblDiagnosisBelief;
+    ui::Label& lblDiseaseBelief;
+    ui::Label& tagNormalized;
+    ui::Label& lblDiagNormalized;
+    ui::Label& lblDiseaseNormalized;
+    ui::Label& tagDiseaseProbability;
+    ui::Label& lblDiagChance;
+    ui::Label& lblDiseaseChance;
+    ui::Label& tagTreatment;
+    ui::Label& lblYourTreatment;
+    ui::Label& lblBestTreatment;
+    ui::Label& lblYourHeal;
+    ui::Label& lblActualHeal;
+    ui::Label& tagTreatmentHurt;
+    ui::Label& lblYourHurt;
+    ui::Label& lblActualHurt;
+    ui::Label& lblPenalty;
+    ui::Label& lblDiff;
+    ui::Line& Line1;
+    ui::Line& Line2;
+    ui::Label& lblSymptomology;
+    ui::Label& lblEndSvD;
+    ui::Label& tagTestResults;
+    ui::Label& lblAllTests;
+    ui::Label& lblTestResults;
+};
+
+struct ScoreFrame {
+    ui::Frame& fraScore;
+    ui::Label& lblPrevious;
+    ui::Label& lblDiffScore;
+    ui::Label& tagPenaltyCalc;
+    ui::Label& lblPenaltyCalc;
+    ui::Label& tagTestScore;
+    ui::Label& lblTestCount;
+    ui::Label& lblTestFactor;
+    ui::Label& lblFirstEqual;
+    ui::Label& lblTestScore;
+    ui::Label& tagRemain;
+    ui::Label& lblEndHealth;
+    ui::Label& lblHealthFactor;
+    ui::Label& lblHealthScore;
+    ui::Label& lblScoreChange;
+    ui::Label& lblNewScore;
+    ui::Button& cmdViewNorm;
+};
+
 MainPanels mainPanels(Screens& screens);
 StatusDisplay statusDisplay(Screens& screens);
 HealthMonitor healthMonitor(Screens& screens);
 TestRows testRows(Screens& screens);
 SymptomNotes symptomNotes(Screens& screens);
+HypothesisPanel hypothesisPanel(Screens& screens);
 TreatmentPanel treatmentPanel(Screens& screens);
+FeedbackPanel feedbackPanel(Screens& screens);
+ScoreFrame scoreFrame(Screens& screens);
 
 }  // namespace orvex
