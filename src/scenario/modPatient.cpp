@@ -8,7 +8,7 @@
 #include "run/outcomes.h"
 #include "scenario/scenario_check.h"
 #include "screens/frmOptions.h"
-#include "screens/frmOrvex.h"
+#include "screens/main_groups.h"
 
 namespace orvex {
 
@@ -118,17 +118,17 @@ void modPatient::presentNextPatient() {
         PatientRecord& patient = current();
         ++patientsPresented;
         patient.status = outcome::underSurveillance;
-        frmOrvex& main = screens_.main();
-        main.lblPatientName.setCaption(patient.name);
-        main.lblAge.setCaption(std::to_string(patient.age));
-        main.lblGender.setCaption(patient.male ? "Male" : "Female");
-        main.lblHeight.setCaption(std::to_string(patient.height / 12) + "'" +
+        const PatientCard card = patientCard(screens_);
+        card.lblPatientName.setCaption(patient.name);
+        card.lblAge.setCaption(std::to_string(patient.age));
+        card.lblGender.setCaption(patient.male ? "Male" : "Female");
+        card.lblHeight.setCaption(std::to_string(patient.height / 12) + "'" +
                                   std::to_string(patient.height % 12) + "\"");
-        main.lblWeight.setCaption(std::to_string(patient.weight) + " lbs");
+        card.lblWeight.setCaption(std::to_string(patient.weight) + " lbs");
         // Emptied when there is no description, so the previous patient's text never shows.
-        main.txtIntro.setText(patient.intro.empty() ? std::string()
+        card.txtIntro.setText(patient.intro.empty() ? std::string()
                                                     : readPatientText(patient.intro));
-        main.imgPatient.setPicture(patientFile(patient.picture).string());
+        card.imgPatient.setPicture(patientFile(patient.picture).string());
     }
 
     drawDisease();

@@ -9,6 +9,17 @@ MainPanels mainPanels(Screens& screens) {
     return {main, main.fraStatus, main.tabOrvex, main.fraSymptoms, main.cmdNextPatient};
 }
 
+PatientCard patientCard(Screens& screens) {
+    frmOrvex& main = screens.main();
+    return {main.lblPatientName, main.lblAge,     main.lblGender, main.lblHeight,
+            main.lblWeight,      main.imgPatient, main.txtIntro};
+}
+
+ScenarioTables scenarioTables(Screens& screens) {
+    frmOrvex& main = screens.main();
+    return {main.lblBaseRates, main.lblSvD, main.txtSvD};
+}
+
 StatusDisplay statusDisplay(Screens& screens) {
     frmOrvex& main = screens.main();
     return {main.lblClock, main.lblHealth, main.lblScore, main.tmrClock, main.tmrHealth};

@@ -23,6 +23,25 @@ struct MainPanels {
     ui::Button& cmdNextPatient;
 };
 
+// The patient on screen: the details and picture of the "Patient" tab.
+struct PatientCard {
+    ui::Label& lblPatientName;
+    ui::Label& lblAge;
+    ui::Label& lblGender;
+    ui::Label& lblHeight;
+    ui::Label& lblWeight;
+    ui::Image& imgPatient;
+    ui::TextBox& txtIntro;
+};
+
+// The scenario's tables as the options let the participant see them: the base rates and the
+// symptom-to-disease table with its heading.
+struct ScenarioTables {
+    ui::Label& lblBaseRates;
+    ui::Label& lblSvD;
+    ui::TextBox& txtSvD;
+};
+
 // The clock and health display of the status panel, and the timers that drive them.
 struct StatusDisplay {
     ui::Label& lblClock;
@@ -141,6 +160,8 @@ struct ScoreFrame {
 };
 
 MainPanels mainPanels(Screens& screens);
+PatientCard patientCard(Screens& screens);
+ScenarioTables scenarioTables(Screens& screens);
 StatusDisplay statusDisplay(Screens& screens);
 HealthMonitor healthMonitor(Screens& screens);
 TestRows testRows(Screens& screens);

@@ -5,7 +5,7 @@
 #include "core/convert.h"
 #include "scenario/option_limits.h"
 #include "screens/frmOptions.h"
-#include "screens/frmOrvex.h"
+#include "screens/main_groups.h"
 
 namespace orvex {
 
@@ -65,13 +65,13 @@ void OptionsStart::cmdStart_Click() {
     // the score afresh.
     if (!options.initScoreCarried()) run_.currentScore = options.initialScore();
 
-    frmOrvex& main = screens_.main();
-    main.lblClock.setCaption(modClock::formatClock(clock.clockHour, clock.clockMinute));
+    const StatusDisplay status = statusDisplay(screens_);
+    status.lblClock.setCaption(modClock::formatClock(clock.clockHour, clock.clockMinute));
     // One tick is one simulated minute; the health timer steps four times per tick.
-    main.tmrClock.setInterval(static_cast<int>(roundHalfEven(1000.0 / rate)));
-    main.tmrHealth.setInterval(static_cast<int>(roundHalfEven(main.tmrClock.interval() / 4.0)));
-    main.tmrClock.setEnabled(true);
-    main.lblScore.setCaption(std::to_string(run_.currentScore));
+    status.tmrClock.setInterval(static_cast<int>(roundHalfEven(1000.0 / rate)));
+    status.tmrHealth.setInterval(static_cast<int>(roundHalfEven(status.tmrClock.interval() / 4.0)));
+    status.tmrClock.setEnabled(true);
+    status.lblScore.setCaption(std::to_string(run_.currentScore));
     options.hide();
 }
 
