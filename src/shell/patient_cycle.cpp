@@ -3,7 +3,7 @@
 #include "core/convert.h"
 #include "run/outcomes.h"
 #include "screens/frmOptions.h"
-#include "screens/frmOrvex.h"
+#include "screens/main_groups.h"
 
 namespace orvex {
 
@@ -12,25 +12,25 @@ constexpr int moderatorKey = 'o';
 }  // namespace
 
 void PatientCycle::startNextPatient() {
-    frmOrvex& main = screens_.main();
+    const StatusDisplay status = statusDisplay(screens_);
     frmOptions& options = screens_.options();
     // No tick of the old episode may reach the new one.
-    main.tmrClock.setEnabled(false);
-    main.tmrHealth.setEnabled(false);
+    status.tmrClock.setEnabled(false);
+    status.tmrHealth.setEnabled(false);
     // Every patient starts with a fresh diagnosis screen.
     screens_.unloadDiagnosisScreen();
 
     if (options.chkOptionsFrequency.checked()) {
-        if (main.optionsOneShot) {
+        if (optionsOneShot) {
             options.chkOptionsFrequency.setValue(0);
-            main.optionsOneShot = false;
+            optionsOneShot = false;
         }
         run_.host.showModal(options);  // returns once Start has applied the options
     } else {
         optionsStart_.cmdStart_Click();
     }
 
-    main.lstSymptoms.clear();
+    symptomNotes(screens_).lstSymptoms.clear();
     model_.patient.presentNextPatient();
     model_.treatments.findBestTreatment();
     model_.health.setupPatientHealth();
@@ -55,20 +55,23 @@ void PatientCycle::recordTrialStart() {
 void PatientCycle::endPatient() {
     if (!run_.episode.running) return;
     run_.episode.running = false;
-    frmOrvex& main = screens_.main();
-    main.tmrHealth.setEnabled(false);
-    main.tmrClock.setEnabled(false);
-    main.lblClock.setCaption(model_.clock.tickClock());
+    const StatusDisplay status = statusDisplay(screens_);
+    status.tmrHealth.setEnabled(false);
+    status.tmrClock.setEnabled(false);
+    status.lblClock.setCaption(model_.clock.tickClock());
 
+    const SymptomNotes notes = symptomNotes(screens_);
+    const TreatmentPanel treatment = treatmentPanel(screens_);
     for (ui::Control* control : std::initializer_list<ui::Control*>{
-             &main.cmdDiagnosis, &main.cmdEvidence, &main.cmdNoteSymptom, &main.cboTreatment,
-             &main.cmdPrescribe, &main.cmdRemove, &main.tmrHealthMonitor})
+             &testRows(screens_).cmdDiagnosis, &notes.cmdEvidence, &notes.cmdNoteSymptom,
+             &treatment.cboTreatment, &treatment.cmdPrescribe, &notes.cmdRemove,
+             &healthMonitor(screens_).tmrHealthMonitor})
         control->setEnabled(false);
     model_.tests.closeTestRows();
     if (screens_.diagnosisScreenLoaded() && screens_.diagnosisScreen().visible())
         screens_.diagnosisScreen().hide();
-    main.cmdChange.setEnabled(false);
-    main.lstTreatments.setEnabled(false);
+    hypothesisPanel(screens_).cmdChange.setEnabled(false);
+    treatment.lstTreatments.setEnabled(false);
 
     model_.display.showTrialFeedback();
     // The screen stays readable after the end (the feedback reads its rows) but takes no more
@@ -88,8 +91,9 @@ void PatientCycle::endPatient() {
     screens_.options().carryScore(std::to_string(run_.currentScore));
     model_.record.recordTrialEnd(model_.display.feedback);
     model_.timeline.record("End", model_.patient.current().status);
-    main.cmdNextPatient.setVisible(true);
-    main.cmdNextPatient.setFocus();
+    ui::Button& next = mainPanels(screens_).cmdNextPatient;
+    next.setVisible(true);
+    next.setFocus();
 }
 
 void PatientCycle::cmdRemove_KeyPress(int& code) {
@@ -102,7 +106,7 @@ void PatientCycle::cmdRemove_KeyPress(int& code) {
     frmOptions& options = screens_.options();
     options.chkOptionsFrequency.setValue(1);
     options.carryScore(std::to_string(run_.currentScore));
-    screens_.main().optionsOneShot = true;
+    optionsOneShot = true;
     startNextPatient();
 }
 
@@ -119,7 +123,7 @@ void PatientCycle::cmdNextPatient_KeyPress(int& code) {
     model_.record.recordTrialEnd(model_.display.feedback);
     model_.timeline.record("End", model_.patient.current().status);
     screens_.options().chkOptionsFrequency.setValue(1);
-    screens_.main().optionsOneShot = true;
+    optionsOneShot = true;
     startNextPatient();
 }
 
