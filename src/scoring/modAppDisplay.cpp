@@ -203,6 +203,12 @@ void modAppDisplay::showTrialFeedback() {
     run_.currentScore = storedScore(score.score);
     run_.lastPenalty = score.penalty;
 
+    // No belief difference is computed for an aborted episode; the previous episode's must not
+    // stand beside this one's score.
+    const std::string diffText = scoring.aborted ? "" : plainNumber(*score.beliefDiff);
+    const std::string penaltyText = std::to_string(score.shownPenalty);
+    w.panel.lblDiff.setCaption(diffText);
+    w.panel.lblPenalty.setCaption(penaltyText);
     if (!scoring.aborted) {
         w.notes.lstSymptoms.setHeight(listHeightAfter);
         w.panels.fraSymptoms.setHeight(frameHeightAfter);
@@ -210,18 +216,12 @@ void modAppDisplay::showTrialFeedback() {
         const int y = in.useNormalizeScore ? 2160 : 1800;
         w.panel.Line1.setEnd(w.panel.Line1.x2(), y);
         w.panel.Line2.setPoints(w.panel.Line2.x1(), y, w.panel.Line2.x2(), y);
-        w.panel.lblDiff.setCaption(plainNumber(*score.beliefDiff));
-        w.panel.lblPenalty.setCaption(std::to_string(score.shownPenalty));
         w.score.lblPrevious.setCaption(w.status.lblScore.caption());
         if (score.healthScore) {
             w.score.lblEndHealth.setCaption(w.status.lblHealth.caption());
             w.score.lblHealthScore.setCaption(std::to_string(*score.healthScore));
         }
     } else {
-        // No belief difference is computed for an aborted episode; the previous episode's must
-        // not stand beside this one's score.
-        w.panel.lblDiff.setCaption("");
-        w.panel.lblPenalty.setCaption("0");
         w.score.lblPrevious.setCaption(w.status.lblScore.caption());
     }
     showAll({&w.score.tagRemain, &w.score.lblEndHealth, &w.score.lblHealthFactor,
@@ -236,10 +236,8 @@ void modAppDisplay::showTrialFeedback() {
              &w.score.lblTestScore, &w.score.lblFirstEqual},
             score.testScore.has_value());
 
-    w.score.lblDiffScore.setCaption(w.panel.lblDiff.caption().empty()
-                                        ? ""
-                                        : fixed(leadingNumber(w.panel.lblDiff.caption()), 2));
-    w.score.lblPenaltyCalc.setCaption(w.panel.lblPenalty.caption());
+    w.score.lblDiffScore.setCaption(diffText.empty() ? "" : fixed(leadingNumber(diffText), 2));
+    w.score.lblPenaltyCalc.setCaption(penaltyText);
     w.score.lblScoreChange.setCaption(std::to_string(score.scoreChange));
     w.score.lblNewScore.setCaption(std::to_string(run_.currentScore));
     w.score.fraScore.setVisible(true);
