@@ -27,6 +27,53 @@ std::unique_ptr<frmDiagnosis> modDiagnosis::createScreen() {
     return form;
 }
 
+void modDiagnosis::startHypotheses(const std::vector<int>& meters) {
+    for (std::size_t i = 0; i < meters.size() && i < panel.rows.size(); ++i)
+        panel.rows[i] = {"", meters[i], padded(meters[i], 2) + "%", false};
+    panel.current = "No Hypothesis Made";
+    panel.changeOffered = true;
+    showHypothesisPanel();
+}
+
+void modDiagnosis::showCommit(const std::vector<PanelHypothesis>& rows,
+                              const std::string& summary) {
+    for (std::size_t i = 0; i < panel.rows.size(); ++i) {
+        if (i < rows.size())
+            panel.rows[i] = {rows[i].disease, rows[i].belief, rows[i].beliefText, true};
+        else
+            panel.rows[i].shown = false;
+    }
+    panel.current = summary;
+    showHypothesisPanel();
+}
+
+void modDiagnosis::closeHypotheses() {
+    panel.changeOffered = false;
+    showHypothesisPanel();
+}
+
+std::vector<Hypothesis> modDiagnosis::committedHypotheses() const {
+    std::vector<Hypothesis> rows;
+    if (run_.episode.diagnosisCount == 0) return rows;
+    const int diseases = std::min<int>(disease_.diseaseCount, maxDiseases);
+    for (int i = 0; i < diseases && panel.rows[i].shown; ++i)
+        rows.push_back({panel.rows[i].disease, panel.rows[i].belief, panel.rows[i].beliefText});
+    return rows;
+}
+
+void modDiagnosis::showHypothesisPanel() {
+    const HypothesisPanel window = hypothesisPanel(screens_);
+    for (int i = 0; i < maxDiseases; ++i) {
+        const PanelHypothesis& row = panel.rows[i];
+        window.lblHypothesis[i].setCaption(row.disease);
+        window.hsbBelief[i].setValue(row.belief);
+        window.lblBelief[i].setCaption(row.beliefText);
+        window.fraHypothesis[i].setVisible(row.shown);
+    }
+    window.lblCurrentHypothesis.setCaption(panel.current);
+    window.cmdChange.setEnabled(panel.changeOffered);
+}
+
 bool modDiagnosis::episodeEnded() { return mainPanels(screens_).cmdNextPatient.visible(); }
 
 void modDiagnosis::setTimers(bool enabled) {
@@ -57,7 +104,6 @@ void modDiagnosis::commitDiagnosis(int mode) {
     }
     if (!form.validateHypotheses(form.hypothesisCount - 1)) return;
     frmOptions& options = screens_.options();
-    const HypothesisPanel panel = hypothesisPanel(screens_);
     if (options.chkNormalize.checked()) form.normalizeBeliefs();
     form.snapshotHypotheses();
 
@@ -70,12 +116,10 @@ void modDiagnosis::commitDiagnosis(int mode) {
     const DiagnosisSummary summary = summarizeDiagnosis(texts, beliefs);
     diagnosisSummary = summary.text;
     guessRow = static_cast<std::int16_t>(summary.guessRow);
-    for (int i = 0; i < form.hypothesisCount; ++i) {
-        panel.lblHypothesis[i].setCaption(texts[i]);
-        panel.hsbBelief[i].setValue(beliefs[i]);
-        panel.lblBelief[i].setCaption(form.lblBelief[i].caption());
-        panel.fraHypothesis[i].setVisible(true);
-    }
+    std::vector<PanelHypothesis> committed;
+    for (int i = 0; i < form.hypothesisCount; ++i)
+        committed.push_back({texts[i], beliefs[i], form.lblBelief[i].caption(), true});
+    showCommit(committed, diagnosisSummary);
     if (!options.chkDiagnoseAll.checked()) form.cboHypothesis[form.hypothesisCount - 1].setFocus();
     form.lblError.setCaption("");
     patient_.current().diagnosis = diagnosisSummary;
@@ -85,11 +129,8 @@ void modDiagnosis::commitDiagnosis(int mode) {
     guessBelief = static_cast<std::int16_t>(summary.highest);
     recordHypothesisState();
 
-    panel.lblCurrentHypothesis.setCaption(diagnosisSummary);
-    for (int j = form.hypothesisCount; j < form.diseaseCount() && j < maxDiseases; ++j)
-        panel.fraHypothesis[j].setVisible(false);
     if (options.chkTreatments.checked()) {
-        treatmentPanel(screens_).fraTreatment.setVisible(true);
+        treatments_.openTreatments();
     } else {
         const std::string& actual = names.at(patient_.currentDisease);
         const bool right = actual == texts[guessRow];

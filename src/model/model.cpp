@@ -10,8 +10,9 @@ Model::Model(Run& run, Screens& screens, EpisodeEnding& ending, DiagnosisScreen&
       record(run, screens, patient, health, clock), timeline(run), symptom(run, screens, record),
       tests(run, screens, disease, patient, clock, record, diagnosisScreen),
       treatments(run, screens, disease, patient, health, record, ending),
-      diagnosis(run, screens, diagnosisScreen, disease, patient, record, ending),
-      display(run, screens, disease, patient, likely, health, tests, treatments, diagnosisScreen),
+      diagnosis(run, screens, diagnosisScreen, disease, patient, treatments, record, ending),
+      display(run, screens, disease, patient, likely, health, tests, treatments, diagnosis,
+              diagnosisScreen),
       run_(run) {}
 
 void Model::wireMainWindow(frmOrvex& main) {
