@@ -56,11 +56,11 @@ void Model::wireMainWindow(frmOrvex& main) {
         symptom.cmdRemove_Click();
     };
     // Tests.
-    main.cmdIssue.onClick = [this, &main] {
-        std::string chosen;
-        for (int i = 0; i < static_cast<int>(main.optTest.size()) && chosen.empty(); ++i)
-            if (main.optTest[i].value()) chosen = std::to_string(i);
-        timeline.record("Issue", chosen);
+    // Issue records the participant's selection as it stands, not the order it makes: replay
+    // re-applies the selection and the order follows the tests' own rule there.
+    main.cmdIssue.onClick = [this] {
+        const int selected = tests.selectedRow();
+        timeline.record("Issue", selected < 0 ? std::string() : std::to_string(selected));
         tests.cmdIssue_Click();
     };
     for (int row = 0; row < static_cast<int>(main.optTest.size()); ++row)
