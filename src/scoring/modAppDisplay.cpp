@@ -43,7 +43,7 @@ void modAppDisplay::preparePatientScreen() {
     const Window w(screens_);
     frmOptions& options = screens_.options();
     w.panels.tabOrvex.setTab(0);
-    w.status.lblScore.setCaption(std::to_string(run_.currentScore));
+    showScore();
     w.status.tmrClock.setEnabled(true);
     w.notes.lstSymptoms.clear();
     w.notes.txtReasoning.setText("");
@@ -267,6 +267,10 @@ void modAppDisplay::showFeedbackTexts() {
     w.panel.lblActualHeal.setCaption(feedback.pCorrectHeal);
     w.panel.lblYourHurt.setCaption(feedback.pLastHarm);
     w.panel.lblActualHurt.setCaption(feedback.pCorrectHarm);
+}
+
+void modAppDisplay::showScore() {
+    statusDisplay(screens_).lblScore.setCaption(std::to_string(run_.currentScore));
 }
 
 void modAppDisplay::cmdViewNorm_Click() { diagnosis_.viewDiagnosisScreen(); }

@@ -41,6 +41,8 @@ public:
     void preparePatientScreen();
     // Fills and shows the feedback and score frames of the episode just ended, scoring it.
     void showTrialFeedback();
+    // The one place the run's score reaches the status panel.
+    void showScore();
     // "View Normalized Beliefs": the diagnosis screen beside the feedback.
     void cmdViewNorm_Click();
 

@@ -58,7 +58,8 @@ void PatientCycle::endPatient() {
     const StatusDisplay status = statusDisplay(screens_);
     status.tmrHealth.setEnabled(false);
     status.tmrClock.setEnabled(false);
-    status.lblClock.setCaption(model_.clock.tickClock());
+    model_.clock.tickClock();
+    model_.clock.showClock();
 
     const SymptomNotes notes = symptomNotes(screens_);
     for (ui::Control* control : std::initializer_list<ui::Control*>{
