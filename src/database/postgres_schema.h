@@ -20,6 +20,10 @@ class PostgresBackend;
 std::string postgresSchemaScript();
 std::string postgresSchemaScript(const std::string& fileScript, int version);
 
+// The server's orvex_casefold(text): foldCase (case_fold.h) in the server's SQL, generated from
+// this program's ICU, with nothing installed into the server.
+std::string caseFoldFunctionScript();
+
 // The schema version the server's database holds; 0 before the schema is there.
 int postgresSchemaVersion(Connection& connection);
 
@@ -44,7 +48,8 @@ struct ServerUpgrade {
 };
 
 // The owner's upgrade: the upgrade steps of the file from the version found (from version 1
-// on, each statement in the server's types), or the schema and `content` for an empty
+// on, each statement in the server's types; before version 6 the server's folding of names
+// becomes the file's, its indexes built again), or the schema and `content` for an empty
 // database, in one transaction under the lock of preparePostgresDatabase. Throws
 // NewerDatabaseFile, DuplicateNamesFound for names stored twice that an upgrade makes unique, or
 // std::runtime_error naming the database when it cannot be reached or a step fails (nothing is

@@ -144,6 +144,10 @@ const std::vector<std::vector<std::string>>& upgradeSteps() {
             "CREATE UNIQUE INDEX [SubjectPilotsByFoldedName] ON [SubjectPilots] "
             "(casefold([Subject]))",
         },
+        // 5 -> 6: names fold by one rule on either backend (case_fold.h). The file's casefold()
+        // is that rule, so its rows and indexes stay as they are; a server's folding is
+        // replaced and its indexes built again (postgres_schema.cpp).
+        {},
     };
     return steps;
 }

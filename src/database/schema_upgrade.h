@@ -14,7 +14,7 @@ class Backend;
 class Connection;
 
 // The version the schema script creates. Version 0 is a file from before versions were kept.
-inline constexpr int currentSchemaVersion = 5;
+inline constexpr int currentSchemaVersion = 6;
 
 struct NewerDatabaseFile : std::runtime_error {
     using std::runtime_error::runtime_error;
