@@ -78,10 +78,13 @@ namespace {
 // One participant's trial numbers, and the event numbers of one trial, stay unique when the
 // same participant is logged in at two stations: the second station's row is refused (and
 // the moderator sees the general dialog) instead of two rows with one number.
-constexpr const char* uniqueNumbers =
-    "CREATE UNIQUE INDEX [dataTrialUniqueTrial] ON [dataTrial] (casefold([Subject]), [Trial]);\n"
-    "CREATE UNIQUE INDEX [dataEventsUniqueEvent] ON [dataEvents] "
-    "(casefold([Subject]), [Trial], [EventID]);\n";
+constexpr const char* uniqueTrial = "dataTrialUniqueTrial";
+constexpr const char* uniqueEvent = "dataEventsUniqueEvent";
+const std::string uniqueNumbers = std::string("CREATE UNIQUE INDEX [") + uniqueTrial +
+                                  "] ON [dataTrial] (casefold([Subject]), [Trial]);\n"
+                                  "CREATE UNIQUE INDEX [" +
+                                  uniqueEvent +
+                                  "] ON [dataEvents] (casefold([Subject]), [Trial], [EventID]);\n";
 
 constexpr const char* versionTable = "orvexSchema";
 
@@ -159,6 +162,11 @@ std::string postgresSchemaScript(const std::string& fileScript, int version) {
 
 std::string postgresSchemaScript() {
     return postgresSchemaScript(schemaScript(), currentSchemaVersion);
+}
+
+bool takenAtAnotherStation(const EngineError& error) {
+    return error.code == "23505" &&
+           (error.constraint == uniqueTrial || error.constraint == uniqueEvent);
 }
 
 int postgresSchemaVersion(Connection& connection) {

@@ -11,6 +11,7 @@ namespace orvex::db {
 
 class Connection;
 class PostgresBackend;
+struct EngineError;
 
 // The schema script of the file (schema.sql) as the server takes it: 16- and 32-bit whole
 // numbers as integer, doubles as double precision, Booleans as boolean, dates as date, texts of
@@ -23,6 +24,10 @@ std::string postgresSchemaScript(const std::string& fileScript, int version);
 // The server's orvex_casefold(text): foldCase (case_fold.h) in the server's SQL, generated from
 // this program's ICU, with nothing installed into the server.
 std::string caseFoldFunctionScript();
+
+// A row refused because its participant's trial number (or the event number in that trial) is
+// held already: the same participant recording at another station at the same time.
+bool takenAtAnotherStation(const EngineError& error);
 
 // The schema version the server's database holds; 0 before the schema is there.
 int postgresSchemaVersion(Connection& connection);
