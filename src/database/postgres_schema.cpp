@@ -293,7 +293,7 @@ void foldAsTheFile(Connection& connection, const std::string& where) {
     for (const auto& index : indexes) connection.execute("DROP INDEX [" + index.name + "]");
     executeScript(connection, caseFoldFunctionScript());
     auto duplicates = duplicateNames(connection);
-    if (!duplicates.empty()) throw DuplicateNamesFound(where, std::move(duplicates));
+    if (!duplicates.empty()) throw DuplicateNamesFound(where, std::move(duplicates), true);
     for (const auto& index : indexes) executeScript(connection, index.definition);
 }
 

@@ -427,8 +427,13 @@ TEST(SchemaUpgrade, AServerOfVersionFiveWithNamesThatFoldAlikeIsRefusedUntilReso
         ASSERT_EQ(e.duplicates.size(), 1u);
         EXPECT_EQ(e.duplicates[0].table, "SubjectInfo");
         EXPECT_EQ(e.duplicates[0].names, (std::vector<std::string>{"Straße", "STRAẞE"}));
-        EXPECT_NE(std::string(e.what()).find("orvex-lab delete --subject NAME"), std::string::npos)
-            << e.what();
+        // Each spelling is its own participant until then: keeping the first does not apply.
+        const std::string message = e.what();
+        EXPECT_NE(message.find("\"Straße\", \"STRAẞE\""), std::string::npos) << message;
+        EXPECT_NE(message.find("orvex-lab delete --subject NAME --yes, NAME spelled as listed"),
+                  std::string::npos)
+            << message;
+        EXPECT_EQ(message.find("--keep-first"), std::string::npos) << message;
     }
     EXPECT_EQ(version(t), 5);
     EXPECT_EQ(dump(t, columns), stored);
