@@ -137,20 +137,27 @@ struct Station {
     std::unique_ptr<db::Database> database;
 };
 
-// Runs `a` and `b` on two threads let go at the same moment.
+// Runs `a` and `b` on two threads let go at the same moment; what either throws (a dialog
+// left unanswered, an error) is a failure of the test.
 void race(const std::function<void()>& a, const std::function<void()>& b) {
     std::atomic<int> ready{0};
-    auto start = [&](const std::function<void()>& body) {
-        return std::thread([&ready, &body] {
+    std::string failures[2];
+    auto start = [&](const std::function<void()>& body, std::string& failure) {
+        return std::thread([&ready, &body, &failure] {
             ++ready;
             while (ready.load() < 2) {
             }
-            body();
+            try {
+                body();
+            } catch (const std::exception& e) {
+                failure = e.what();
+            }
         });
     };
-    std::thread first = start(a), second = start(b);
+    std::thread first = start(a, failures[0]), second = start(b, failures[1]);
     first.join();
     second.join();
+    for (const auto& failure : failures) EXPECT_EQ(failure, "");
 }
 
 // Two stations registering one new name at the same moment, spelled differently, and then
