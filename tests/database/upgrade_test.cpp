@@ -393,7 +393,7 @@ TEST(SchemaUpgrade, VersionFiveKeepsEveryValueAndFoldsNamesByTheFilesRuleAfterwa
                      {db::Value("aylin")})
                   .size(),
               1u);
-    // "AYLIN" is a participant of its own now; "ÉMILE" is still the one registered.
+    // After the upgrade "AYLIN" is a participant of their own; "ÉMILE" is the one registered.
     t.execute("INSERT INTO [SubjectInfo] ([Subject]) VALUES ('AYLIN')");
     EXPECT_THROW(t.execute("INSERT INTO [SubjectInfo] ([Subject]) VALUES ('E\u0301MILE')"),
                  db::EngineError);
