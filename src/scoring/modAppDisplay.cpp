@@ -52,10 +52,7 @@ void modAppDisplay::preparePatientScreen() {
     w.notes.txtIntro.setSelection(0, 0);
 
     // The test rows are the tests' own, readied when the patient's tests were set up.
-    for (ui::Control* control : std::initializer_list<ui::Control*>{
-             &w.rows.cmdDiagnosis, &w.notes.cmdEvidence, &w.notes.cmdNoteSymptom,
-             &w.notes.cmdRemove, &w.monitor.tmrHealthMonitor})
-        control->setEnabled(true);
+    takeEpisodeInput(true);
     treatments_.startTreatments(options.chkTreatmentTable.checked());
 
     disease_.showScenarioTables();
@@ -267,6 +264,14 @@ void modAppDisplay::showFeedbackTexts() {
     w.panel.lblActualHeal.setCaption(feedback.pCorrectHeal);
     w.panel.lblYourHurt.setCaption(feedback.pLastHarm);
     w.panel.lblActualHurt.setCaption(feedback.pCorrectHarm);
+}
+
+void modAppDisplay::takeEpisodeInput(bool running) {
+    const Window w(screens_);
+    for (ui::Control* control : std::initializer_list<ui::Control*>{
+             &w.rows.cmdDiagnosis, &w.notes.cmdEvidence, &w.notes.cmdNoteSymptom,
+             &w.notes.cmdRemove, &w.monitor.tmrHealthMonitor})
+        control->setEnabled(running);
 }
 
 void modAppDisplay::showScore() {

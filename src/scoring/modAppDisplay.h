@@ -41,6 +41,9 @@ public:
     void preparePatientScreen();
     // Fills and shows the feedback and score frames of the episode just ended, scoring it.
     void showTrialFeedback();
+    // Make Diagnosis, the notes' buttons and the monitor's timer take input (or tick) only while
+    // an episode runs; the tests, hypotheses and treatments have their own modules' rules.
+    void takeEpisodeInput(bool running);
     // The one place the run's score reaches the status panel.
     void showScore();
     // "View Normalized Beliefs": the diagnosis screen beside the feedback.

@@ -61,11 +61,7 @@ void PatientCycle::endPatient() {
     model_.clock.tickClock();
     model_.clock.showClock();
 
-    const SymptomNotes notes = symptomNotes(screens_);
-    for (ui::Control* control : std::initializer_list<ui::Control*>{
-             &testRows(screens_).cmdDiagnosis, &notes.cmdEvidence, &notes.cmdNoteSymptom,
-             &notes.cmdRemove, &healthMonitor(screens_).tmrHealthMonitor})
-        control->setEnabled(false);
+    model_.display.takeEpisodeInput(false);
     model_.treatments.closeTreatments();
     model_.tests.closeTestRows();
     if (screens_.diagnosisScreenLoaded() && screens_.diagnosisScreen().visible())
