@@ -107,18 +107,20 @@ void modDiagnosis::commitDiagnosis(int mode) {
     if (options.chkNormalize.checked()) form.normalizeBeliefs();
     form.snapshotHypotheses();
 
+    // The one read of the participant's input: the rows as the screen holds them at the commit,
+    // which the panel, the records and the score all take.
+    std::vector<PanelHypothesis> committed;
     std::vector<std::string> texts;
     std::vector<int> beliefs;
     for (int i = 0; i < form.hypothesisCount; ++i) {
-        texts.push_back(form.cboHypothesis[i].text());
-        beliefs.push_back(form.hsbBelief[i].value());
+        committed.push_back({form.cboHypothesis[i].text(), form.hsbBelief[i].value(),
+                             form.lblBelief[i].caption(), true});
+        texts.push_back(committed.back().disease);
+        beliefs.push_back(committed.back().belief);
     }
     const DiagnosisSummary summary = summarizeDiagnosis(texts, beliefs);
     diagnosisSummary = summary.text;
     guessRow = static_cast<std::int16_t>(summary.guessRow);
-    std::vector<PanelHypothesis> committed;
-    for (int i = 0; i < form.hypothesisCount; ++i)
-        committed.push_back({texts[i], beliefs[i], form.lblBelief[i].caption(), true});
     showCommit(committed, diagnosisSummary);
     if (!options.chkDiagnoseAll.checked()) form.cboHypothesis[form.hypothesisCount - 1].setFocus();
     form.lblError.setCaption("");
@@ -127,7 +129,7 @@ void modDiagnosis::commitDiagnosis(int mode) {
     const auto named = std::find(names.begin(), names.end(), texts[guessRow]);
     guessDisease = static_cast<std::int16_t>(named - names.begin());
     guessBelief = static_cast<std::int16_t>(summary.highest);
-    recordHypothesisState();
+    recordHypothesisState(committed);
 
     if (options.chkTreatments.checked()) {
         treatments_.openTreatments();
@@ -157,38 +159,38 @@ void modDiagnosis::cmdCancel_Click() {
     form.hide();
 }
 
-void modDiagnosis::recordHypothesisState() {
-    frmDiagnosis& form = screen_.diagnosisScreen();
+void modDiagnosis::recordHypothesisState(const std::vector<PanelHypothesis>& committed) {
     EpisodeState& episode = run_.episode;
     ++episode.diagnosisCount;
     episode.diagnosisStateId =
         diagnosisStateKey(run_.currentSubject, run_.trialNumber, episode.diagnosisCount);
     const std::string eventKey = record_.recordEvent(
         "Diagnose", episode.diagnosisCount, "HypothesisPosition" + padded(guessRow + 1, 2), false);
-    recordHypotheses(eventKey);
+    recordHypotheses(eventKey, committed);
     db::TableUse rs(run_.database, "dataHypothesisState", false, "Recording Hypothesis State");
     rs->addNew();
-    for (int i = 0; i < form.hypothesisCount; ++i)
-        rs->setField("H" + std::to_string(i + 1), form.hsbBelief[i].value());
+    for (std::size_t i = 0; i < committed.size(); ++i)
+        rs->setField("H" + std::to_string(i + 1), committed[i].belief);
     rs->setField("StateID", episode.diagnosisStateId);
     rs->setField("Subject", run_.currentSubject);
     rs->setField("Trial", run_.trialNumber);
     rs->update();
 }
 
-void modDiagnosis::recordHypotheses(const std::string& eventKey) {
-    frmDiagnosis& form = screen_.diagnosisScreen();
+void modDiagnosis::recordHypotheses(const std::string& eventKey,
+                                    const std::vector<PanelHypothesis>& committed) {
     db::TableUse rs(run_.database, "dataHypotheses", false, "Recording Hypothesis");
-    for (int i = 0; i < form.hypothesisCount; ++i) {
+    const int total = static_cast<int>(committed.size());
+    for (int i = 0; i < total; ++i) {
         rs->addNew();
         rs->setField("EventID", eventKey);
         rs->setField("Subject", run_.currentSubject);
         rs->setField("Trial", run_.trialNumber);
         rs->setField("Number", run_.episode.diagnosisCount);
         rs->setField("Order", i + 1);
-        rs->setField("Total", form.hypothesisCount);
-        rs->setField("Guess", form.cboHypothesis[i].text());
-        rs->setField("Belief", form.hsbBelief[i].value());
+        rs->setField("Total", total);
+        rs->setField("Guess", committed[i].disease);
+        rs->setField("Belief", committed[i].belief);
         rs->update();
     }
 }

@@ -80,8 +80,10 @@ public:
     void commitDiagnosis(int mode);
     void cmdCancel_Click();
 
-    void recordHypothesisState();
-    void recordHypotheses(const std::string& eventKey);
+    // The records of a commit, of the rows as the commit read them from the diagnosis screen.
+    void recordHypothesisState(const std::vector<PanelHypothesis>& committed);
+    void recordHypotheses(const std::string& eventKey,
+                          const std::vector<PanelHypothesis>& committed);
     // State _00 of an episode that judges every disease: the meters as an episode starts them
     // (the base rates, or 0).
     void recordInitialHypothesisState();
