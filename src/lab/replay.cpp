@@ -433,6 +433,16 @@ struct SessionPlayer::Impl {
                 readHypothesesText(newline == std::string::npos ? std::string()
                                                                 : in.substr(newline + 1)));
             (mode == "1" ? screen.cmdTests : screen.cmdDiagnose).click();
+        } else if (a == "Tab") {
+            // The participant's pick, through the control's own user path, so the replay records
+            // it as the program did; the tabs are named by their captions.
+            const auto& captions = main.tabOrvex.captions();
+            const auto tab = std::find(captions.begin(), captions.end(), in);
+            if (tab == captions.end()) {
+                stop(where(row) + " names no tab of this program");
+                return;
+            }
+            main.tabOrvex.choose(static_cast<int>(tab - captions.begin()));
         } else if (a == "NextPatient") {
             main.cmdNextPatient.click();
         } else if (a == "Key") {
