@@ -11,6 +11,7 @@
 #include "core/version.h"
 #include "database/case_fold.h"
 #include "database/completeness.h"
+#include "database/csv.h"
 #include "database/database_config.h"
 #include "database/folder_setup.h"
 #include "database/integrity_check.h"
@@ -21,6 +22,7 @@
 #include "lab/backup.h"
 #include "lab/copy.h"
 #include "lab/export.h"
+#include "lab/names.h"
 #include "lab/output_folder.h"
 #include "lab/record_check.h"
 #include "lab/replay.h"
@@ -215,15 +217,40 @@ void printFindings(Console& c, const std::vector<Finding>& findings) {
     for (const auto& f : findings) c.err << (f.error ? "error: " : "warning: ") << f.text << "\n";
 }
 
+// The participants and scenarios chosen, held against the study (lab/names.h) and spelled as it
+// stores them, so that a filter compares as the study does.
+void checkChoice(Study& study, ExportChoice& choice) {
+    withConnection(study.backend(), true, [&](db::Connection& connection) {
+        connection.beginSnapshot();
+        choice.subjects = chosenSubjects(connection, choice.subjects);
+        choice.settings = chosenSettings(connection, choice.settings);
+        connection.execute("COMMIT");
+    });
+}
+
+// The program's own check of the database file, before anything is read from it: a damaged
+// file's content says nothing sound. Reports the fault and returns false.
+bool passesIntegrityCheck(Console& c, Study& study) {
+    auto fault = db::checkIntegrity(study.backend());
+    if (!fault) return true;
+    printFindings(c, {{true, "Error " + fault->codeText() + ": " + fault->what()}});
+    c.out << "The database " << study.name()
+          << " did not pass its check: 1 error, nothing else checked\n";
+    return false;
+}
+
 int exportCommand(Console& c, const db::AppFolder& folder, const Arguments& args) {
     if (!args.positional.empty()) return usage(c, "export", "unexpected " + args.positional[0]);
     Study study(folder, databaseOption(args));
     const fs::path target = args.value("out", "orvex-export-" + stamp());
     ExportChoice choice{args.values("subject"), args.values("setting"),
                         args.has("for-spreadsheet")};
-    const auto counts =
-        exportRecorded(study.backend(), target, choice, c.terminal ? &c.err : nullptr,
-                       sharingOf(folder.root), args.has("tidy"));
+    checkChoice(study, choice);
+    Progress progress(c.err, c.terminal, c.clock);
+    progress.setStride(1024);
+    const auto counts = exportRecorded(study.backend(), target, choice, &progress,
+                                       sharingOf(folder.root), args.has("tidy"));
+    progress.finish();
     long long rows = 0;
     for (const auto& count : counts) rows += count.rows;
     c.out << "Exported " << rows << " rows of " << counts.size() << " tables to "
@@ -288,13 +315,7 @@ int scenarioCommand(Console& c, const db::AppFolder& folder, const Arguments& ar
 int checkCommand(Console& c, const db::AppFolder& folder, const Arguments& args) {
     if (!args.positional.empty()) return usage(c, "check", "unexpected " + args.positional[0]);
     Study study(folder, databaseOption(args));
-    // The program's own check of the file first: a damaged file's content says nothing sound.
-    if (auto fault = db::checkIntegrity(study.backend())) {
-        printFindings(c, {{true, "Error " + fault->codeText() + ": " + fault->what()}});
-        c.out << "The database " << study.name()
-              << " did not pass its check: 1 error, nothing else checked\n";
-        return exitFinding;
-    }
+    if (!passesIntegrityCheck(c, study)) return exitFinding;
     ScenarioContent content;
     std::vector<StoredOrders> orders;
     std::vector<Finding> keys;
@@ -358,11 +379,25 @@ int checkCommand(Console& c, const db::AppFolder& folder, const Arguments& args)
 int summaryCommand(Console& c, const db::AppFolder& folder, const Arguments& args) {
     if (!args.positional.empty()) return usage(c, "summary", "unexpected " + args.positional[0]);
     Study study(folder, databaseOption(args));
+    // Figures read from a damaged file would pass for the study's.
+    if (!passesIntegrityCheck(c, study)) return exitFinding;
+    ExportChoice choice{args.values("subject"), args.values("setting")};
+    checkChoice(study, choice);
     std::vector<report::TrialRecord> trials;
     withConnection(study.backend(), true, [&](db::Connection& connection) {
-        trials = report::readTrials(connection, {});
+        trials = report::readTrials(connection, {choice.subjects, choice.settings});
     });
     const auto groups = report::summarize(trials);
+    if (args.has("csv")) {
+        db::CsvWriter csv(c.out);
+        csv.row(std::vector<std::string>{"Participant", "Scenario", "Trials", "FirstScore",
+                                         "LastScore", "Endings"});
+        for (const auto& g : groups)
+            csv.row(std::vector<std::string>{g.subject, g.setting, std::to_string(g.trials),
+                                             g.firstScore, g.lastScore,
+                                             report::endingsText(g.endings)});
+        return exitSuccess;
+    }
     if (groups.empty()) {
         c.out << "No trials are recorded.\n";
         return exitSuccess;
@@ -375,8 +410,10 @@ int summaryCommand(Console& c, const db::AppFolder& folder, const Arguments& arg
 int reportCommand(Console& c, const db::AppFolder& folder, const Arguments& args) {
     if (!args.positional.empty()) return usage(c, "report", "unexpected " + args.positional[0]);
     if (args.value("out").empty()) throw UsageError("give --out FILE.pdf, the report to write");
-    const ExportChoice choice{args.values("subject"), args.values("setting")};
+    ExportChoice choice{args.values("subject"), args.values("setting")};
     Study study(folder, databaseOption(args));
+    const ExportChoice asGiven = choice;
+    checkChoice(study, choice);
     report::StudyRecord record;
     withConnection(study.backend(), true, [&](db::Connection& connection) {
         record = readReportRecord(connection, choice);
@@ -387,7 +424,7 @@ int reportCommand(Console& c, const db::AppFolder& folder, const Arguments& args
     const auto outcome = report::writeReport(record, {out,
                                                       png,
                                                       study.name(),
-                                                      {choice.subjects, choice.settings},
+                                                      {asGiven.subjects, asGiven.settings},
                                                       sharingOf(folder.root) == Sharing::group});
     c.out << "Wrote the report of " << record.trials.size() << " trials, " << outcome.pages
           << " pages, to " << out.string() << "\n";
@@ -406,11 +443,13 @@ int copyCommand(Console& c, const db::AppFolder& folder, const Arguments& args) 
     db::Backend* from = &study.backend();
 
     std::vector<TableCopy> copies;
+    Progress progress(c.err, c.terminal, c.clock);
     std::unique_ptr<db::WriterLock> targetWriter;
     auto config = db::readDatabaseConfig(conf);
     if (config.kind == db::DatabaseConfig::Kind::Server) {
         db::PostgresBackend target(std::move(config.server));
-        copies = copyStudy(*from, {&target, target.describe(), true, args.has("replace-demo")});
+        copies = copyStudy(
+            *from, {&target, target.describe(), true, args.has("replace-demo"), {}, &progress});
     } else {
         db::AppFolder targetFolder{fs::absolute(conf).parent_path()};
         if (conf.filename() != targetFolder.configFile().filename())
@@ -422,14 +461,16 @@ int copyCommand(Console& c, const db::AppFolder& folder, const Arguments& args) 
         const std::string password = db::prepareAppFolder(targetFolder);
         const fs::path file = targetFolder.databaseFile();
         if (!fs::exists(file)) {
-            copies = copyStudyToNewFile(*from, file, password);
+            copies = copyStudyToNewFile(*from, file, password, &progress);
         } else {
             db::SqlCipherBackend target(file, password);
             target.setPasswordSource(targetFolder.configFile());
             db::bringUpToDate(target, file);
-            copies = copyStudy(*from, {&target, file.string(), false, args.has("replace-demo")});
+            copies = copyStudy(
+                *from, {&target, file.string(), false, args.has("replace-demo"), {}, &progress});
         }
     }
+    progress.finish();
     for (const auto& copy : copies)
         c.out << copy.table << " " << copy.rows << " rows, checksum " << copy.checksum.substr(0, 16)
               << "\n";
@@ -449,15 +490,6 @@ long long totalRows(const std::vector<db::RowCount>& rows) {
     return total;
 }
 
-// A participant the command names must be registered; the message lists who is.
-void requireRegistered(db::Connection& connection, const std::string& name) {
-    if (!db::registeredName(connection, name).empty()) return;
-    std::string names;
-    for (const auto& n : db::registeredNames(connection)) names += (names.empty() ? "" : ", ") + n;
-    throw LabError("No participant is registered as " + name +
-                   ". Registered: " + (names.empty() ? "none" : names) + ".");
-}
-
 int pilotCommand(Console& c, const db::AppFolder& folder, const Arguments& args) {
     if (!args.positional.empty()) return usage(c, "pilot", "unexpected " + args.positional[0]);
     const std::string name = args.value("subject");
@@ -466,13 +498,26 @@ int pilotCommand(Console& c, const db::AppFolder& folder, const Arguments& args)
     bool marked = false;
     std::string registered;
     withConnection(study.backend(), false, [&](db::Connection& connection) {
-        requireRegistered(connection, name);
+        chosenSubjects(connection, {name});
         registered = db::registeredName(connection, name);
         marked = db::markPilot(connection, name, utcText(std::chrono::system_clock::now()));
     });
     c.out << registered << (marked ? " is marked as a pilot" : " was marked as a pilot already")
           << "; exports list them in SubjectPilots.csv.\n";
     return exitSuccess;
+}
+
+// The one spelling the study stores of a scenario named `setting` (empty for none given): the
+// rows of one scenario are removed in one transaction, so two spellings of it must be told apart.
+std::string storedSetting(db::Connection& connection, const std::string& setting) {
+    if (setting.empty()) return setting;
+    const auto spellings = chosenSettings(connection, {setting});
+    if (std::find(spellings.begin(), spellings.end(), setting) != spellings.end()) return setting;
+    if (spellings.size() == 1) return spellings[0];
+    std::string names;
+    for (const auto& n : spellings) names += (names.empty() ? "" : ", ") + n;
+    throw LabError("The study holds the scenario " + setting + " as " + names +
+                   ": give --setting as one of them exactly.");
 }
 
 int deleteCommand(Console& c, const db::AppFolder& folder, const Arguments& args) {
@@ -486,12 +531,13 @@ int deleteCommand(Console& c, const db::AppFolder& folder, const Arguments& args
     std::vector<db::RowCount> rows;
     const bool remove = args.has("yes");
     withConnection(study.backend(), !remove, [&](db::Connection& connection) {
-        requireRegistered(connection, name);
+        chosenSubjects(connection, {name});
+        const std::string stored = storedSetting(connection, setting);
         if (keepFirst)
             rows = remove ? db::removeLaterRows(connection, name) : db::laterRows(connection, name);
         else
-            rows = remove ? db::removeParticipant(connection, name, setting)
-                          : db::participantRows(connection, name, setting);
+            rows = remove ? db::removeParticipant(connection, name, stored)
+                          : db::participantRows(connection, name, stored);
     });
     const std::string what = std::string(keepFirst ? "later registrations of " : "rows of ") +
                              name + (setting.empty() ? "" : " in scenario " + setting);
@@ -536,7 +582,10 @@ std::vector<Command> commands() {
           {"server", false},
           db},
          simulateCommand},
-        {"summary", summaryHelp, {db}, summaryCommand},
+        {"summary",
+         summaryHelp,
+         {{"csv", false}, {"subject", true, true}, {"setting", true, true}, db},
+         summaryCommand},
         {"report",
          reportHelp,
          {{"out"}, {"png"}, {"subject", true, true}, {"setting", true, true}, db},

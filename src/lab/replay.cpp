@@ -15,6 +15,7 @@
 #include "database/sqlcipher_backend.h"
 #include "database/table_description.h"
 #include "diagnosis/frmDiagnosis.h"
+#include "lab/names.h"
 #include "lab/scenario_content.h"
 #include "lab/study.h"
 #include "recording/timeline.h"
@@ -702,6 +703,11 @@ int replayCommand(Console& c, const db::AppFolder& folder, const Arguments& args
             filter.trials.push_back(trial);
         }
     Study study(folder, args.has("db") ? fs::absolute(args.value("db")) : fs::path());
+    // Sessions are chosen by the names as stored; a name the study does not hold is an error.
+    withConnection(study.backend(), true, [&](db::Connection& record) {
+        filter.subjects = chosenSubjects(record, filter.subjects);
+        filter.settings = chosenSettings(record, filter.settings);
+    });
     bool differs = false;
     int count = 0;
     withConnection(study.backend(), true, [&](db::Connection& record) {
