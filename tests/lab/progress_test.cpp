@@ -45,8 +45,7 @@ TEST(Progress, ATerminalSeesALineOnlyAfterASecondAndAtMostFourTimesASecond) {
     ASSERT_TRUE(progress.due());
     // A shorter line covers what the longer one left on the screen.
     progress.show("Exporting dataTrial: 9 rows");
-    EXPECT_EQ(err.str(),
-              "\rExporting dataEvents: 12,000 rows\rExporting dataTrial: 9 rows      ");
+    EXPECT_EQ(err.str(), "\rExporting dataEvents: 12,000 rows\rExporting dataTrial: 9 rows      ");
     err.str("");
     progress.finish();
     EXPECT_EQ(err.str(), "\r" + std::string(27, ' ') + "\r");
@@ -97,7 +96,7 @@ TEST(Progress, ALineStillShownWhenTheCommandEndsIsCleared) {
 
 TEST(Progress, CountsAreGroupedByThousands) {
     const std::pair<long long, const char*> cases[] = {
-        {0, "0"},         {999, "999"},           {1000, "1,000"},
+        {0, "0"},          {999, "999"},           {1000, "1,000"},
         {48000, "48,000"}, {1234567, "1,234,567"}, {-12000, "-12,000"}};
     for (const auto& [n, text] : cases) EXPECT_EQ(lab::groupedCount(n), text) << n;
 }
@@ -174,8 +173,8 @@ TEST(Progress, OrvexLabShowsTheLineAtARealTerminalAndNothingToAPipe) {
     EXPECT_EQ(piped.text.find("Simulating"), std::string::npos) << piped.text;
     EXPECT_EQ(piped.text.rfind("bayes: 150 episodes", 0), 0u) << piped.text;
 
-    const auto shown = testing::runCommand("script -qec " + testing::shellWord(command("tty.db")) +
-                                           " /dev/null");
+    const auto shown =
+        testing::runCommand("script -qec " + testing::shellWord(command("tty.db")) + " /dev/null");
     ASSERT_EQ(shown.status, 0) << shown.text;
     EXPECT_NE(shown.text.find("\rSimulating: "), std::string::npos)
         << "the run may have taken under a second: " << shown.text;
