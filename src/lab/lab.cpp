@@ -65,8 +65,13 @@ const char* const toolHelp =
     "\n"
     "Every command takes --db FILE to work on another database file of the study's\n"
     "password (such as one written by simulate) and --help to explain itself.\n"
+    "A participant (--subject) or scenario (--setting) the study does not hold is an error\n"
+    "naming those it holds; names compare with letter case ignored, as the login does.\n"
+    "simulate, export, copy and backup show a progress line on the error stream when it is\n"
+    "a terminal and the command has run for a second; nothing when it is a file or a pipe.\n"
     "orvex-lab --version prints the program's version and the application folder.\n"
-    "Exit status: 0 success, 1 a finding or bad input, 2 a usage error.\n";
+    "Exit status: 0 success, 1 a finding (such as an export whose choice matches no row)\n"
+    "or bad input, 2 a usage error.\n";
 
 const char* const copyHelp =
     "Usage: orvex-lab copy --to CONF [--replace-demo] [--db FILE]\n"
@@ -109,7 +114,10 @@ const char* const exportHelp =
     "  --out DIR        the folder to create (default: orvex-export-DATE-TIME here)\n"
     "  --subject NAME   only this participant's rows (letter case ignored); repeatable;\n"
     "                   rows recorded without their episode are left out\n"
-    "  --setting NAME   only rows of this scenario; repeatable\n"
+    "  --setting NAME   only rows of this scenario (letter case ignored); repeatable\n"
+    "                   A name the study does not hold is an error naming those it holds;\n"
+    "                   a choice that matches no row says so (\"No rows match ...\"), exits 1\n"
+    "                   and writes no folder.\n"
     "  --tidy           also trials.csv (one row per trial: conditions, symptoms, tests,\n"
     "                   beliefs, the posterior given the whole pattern and given the\n"
     "                   tests seen, scores), commits.csv (one row per hypothesis of each\n"
@@ -148,10 +156,19 @@ const char* const checkHelp =
     "is an error.\n";
 
 const char* const summaryHelp =
-    "Usage: orvex-lab summary [--db FILE]\n"
+    "Usage: orvex-lab summary [--csv] [--subject NAME]... [--setting NAME]... [--db FILE]\n"
     "\n"
     "Per participant and scenario: the trials, how they ended, and the score from the\n"
-    "first trial to the last (the score a row holds: after the episode once completed).\n";
+    "first trial to the last (the score a row holds: after the episode once completed).\n"
+    "The database file's own check runs first, as check runs it: a damaged file is reported\n"
+    "as an error (exit 1) and no figures are printed.\n"
+    "\n"
+    "  --csv            the same figures as CSV on standard output: a header row\n"
+    "                   Participant,Scenario,Trials,FirstScore,LastScore,Endings, then one\n"
+    "                   row per participant and scenario (Endings as \"Time End 1, Dead 1\")\n"
+    "  --subject NAME   only this participant (letter case ignored); repeatable\n"
+    "  --setting NAME   only this scenario (letter case ignored); repeatable\n"
+    "  --db FILE        another database file (default: data/OrvexData.db)\n";
 
 const char* const pilotHelp =
     "Usage: orvex-lab pilot --subject NAME [--db FILE]\n"
@@ -169,7 +186,8 @@ const char* const deleteHelp =
     "without their participant (before Subject and Trial were kept beside every key) stay.\n"
     "Orvex should be closed meanwhile.\n"
     "\n"
-    "  --setting NAME  only the rows of that scenario; the registration stays\n"
+    "  --setting NAME  only the rows of that scenario (one the study holds); the\n"
+    "                  registration stays\n"
     "  --keep-first    only the later registrations and term orders of a name stored twice,\n"
     "                  which an upgrade of the database asks to resolve; trials stay\n"
     "  --yes           remove them; without it nothing is changed\n"
@@ -191,7 +209,8 @@ const char* const reportHelp =
     "  --out FILE.pdf   the report to write (replaced whole, never left half-written)\n"
     "  --png DIR        also each figure as a PNG image in DIR (made when missing)\n"
     "  --subject NAME   only this participant's trials (letter case ignored); repeatable\n"
-    "  --setting NAME   only trials of this scenario; repeatable\n"
+    "  --setting NAME   only trials of this scenario (letter case ignored); repeatable\n"
+    "                   A name the study does not hold is an error naming those it holds.\n"
     "  --db FILE        another database file of this study (default: data/OrvexData.db)\n";
 
 int usage(Console& c, const std::string& command, const std::string& problem) {

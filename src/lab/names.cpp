@@ -73,8 +73,8 @@ std::vector<std::string> chosenSettings(db::Connection& connection,
     std::optional<std::string> missing;
     auto out = spellings(names, stored, missing);
     if (missing)
-        throw LabError("No setting named \"" + *missing + "\". Settings in this study: " +
-                       joined(stored) + ".");
+        throw LabError("No setting named \"" + *missing +
+                       "\". Settings in this study: " + joined(stored) + ".");
     return out;
 }
 
