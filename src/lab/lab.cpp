@@ -517,7 +517,7 @@ int pilotCommand(Console& c, const db::AppFolder& folder, const Arguments& args)
     bool marked = false;
     std::string registered;
     withConnection(study.backend(), false, [&](db::Connection& connection) {
-        chosenSubjects(connection, {name});
+        chosenSubjects(connection, {name}, Participants::registered);
         registered = db::registeredName(connection, name);
         marked = db::markPilot(connection, name, utcText(std::chrono::system_clock::now()));
     });

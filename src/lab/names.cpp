@@ -47,16 +47,30 @@ std::vector<std::string> spellings(const std::vector<std::string>& given,
 }  // namespace
 
 std::vector<std::string> chosenSubjects(db::Connection& connection,
-                                        const std::vector<std::string>& names) {
+                                        const std::vector<std::string>& names,
+                                        Participants participants) {
     if (names.empty()) return {};
     const std::vector<std::string> registered = db::registeredNames(connection);
-    std::optional<std::string> missing;
-    spellings(names, registered, missing);
-    if (missing)
-        throw LabError("No participant is registered as " + *missing +
-                       ". Registered: " + joined(registered) + ".");
     std::vector<std::string> stored = registered;
-    addColumn(connection, "SELECT DISTINCT [Subject] FROM [dataTrial]", stored);
+    addColumn(connection,
+              "SELECT [Subject] FROM [dataTrial] GROUP BY [Subject] ORDER BY min(rowid)", stored);
+    std::optional<std::string> missing;
+    const auto& known = participants == Participants::registered ? registered : stored;
+    spellings(names, known, missing);
+    if (missing) {
+        // Each participant once, as first stored.
+        std::vector<std::string> listed, folded;
+        for (const auto& n : known) {
+            const std::string f = db::foldCase(n);
+            if (std::find(folded.begin(), folded.end(), f) != folded.end()) continue;
+            folded.push_back(f);
+            listed.push_back(n);
+        }
+        throw LabError("No participant named \"" + *missing + "\". " +
+                       (participants == Participants::registered ? "Registered participants"
+                                                                 : "Participants") +
+                       " in this study: " + joined(listed) + ".");
+    }
     return spellings(names, stored, missing);
 }
 
@@ -67,8 +81,12 @@ std::vector<std::string> chosenSettings(db::Connection& connection,
     std::vector<std::string> stored;
     addColumn(connection, "SELECT [Setting] FROM [tblAppDefault] ORDER BY rowid", stored);
     if (scenarios == Scenarios::recorded) {
-        addColumn(connection, "SELECT DISTINCT [Setting] FROM [dataTrial]", stored);
-        addColumn(connection, "SELECT DISTINCT [Setting] FROM [SubjectSettings]", stored);
+        addColumn(connection,
+                  "SELECT [Setting] FROM [dataTrial] GROUP BY [Setting] ORDER BY min(rowid)",
+                  stored);
+        addColumn(connection,
+                  "SELECT [Setting] FROM [SubjectSettings] GROUP BY [Setting] ORDER BY min(rowid)",
+                  stored);
     }
     std::optional<std::string> missing;
     auto out = spellings(names, stored, missing);

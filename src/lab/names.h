@@ -11,11 +11,17 @@
 
 namespace orvex::lab {
 
-// Throws LabError, naming the registered participants, for a name no registration matches.
-// Returns every spelling the study holds of the names given (the registration's and those its
-// trials were recorded under), for filters that compare exactly; empty for none given.
+// Who a name may be: a participant the study holds (registered, or with trials recorded under
+// the name), or only a registered one.
+enum class Participants { recorded, registered };
+
+// Throws LabError ("No participant named "X". Participants in this study: A, B.") for a name
+// that is none of them. Returns every spelling the study holds of the names given (the
+// registration's and those its trials were recorded under), for filters that compare exactly;
+// empty for none given.
 std::vector<std::string> chosenSubjects(db::Connection& connection,
-                                        const std::vector<std::string>& names);
+                                        const std::vector<std::string>& names,
+                                        Participants participants = Participants::recorded);
 
 // Which scenarios a name may be: any the study holds (its scenario tables, its trials and its
 // term orders, so a scenario imported away still names its trials), or only those it can play.

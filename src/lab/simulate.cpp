@@ -76,6 +76,8 @@ public:
     ~StopOnSignals() {
         ::sigaction(SIGINT, &interrupt_, nullptr);
         ::sigaction(SIGTERM, &terminate_, nullptr);
+        // A signal that came after the run's last step asks nothing of a later run.
+        stopSignal = 0;
     }
     StopOnSignals(const StopOnSignals&) = delete;
     StopOnSignals& operator=(const StopOnSignals&) = delete;

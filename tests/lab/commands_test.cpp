@@ -440,7 +440,10 @@ TEST(LabCommands, DeleteListsThenRemovesOneParticipantAndPilotMarksOne) {
 
     auto unknown = s.lab({"delete", "--subject", "nobody", "--yes"});
     EXPECT_EQ(unknown.exit, 1);
-    EXPECT_NE(unknown.err.find("Registered: jo, Ann."), std::string::npos) << unknown.err;
+    EXPECT_NE(unknown.err.find("No participant named \"nobody\". Participants in this study: "
+                               "jo, Ann."),
+              std::string::npos)
+        << unknown.err;
 
     auto listed = s.lab({"delete", "--subject", "JO"});
     ASSERT_EQ(listed.exit, 0) << listed.err;
@@ -477,7 +480,8 @@ TEST(LabCommands, AnUnknownSubjectOrSettingIsAnErrorListingTheNamesThatExist) {
     recordRun(s);
     const std::string settings =
         "No setting named \"Ward\". Settings in this study: Clinic, Emergency.";
-    const std::string subjects = "No participant is registered as nobody. Registered: jo, Ann.";
+    const std::string subjects =
+        "No participant named \"nobody\". Participants in this study: jo, Ann.";
     const fs::path out = s.dir / "out";
     const std::string pdf = (s.dir / "report.pdf").string();
     struct Case {
@@ -495,7 +499,8 @@ TEST(LabCommands, AnUnknownSubjectOrSettingIsAnErrorListingTheNamesThatExist) {
         {{"replay", "--subject", "nobody"}, subjects},
         {{"delete", "--subject", "jo", "--setting", "Ward", "--yes"}, settings},
         {{"delete", "--subject", "nobody"}, subjects},
-        {{"pilot", "--subject", "nobody"}, subjects},
+        {{"pilot", "--subject", "nobody"},
+         "No participant named \"nobody\". Registered participants in this study: jo, Ann."},
         {{"simulate", "--setting", "Ward", "--participants", "1", "--episodes", "1"}, settings},
     };
     fs::create_directories(s.folder.root / "data");
@@ -528,6 +533,22 @@ TEST(LabCommands, AnUnknownSubjectOrSettingIsAnErrorListingTheNamesThatExist) {
     run = s.lab({"delete", "--subject", "ann", "--setting", "CLINIC"});
     ASSERT_EQ(run.exit, 0) << run.err;
     EXPECT_NE(run.out.find("dataTrial: 2 rows"), std::string::npos) << run.out;
+
+    // Trials recorded under a name that was never registered are that participant's; only a
+    // pilot mark needs the registration.
+    s.execute(
+        "INSERT INTO [dataTrial] ([Subject], [Setting], [Trial], [Score]) VALUES ('Zed', "
+        "'Clinic', 1, 1000)");
+    run = s.lab({"summary", "--subject", "zed"});
+    ASSERT_EQ(run.exit, 0) << run.err;
+    EXPECT_NE(run.out.find("\nZed "), std::string::npos) << run.out;
+    run = s.lab({"summary", "--subject", "nobody"});
+    EXPECT_NE(run.err.find("Participants in this study: jo, Ann, Zed."), std::string::npos)
+        << run.err;
+    run = s.lab({"pilot", "--subject", "zed"});
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_NE(run.err.find("Registered participants in this study: jo, Ann."), std::string::npos)
+        << run.err;
 }
 
 // summary --csv: the figures summary prints, one row per participant and scenario under a
