@@ -236,12 +236,12 @@ void printFindings(Console& c, const std::vector<Finding>& findings) {
     for (const auto& f : findings) c.err << (f.error ? "error: " : "warning: ") << f.text << "\n";
 }
 
-// The participants and scenarios chosen, held against the study (lab/names.h) and spelled as it
-// stores them, so that a filter compares as the study does.
+// The participants and scenarios chosen, held against the study (lab/names.h); the scenarios
+// spelled as it stores them, which the filters compare exactly (participants they fold).
 void checkChoice(Study& study, ExportChoice& choice) {
     withConnection(study.backend(), true, [&](db::Connection& connection) {
         connection.beginSnapshot();
-        choice.subjects = chosenSubjects(connection, choice.subjects);
+        chosenSubjects(connection, choice.subjects);
         choice.settings = chosenSettings(connection, choice.settings);
         connection.execute("COMMIT");
     });

@@ -191,10 +191,10 @@ TEST(LabCommands, ExportChoosesParticipantsWithoutLetterCaseAndScenarios) {
     EXPECT_EQ(run.exit, 1);
     EXPECT_NE(run.err.find("No rows match --setting Emergency"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(s.dir / "none"));
-    run = s.lab({"export", "--out", (s.dir / "none").string(), "--subject", "jo", "--setting",
+    run = s.lab({"export", "--out", (s.dir / "none").string(), "--subject", "JO", "--setting",
                  "Emergency", "--tidy"});
     EXPECT_EQ(run.exit, 1);
-    EXPECT_NE(run.err.find("No rows match --subject jo --setting Emergency"), std::string::npos)
+    EXPECT_NE(run.err.find("No rows match --subject JO --setting Emergency"), std::string::npos)
         << run.err;
     EXPECT_FALSE(fs::exists(s.dir / "none"));
     for (const auto& entry : fs::directory_iterator(s.dir))
