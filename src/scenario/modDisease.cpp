@@ -6,7 +6,7 @@
 #include "database/table_use.h"
 #include "scenario/scenario_check.h"
 #include "screens/frmOptions.h"
-#include "screens/frmOrvex.h"
+#include "screens/main_groups.h"
 
 namespace orvex {
 
@@ -246,7 +246,7 @@ std::string modDisease::symptomDiseaseText() {
         std::size_t length = utf8Length(diseaseNames[d]);
         heading += diseaseNames[d] + spaces(length < 15 ? 15 - length : 0);
     }
-    screens_.main().lblSvD.setCaption(heading);
+    scenarioTables(screens_).lblSvD.setCaption(heading);
 
     std::string body;
     for (int s = 0; s < symptomRowCount; ++s) {
@@ -272,22 +272,22 @@ std::string modDisease::symptomDiseaseSummary() const {
 }
 
 void modDisease::showScenarioTables() {
-    frmOrvex& main = screens_.main();
+    const ScenarioTables tables = scenarioTables(screens_);
     frmOptions& options = screens_.options();
-    main.lblSvD.setVisible(false);
+    tables.lblSvD.setVisible(false);
     if (options.chkBaseRates.checked()) {
-        main.lblBaseRates.setCaption(baseRatesText());
-        main.lblBaseRates.setVisible(true);
-        main.lblSvD.setVisible(true);
+        tables.lblBaseRates.setCaption(baseRatesText());
+        tables.lblBaseRates.setVisible(true);
+        tables.lblSvD.setVisible(true);
     } else {
-        main.lblBaseRates.setVisible(false);
+        tables.lblBaseRates.setVisible(false);
     }
-    main.txtSvD.setText(symptomDiseaseText());
+    tables.txtSvD.setText(symptomDiseaseText());
     if (options.chkSVD.checked()) {
-        main.lblSvD.setVisible(true);
-        main.txtSvD.setVisible(true);
+        tables.lblSvD.setVisible(true);
+        tables.txtSvD.setVisible(true);
     } else {
-        main.txtSvD.setVisible(false);
+        tables.txtSvD.setVisible(false);
     }
 }
 
