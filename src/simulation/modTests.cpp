@@ -37,7 +37,9 @@ void modTests::loadTestTimes(const std::string& testLengthSetting) {
         test.left = test.length;
         if (i < static_cast<int>(disease_.symptomNames.size()))
             test.name = disease_.symptomNames[i];
-        showRow(i);
+        // Only the lengths are shown at load; the rest of a row is the patient's, shown when
+        // the patient's tests are set up.
+        panel.lblTestTime[i].setCaption(test.lengthText);
     }
 }
 

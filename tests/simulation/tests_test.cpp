@@ -314,5 +314,25 @@ TEST_F(Tests, DiagnoseAfterTestsForcesItAfterEveryResultWhileTheEpisodeRuns) {
     EXPECT_FALSE(main.tmrForceDiagnosisAfterTest.enabled());
 }
 
+// Loading a scenario's test lengths shows the lengths only: the rows' names and state belong to
+// a patient and appear when the patient's tests are set up.
+TEST(TestLengths, LoadingShowsTheLengthsAndLeavesTheRowsAsTheyStand) {
+    TestModel m;
+    testing::ModelRun& harness = *m.harness;
+    Model& r = harness.model;
+    testing::enterScenario(m, "jo", "Clinic", 0, true);
+    m.execute("UPDATE [tblTests] SET [Length] = 45 WHERE rowid = 1");
+    frmOrvex& screen = harness.main();
+    const std::string caption = screen.optTest[0].caption();
+    const bool enabled = screen.optTest[0].enabled();
+    r.tests.loadTestTimes("Clinic");
+    EXPECT_EQ(screen.lblTestTime[0].caption(), "45");
+    EXPECT_EQ(screen.optTest[0].caption(), caption);
+    EXPECT_EQ(screen.optTest[0].enabled(), enabled);
+    r.patient.presentNextPatient();
+    r.tests.setupPatientTests();
+    EXPECT_EQ(screen.optTest[0].caption(), r.disease.symptomNames.at(0));
+}
+
 }  // namespace
 }  // namespace orvex
