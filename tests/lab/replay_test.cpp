@@ -25,6 +25,17 @@ TEST(Replay, EverySessionOfASimulatedStudyReplaysSame) {
                             "4", "--strategy", strategy, "--seed", "3", "--db", file});
         ASSERT_EQ(run.exit, 0) << run.err;
     }
+    // Simulated participants choose no tabs: their sessions are as every session recorded
+    // before the participant's tabs were kept, and replay alike.
+    {
+        db::SqlCipherBackend backend(file, s.password);
+        auto connection = backend.open(true);
+        auto tabs =
+            connection->query("SELECT count(*) FROM [dataTimeline] WHERE [Action] = 'Tab'", {});
+        std::vector<db::Value> row;
+        ASSERT_TRUE(tabs->step(row));
+        EXPECT_EQ(row.at(0).integer(), 0);
+    }
     LabRun replay = s.lab({"replay", "--db", file});
     EXPECT_EQ(replay.exit, 0) << replay.out << replay.err;
     EXPECT_NE(replay.out.find("same"), std::string::npos) << replay.out;
