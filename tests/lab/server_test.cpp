@@ -239,8 +239,11 @@ TEST(LabServer, AnUpgradeNamesTheNamesStoredTwiceUntilDeleteHasResolvedThem) {
          {"holds participants' names stored more than once", "SubjectInfo: \"jo\", \"JO\", 2 rows",
           "SubjectInfo: \"ada\", \"ADA\", 2 rows",
           "SubjectSettings: \"jo\" in scenario \"Clinic\", 2 rows",
-          "orvex-lab delete --subject NAME", "--yes"})
+          "orvex-lab delete --subject NAME --keep-first --yes"})
         EXPECT_NE(refused.err.find(text), std::string::npos) << text << "\n" << refused.err;
+    // The server's folding already takes these spellings for one participant, as delete does:
+    // removing one spelling would remove both.
+    EXPECT_EQ(refused.err.find("participants of their own"), std::string::npos) << refused.err;
     EXPECT_EQ(refused.err.find("Émile"), std::string::npos) << refused.err;
     EXPECT_EQ(count("SELECT [version] FROM [orvexSchema]"), 4);
     EXPECT_EQ(count("SELECT count(*) FROM [SubjectInfo]"), 5);
