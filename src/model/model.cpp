@@ -41,6 +41,12 @@ void Model::wireMainWindow(frmOrvex& main) {
         health.plotHealth();
     };
     scoreFrame(main).cmdViewNorm.onClick = [this] { display.cmdViewNorm_Click(); };
+    // The participant's own tab changes: what a watched session shows. The program's switches
+    // (a new patient, the diagnosis screen) follow from inputs already recorded.
+    ui::TabControl& tabs = mainPanels(main).tabOrvex;
+    tabs.onChoose = [this, &tabs](int tab) {
+        timeline.record("Tab", tabs.captions().at(static_cast<std::size_t>(tab)));
+    };
     // Symptom notes.
     notes.cmdEvidence.onClick = [this, notes] {
         timeline.record("Evidence", std::to_string(notes.txtIntro.selStart()) + "," +
