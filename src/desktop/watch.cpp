@@ -1,16 +1,22 @@
 #include "desktop/watch.h"
 
+#include <algorithm>
+#include <chrono>
+#include <climits>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
 
+#include "core/convert.h"
 #include "core/random.h"
 #include "database/database.h"
 #include "database/database_config.h"
@@ -89,9 +95,10 @@ struct WatchClosed {};
 // Real time passes, the screens showing what they show, until `milliseconds` have gone or the
 // viewer closes a window.
 void pause(CloseWatcher& watcher, int milliseconds) {
-    if (watcher.closed) return;
+    if (watcher.closed || milliseconds <= 0) return;
     QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    // A coarse timer may end a long pause early; a recorded stretch is never cut short.
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     watcher.waiting = &loop;
     loop.exec();
     watcher.waiting = nullptr;
@@ -173,6 +180,26 @@ int watchSession(const db::AppFolder& folder, const std::vector<std::string>& wo
             shown = at;
             pause(watcher, wait);
             if (watcher.closed) throw WatchClosed{};
+        };
+        // Where no timer ticks (between episodes, on the options screen, on the diagnosis
+        // screen while the time stands), the recorded real time between two rows is the pace,
+        // less what the watch already spent since the earlier one: a stretch the ticks paced
+        // waits nothing more. Rows kept without a real time, or with times that do not move
+        // on, wait nothing.
+        std::optional<std::chrono::system_clock::time_point> lastRowAt;
+        QElapsedTimer sinceLastRow;
+        player.paceRow = [&](const lab::TimelineRow& row, bool timersStill) {
+            const auto at = parseUtcText(row.timeUtc);
+            if (!at) return;
+            if (lastRowAt && timersStill && *at > *lastRowAt) {
+                const double gap =
+                    std::chrono::duration<double, std::milli>(*at - *lastRowAt).count() / speed;
+                const double left = gap - static_cast<double>(sinceLastRow.elapsed());
+                pause(watcher, static_cast<int>(std::min(left, double(INT_MAX))));
+                if (watcher.closed) throw WatchClosed{};
+            }
+            lastRowAt = at;
+            sinceLastRow.start();
         };
         int status = 0;
         // A loop of its own: the application's quit would first close its windows, and the

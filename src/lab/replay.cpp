@@ -91,11 +91,12 @@ std::string field(const std::vector<std::pair<std::string, std::string>>& fields
 std::vector<RecordedSession> findSessions(db::Connection& record, const SessionFilter& filter) {
     std::vector<RecordedSession> sessions;
     std::map<std::string, std::vector<int>> covered;  // trials each subject's sessions played
-    const auto rows = queryRows(record,
-                                "SELECT [Subject], [Session], [Trial], [Step], [Action], [Input], "
-                                "[ClockTicks], [HealthSteps], [MonitorSteps], [Draws] "
-                                "FROM [dataTimeline] ORDER BY [Subject], [Session], [Step]",
-                                {});
+    const auto rows =
+        queryRows(record,
+                  "SELECT [Subject], [Session], [Trial], [Step], [Action], [Input], "
+                  "[ClockTicks], [HealthSteps], [MonitorSteps], [Draws], "
+                  "[TimeUtc] FROM [dataTimeline] ORDER BY [Subject], [Session], [Step]",
+                  {});
     for (const auto& r : rows) {
         const std::string subject = r[0].text();
         const int session = toInt(r[1]);
@@ -109,6 +110,7 @@ std::vector<RecordedSession> findSessions(db::Connection& record, const SessionF
         RecordedSession& s = sessions.back();
         TimelineRow row{toInt(r[2]), toInt(r[3]), r[4].text(), r[5].text(),
                         toInt(r[6]), toInt(r[7]), toInt(r[8]), r[9].isNull() ? 0 : r[9].integer()};
+        if (!r[10].isNull()) row.timeUtc = r[10].text();
         if (row.action == "Login") {
             const auto fields = decodeFields(row.input);
             s.setting = field(fields, "Setting");
@@ -301,14 +303,29 @@ struct SessionPlayer::Impl {
     const RecordedSession& session;
     std::uint32_t& ticks;
     std::function<void(std::uint32_t)>* pace;
+    std::function<void(const TimelineRow&, bool)>* paceRow;
     std::size_t next = 0;
     std::string fault;
     std::array<std::uint64_t, 3> due{};
     bool yesToModerator = false;
 
     Impl(App& app, const RecordedSession& session, std::uint32_t& ticks,
-         std::function<void(std::uint32_t)>* pace)
-        : app(app), session(session), ticks(ticks), pace(pace) {}
+         std::function<void(std::uint32_t)>* pace,
+         std::function<void(const TimelineRow&, bool)>* paceRow)
+        : app(app), session(session), ticks(ticks), pace(pace), paceRow(paceRow) {}
+
+    // No timer of the episode can tick: none runs, or every one is off.
+    bool timersStill() {
+        if (!app.run.episode.running || !app.isLoaded("frmOrvex")) return true;
+        frmOrvex& main = app.main();
+        for (const ui::Timer* t : {&main.tmrClock, &main.tmrHealth, &main.tmrHealthMonitor})
+            if (t->enabled() && t->interval() > 0) return false;
+        return true;
+    }
+
+    void reached(const TimelineRow& row) {
+        if (*paceRow) (*paceRow)(row, timersStill());
+    }
 
     void stop(const std::string& why) {
         if (fault.empty()) fault = why;
@@ -469,8 +486,10 @@ struct SessionPlayer::Impl {
             const TimelineRow& row = session.rows[next];
             const std::string& a = row.action;
             if (a == "Login" || a == "Start") {
+                reached(row);
                 ++next;
             } else if (a == "Options") {
+                reached(row);
                 ++next;
                 frmOptions& options = app.options();
                 if (!options.visible()) continue;
@@ -481,9 +500,11 @@ struct SessionPlayer::Impl {
                                  : row.input == outcome::dead || row.input == outcome::saved ? 1
                                                                                              : -1;
                 if (app.run.episode.running && !reach(row, last)) return;
+                reached(row);
                 ++next;
             } else {
                 if (!reach(row)) return;
+                reached(row);
                 ++next;
                 apply(row);
             }
@@ -492,7 +513,7 @@ struct SessionPlayer::Impl {
 };
 
 SessionPlayer::SessionPlayer(App& app, const RecordedSession& session, std::uint32_t& ticks)
-    : impl_(std::make_unique<Impl>(app, session, ticks, &pace)) {}
+    : impl_(std::make_unique<Impl>(app, session, ticks, &pace, &paceRow)) {}
 
 SessionPlayer::~SessionPlayer() = default;
 

@@ -38,6 +38,7 @@ struct TimelineRow {
     int healthSteps = 0;
     int monitorSteps = 0;
     std::int64_t draws = 0;
+    std::string timeUtc;  // when it happened in real time; empty in rows kept without one
 };
 
 struct RecordedSession {
@@ -88,8 +89,11 @@ private:
 };
 
 // Plays `session` on `app` (built on `host`) to its last input. `pace` is called before every
-// timer tick with the tick's time in milliseconds since the session began, so a front end can
-// show the session at its own speed; headless it is empty. Returns an empty text when every
+// timer tick with the tick's time in milliseconds since the session began, and `paceRow` as the
+// play reaches each timeline row, before the row is applied, with whether every timer of the
+// episode stood still up to it (no episode running, or its timers off, as on the diagnosis
+// screen when the options stop the time there), so a front end can show the session at its own
+// speed; headless both are empty and the play never waits. Returns an empty text when every
 // input reached the position it was recorded at, else where the play went another way. A
 // session whose program ended while a modal screen was open (its last input opened the
 // diagnosis or the options screen) ends there too, with nothing run after it.
@@ -98,6 +102,7 @@ public:
     SessionPlayer(App& app, const RecordedSession& session, std::uint32_t& ticks);
     ~SessionPlayer();
     std::function<void(std::uint32_t)> pace;
+    std::function<void(const TimelineRow&, bool timersStill)> paceRow;
     // Answers the message boxes of the played session; the host calls it.
     bool answerYes(const std::string& prompt) const;
     // Called by the host for every modal screen shown.

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/convert.h"
 #include "desktop/binders.h"
 #include "desktop/desktop_support.h"
 #include "desktop/qt_host.h"
@@ -340,6 +341,27 @@ TEST(DesktopSession, ASessionPlayedOnTheScreensReplaysSameAndPlaysAgainWhenWatch
         QElapsedTimer clock;
         qint64 lastScoreAt = 0;
         qint64 closeAfterLastScore = -1;  // ms, or never
+        std::vector<qint64> scoreHeld;    // ms each score frame stayed, in order
+        QPointer<QWidget> scoreWatched;
+    };
+    // Sees the score frame shown and hidden however briefly, which a poll could miss.
+    class ScoreTimes : public QObject {
+    public:
+        ScoreTimes(Watch& w, QObject* parent) : QObject(parent), w_(w) {}
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Show) shownAt_ = w_.clock.elapsed();
+            if (event->type() == QEvent::Hide && shownAt_ >= 0) {
+                w_.scoreHeld.push_back(w_.clock.elapsed() - shownAt_);
+                shownAt_ = -1;
+            }
+            return false;
+        }
+
+    private:
+        Watch& w_;
+        qint64 shownAt_ = -1;
     };
     auto watch = [&s](Watch& w, const std::vector<std::string>& words, std::string& said) {
         w.clock.start();
@@ -362,6 +384,10 @@ TEST(DesktopSession, ASessionPlayedOnTheScreensReplaysSameAndPlaysAgainWhenWatch
             if (shown && !w.scoreShown) {
                 ++w.scores;
                 w.lastScoreAt = w.clock.elapsed();
+            }
+            if (score && score != w.scoreWatched) {
+                w.scoreWatched = score;
+                score->installEventFilter(new ScoreTimes(w, score));
             }
             w.scoreShown = shown;
             if (shown && w.closeAfterLastScore >= 0 &&
@@ -387,7 +413,13 @@ TEST(DesktopSession, ASessionPlayedOnTheScreensReplaysSameAndPlaysAgainWhenWatch
     // The pages as the participant saw them change, from the first the poll could see (the
     // login may run before it looks).
     ASSERT_GE(recordedTabs.size(), 9u);
-    ASSERT_GE(played.tabs.size() + 1, recordedTabs.size());
+    auto pages = [](const std::vector<int>& tabs) {
+        std::string text;
+        for (int tab : tabs) text += std::to_string(tab) + " ";
+        return text;
+    };
+    ASSERT_GE(played.tabs.size() + 1, recordedTabs.size())
+        << "recorded " << pages(recordedTabs) << "watched " << pages(played.tabs);
     EXPECT_TRUE(std::equal(played.tabs.rbegin(), played.tabs.rend(), recordedTabs.rbegin()));
 
     // Closed by the viewer during the final pause (a second at speed 2), the watch ends there.
@@ -397,6 +429,42 @@ TEST(DesktopSession, ASessionPlayedOnTheScreensReplaysSameAndPlaysAgainWhenWatch
     EXPECT_NE(said.find("the session was played to its end"), std::string::npos) << said;
     EXPECT_GE(closed.scores, 1);
     EXPECT_LT(closed.clock.elapsed() - closed.lastScoreAt, 600);
+
+    // The participant looked at the first episode's score for 40 s more: every row from the
+    // first Next Patient on happened that much later. At speed 20 the score stays at least
+    // those 40 s / 20, and not much longer than the recorded stretch.
+    const auto next = s.rows(
+        "SELECT min([Step]) AS [Step] FROM [dataTimeline] WHERE [Action] = "
+        "'NextPatient'");
+    ASSERT_EQ(next.size(), 1u);
+    const std::int64_t nextStep = next.at(0).at("Step").integer();
+    const auto recordedTimes = s.rows("SELECT [Step], [TimeUtc] FROM [dataTimeline]");
+    for (const auto& row : recordedTimes) {
+        if (row.at("Step").integer() < nextStep) continue;
+        const auto at = parseUtcText(row.at("TimeUtc").text());
+        ASSERT_TRUE(at) << row.at("TimeUtc").text();
+        s.execute("UPDATE [dataTimeline] SET [TimeUtc] = ? WHERE [Step] = ?",
+                  {utcText(*at + std::chrono::seconds(40)), row.at("Step")});
+    }
+    Watch looked;
+    EXPECT_EQ(watch(looked, {"--replay", "Desk Ada", "--speed", "20"}, said), 0) << said;
+    EXPECT_NE(said.find("the session was played to its end"), std::string::npos) << said;
+    ASSERT_FALSE(looked.scoreHeld.empty());
+    EXPECT_GE(looked.scoreHeld.front(), 2000);
+    EXPECT_LT(looked.scoreHeld.front(), 3500);
+
+    // Rows kept without real times, or all at one time, pace nothing: the same score goes by
+    // at the ticks' pace alone.
+    const char* const timeless[] = {"UPDATE [dataTimeline] SET [TimeUtc] = NULL",
+                                    "UPDATE [dataTimeline] SET [TimeUtc] = '2026-12-31T23:00:00Z'"};
+    for (const char* sql : timeless) {
+        s.execute(sql);
+        Watch quick;
+        EXPECT_EQ(watch(quick, {"--replay", "Desk Ada", "--speed", "20"}, said), 0) << said;
+        EXPECT_NE(said.find("the session was played to its end"), std::string::npos) << said;
+        ASSERT_FALSE(quick.scoreHeld.empty()) << sql;
+        EXPECT_LT(quick.scoreHeld.front(), 1000) << sql;
+    }
 }
 
 }  // namespace
