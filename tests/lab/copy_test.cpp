@@ -176,6 +176,33 @@ TEST(Copy, ATargetHoldingAFirstStartsDemoIsReplacedOnlyWhenAsked) {
     EXPECT_NE(again.err.find("SubjectInfo already holds 1 rows"), std::string::npos) << again.err;
 }
 
+// A copy into a server leaves every table it filled with the server's statistics, so that the
+// stations' first queries are planned on its real figures, not on tables taken for empty.
+TEST(Copy, ACopyIntoAServerLeavesStatisticsOfEveryTableItFilled) {
+    LabStudy s;
+    recordSome(s);
+    const auto conf =
+        serverTarget(testing::sharedServerSocket(), freshName("analyze"), s.dir / "analyzed");
+    auto copied = s.lab({"copy", "--to", conf.string()});
+    ASSERT_EQ(copied.exit, 0) << copied.err;
+    db::PostgresBackend target(db::readDatabaseConfig(conf).server);
+    auto connection = target.open(true);
+    for (const auto& table : lab::studyTables()) {
+        std::vector<db::Value> row;
+        ASSERT_TRUE(connection
+                        ->query("SELECT c.reltuples, s.last_analyze IS NOT NULL FROM pg_class c "
+                                "JOIN pg_stat_user_tables s ON s.relid = c.oid WHERE c.oid = "
+                                "to_regclass(?)",
+                                {db::Value("\"" + table + "\"")})
+                        ->step(row))
+            << table;
+        // reltuples is -1 for a table never analyzed.
+        EXPECT_EQ(row[0].number(), static_cast<double>(lab::describeTable(*s.backend, table).rows))
+            << table;
+        EXPECT_TRUE(row[1].boolean()) << table;
+    }
+}
+
 TEST(Copy, AHalfFilledTargetIsRefusedByTheCopyAndByAStation) {
     LabStudy s;
     recordSome(s);
