@@ -203,6 +203,43 @@ TEST(Copy, ACopyIntoAServerLeavesStatisticsOfEveryTableItFilled) {
     }
 }
 
+// A role that may fill the tables but not analyze them (it neither owns them nor is a
+// superuser) copies as well, and nothing of the server's is printed.
+TEST(Copy, ARoleThatMayNotAnalyzeCopiesWithoutAWord) {
+    LabStudy s;
+    recordSome(s);
+    const auto socket = testing::sharedServerSocket();
+    const std::string dbname = freshName("copier"), role = freshName("copier");
+    db::PostgresBackend(testing::serverSettings(socket, "postgres"))
+        .open(false)
+        ->execute("CREATE DATABASE \"" + dbname + "\"");
+    db::PostgresBackend owner(testing::serverSettings(socket, dbname));
+    {
+        auto connection = owner.open(false);
+        db::executeScript(*connection, db::postgresSchemaScript());
+        for (const std::string& statement :
+             {"CREATE ROLE \"" + role + "\" LOGIN",
+              "GRANT ALL ON ALL TABLES IN SCHEMA public TO \"" + role + "\"",
+              "GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO \"" + role + "\""})
+            connection->execute(statement);
+    }
+    const fs::path folder = s.dir / "copier";
+    fs::create_directories(folder);
+    std::ofstream(folder / "orvex.conf")
+        << "[database]\nbackend = postgresql\nhost = " << socket.string() << "\nuser = " << role
+        << "\ndbname = " << dbname << "\n";
+    ::testing::internal::CaptureStderr();
+    auto copied = s.lab({"copy", "--to", (folder / "orvex.conf").string()});
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(copied.exit, 0) << copied.err;
+    EXPECT_EQ(printed, "");
+    for (const std::string& text : {copied.out, copied.err}) {
+        EXPECT_EQ(text.find("WARNING"), std::string::npos) << text;
+        EXPECT_EQ(text.find("analyze"), std::string::npos) << text;
+    }
+    EXPECT_EQ(checksums(owner), checksums(*s.backend));
+}
+
 TEST(Copy, AHalfFilledTargetIsRefusedByTheCopyAndByAStation) {
     LabStudy s;
     recordSome(s);
