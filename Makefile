@@ -38,7 +38,11 @@ test: build
 
 # The guard-rail builds, each in a folder of its own so they never rebuild the ordinary one, and
 # each building only the programs and tests, not the benchmarks. The warnings build needs no
-# debug information; the sanitizer build keeps it for the reports' file and line.
+# debug information; its warnings and optimisation are the ordinary build's, so CI gets the same
+# guard by building the ordinary build with ORVEX_WERROR (.ci/run) rather than a second time.
+# The sanitizer build is optimised at -O1, the level AddressSanitizer is documented for, and keeps
+# line tables only (-g1), all its reports' file and line need: it compiles in half the time of
+# -O2 with full debug information, and its tests run about as fast.
 GUARD_ARGS = -DORVEX_BENCH=OFF
 test-werror:
 	@$(MAKE) --no-print-directory test BUILD=build-werror \
@@ -46,7 +50,7 @@ test-werror:
 
 test-sanitize:
 	@$(SANITIZE_ENV) $(MAKE) --no-print-directory test BUILD=build-asan \
-		CMAKE_ARGS="$(GUARD_ARGS) -DORVEX_SANITIZE=ON"
+		CMAKE_ARGS="$(GUARD_ARGS) -DORVEX_SANITIZE=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO='-O1 -g1 -DNDEBUG'"
 
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target orvex_bench
