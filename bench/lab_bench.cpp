@@ -141,7 +141,8 @@ std::string tenThousandEpisodes() {
 }
 
 // Whole and filtered exports of one study, as a ratio: the filter picks every trial, so both
-// write the same rows and the ratio is the cost of choosing them.
+// write the same rows and the ratio is the cost of choosing them. The study marks no pilot, so
+// an export without pilots writes every row too, and its ratio is the cost of looking them up.
 void exportBoth(db::Backend& backend, const fs::path& dir, const std::string& prefix) {
     fs::create_directories(dir);
     auto seconds = [&](const char* name, const lab::ExportChoice& choice) {
@@ -152,10 +153,14 @@ void exportBoth(db::Backend& backend, const fs::path& dir, const std::string& pr
     const double whole = seconds("whole", {});
     const double filtered = seconds("setting", {{}, {"Clinic"}});
     const double subject = seconds("subject", {{"p1"}, {}});
+    lab::ExportChoice noPilots;
+    noPilots.withoutPilots = true;
+    const double withoutPilots = seconds("no-pilots", noPilots);
     std::printf("%sexport-whole-s %.2f\n", prefix.c_str(), whole);
     std::printf("%sexport-filtered-s %.2f\n", prefix.c_str(), filtered);
     std::printf("%sexport-filtered-ratio %.2f\n", prefix.c_str(), filtered / whole);
     std::printf("%sexport-one-subject-s %.2f\n", prefix.c_str(), subject);
+    std::printf("%sexport-no-pilots-ratio %.2f\n", prefix.c_str(), withoutPilots / whole);
 }
 
 void exportFiltered() {

@@ -3,9 +3,11 @@
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 
 #include "core/random.h"
@@ -16,13 +18,15 @@
 #include "desktop/views.h"
 #include "lab/replay.h"
 #include "shell/app.h"
+#include "ui/scripted_calendar.h"
 
 namespace orvex::desktop {
 
 namespace {
 
-// The desktop's screens and message boxes, with the played session's answers and a clock that
-// moves only with the played timers. Modal screens are shown and played in place.
+// The desktop's screens and message boxes, with the played session's answers and a clock and
+// calendar that move only with the played timers, as in the headless replay. Modal screens are
+// shown and played in place.
 class WatchHost : public QtHost {
 public:
     lab::SessionPlayer* player = nullptr;
@@ -44,6 +48,8 @@ public:
         throw std::runtime_error("the session ended after the message: " + last_);
     }
     std::uint32_t tickCount() override { return ticks; }
+    DateTime now() override { return ui::scriptedDateTime(ticks); }
+    std::chrono::system_clock::time_point utcNow() override { return ui::scriptedUtc(ticks); }
 
 private:
     std::string last_;
@@ -113,10 +119,12 @@ int watchSession(const db::AppFolder& folder, const std::vector<std::string>& wo
         db::Database database(rebuilt.backend(), host);
         App app(host, database, random, rebuilt.folder());
         app.run.conditions.source = session.source;
-        app.onFormLoaded = [&host](ui::Form& form) {
+        std::vector<QPointer<QWidget>> views;
+        app.onFormLoaded = [&host, &views](ui::Form& form) {
             QWidget* view = createView(form);
             host.attachView(form, view);
             stillTimers(form, view);
+            views.emplace_back(view);
         };
         app.onFormUnloading = [&host](ui::Form& form) { host.dropView(form); };
         lab::SessionPlayer player(app, session, host.ticks);
@@ -130,7 +138,10 @@ int watchSession(const db::AppFolder& folder, const std::vector<std::string>& wo
             loop.exec();
         };
         int status = 0;
-        QTimer::singleShot(0, [&] {
+        // A loop of its own: the application's quit would first close its windows, and the
+        // main window's closing ends the program, as a participant's closing it does.
+        QEventLoop played;
+        QTimer::singleShot(0, &played, [&] {
             runGuarded([&] {
                 const std::string fault = player.play();
                 if (fault.empty()) {
@@ -140,10 +151,12 @@ int watchSession(const db::AppFolder& folder, const std::vector<std::string>& wo
                     status = 1;
                 }
             });
-            QCoreApplication::quit();
+            played.quit();
         });
-        QCoreApplication::exec();
+        played.exec();
         host.player = nullptr;
+        // The views go before the screens they are bound to.
+        for (QPointer<QWidget>& view : views) delete view.data();
         return status;
     } catch (const std::exception& error) {
         std::cerr << "orvex: " << error.what() << "\n";

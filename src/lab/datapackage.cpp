@@ -44,7 +44,8 @@ std::string list(const std::vector<std::string_view>& items) {
 constexpr std::string_view isoUtc = "YYYY-MM-DDThh:mm:ss.sssZ (UTC)";
 constexpr std::string_view timeOfDay = "hh:mm:ss, 24-hour time of day";
 
-std::string fieldJson(const db::FieldDescription& f, const std::string& indent) {
+std::string fieldJson(const db::FieldDescription& f, const std::string& indent,
+                      const ExportNotes& notes) {
     std::string type = "string", format;
     std::string extra;
     switch (f.type) {
@@ -64,11 +65,14 @@ std::string fieldJson(const db::FieldDescription& f, const std::string& indent) 
         break;
     case FieldType::Date: type = "date"; break;
     case FieldType::Bytes:
-        format = "binary";  // base64
+        // For a spreadsheet a cell may begin with an apostrophe, which no base64 holds.
+        if (!notes.forSpreadsheet) format = "binary";
         break;
     }
     std::string description(f.meaning);
     if (!f.format.empty()) description += " (" + std::string(f.format) + ")";
+    if (f.type == FieldType::Bytes && notes.forSpreadsheet)
+        description += "; an apostrophe before base64 that begins with + is no part of it";
     std::string out = indent + "{\"name\": " + quoted(f.field) + ", \"type\": " + quoted(type);
     if (!format.empty()) out += ", \"format\": " + quoted(format);
     out += extra + ", \"description\": " + quoted(description);
@@ -89,7 +93,8 @@ std::string fieldJson(const db::FieldDescription& f, const std::string& indent) 
 }
 
 std::string resourceJson(const PackageResource& resource,
-                         const std::map<std::string_view, bool>& present) {
+                         const std::map<std::string_view, bool>& present,
+                         const ExportNotes& notes) {
     const db::TableDescription& table = *resource.table;
     std::string out = "    {\n";
     out += "      \"profile\": \"tabular-data-resource\",\n";
@@ -104,8 +109,8 @@ std::string resourceJson(const PackageResource& resource,
         "true, \"lineTerminator\": \"\\r\\n\", \"header\": true},\n";
     out += "      \"schema\": {\n        \"fields\": [\n";
     for (std::size_t i = 0; i < table.fields.size(); ++i)
-        out +=
-            fieldJson(table.fields[i], "          ") + (i + 1 < table.fields.size() ? ",\n" : "\n");
+        out += fieldJson(table.fields[i], "          ", notes) +
+               (i + 1 < table.fields.size() ? ",\n" : "\n");
     out += "        ],\n        \"missingValues\": [\"\"]";
     if (resource.keysHold && !table.primaryKey.empty())
         out += ",\n        \"primaryKey\": " + list(table.primaryKey);
@@ -129,6 +134,13 @@ std::string resourceJson(const PackageResource& resource,
 
 }  // namespace
 
+std::string withoutPilotsText(long long pilotsLeftOut) {
+    return "Made without pilots (--no-pilots): " + std::to_string(pilotsLeftOut) +
+           (pilotsLeftOut == 1 ? " participant marked as a pilot"
+                               : " participants marked as pilots") +
+           " (SubjectPilots) left out, with every row of theirs in every file.";
+}
+
 std::string resourceName(std::string_view table) {
     std::string name(table);
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -136,7 +148,7 @@ std::string resourceName(std::string_view table) {
 }
 
 std::string dataPackageJson(const std::vector<PackageResource>& resources,
-                            const std::string& created) {
+                            const std::string& created, const ExportNotes& notes) {
     std::map<std::string_view, bool> present;
     for (const PackageResource& r : resources) present[r.table->table] = true;
     std::string out = "{\n";
@@ -144,12 +156,17 @@ std::string dataPackageJson(const std::vector<PackageResource>& resources,
     out += "  \"name\": \"orvex-export\",\n";
     out += "  \"title\": \"Orvex study export\",\n";
     out += "  \"created\": " + quoted(created) + ",\n";
+    if (notes.withoutPilots) {
+        out += "  \"description\": " + quoted(withoutPilotsText(notes.pilotsLeftOut)) + ",\n";
+        out += "  \"pilotsLeftOut\": " + std::to_string(notes.pilotsLeftOut) + ",\n";
+    }
     out += "  \"programVersion\": " + quoted(programVersion()) + ",\n";
     out += "  \"sources\": [{\"title\": " + quoted("orvex-lab " + std::string(programVersion())) +
            "}],\n";
     out += "  \"resources\": [\n";
     for (std::size_t i = 0; i < resources.size(); ++i)
-        out += resourceJson(resources[i], present) + (i + 1 < resources.size() ? ",\n" : "\n");
+        out +=
+            resourceJson(resources[i], present, notes) + (i + 1 < resources.size() ? ",\n" : "\n");
     return out + "  ]\n}\n";
 }
 

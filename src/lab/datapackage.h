@@ -20,12 +20,23 @@ struct PackageResource {
     bool keysHold = true;
 };
 
+// What the codebook and the data package say of one export beyond its fields.
+struct ExportNotes {
+    bool forSpreadsheet = false;  // bytes are then no plain base64 (lab/export.h)
+    bool withoutPilots = false;
+    long long pilotsLeftOut = 0;  // participants marked as pilots whose rows were left out
+};
+
+// The sentence that says an export was made without pilots, for the codebook and the package.
+std::string withoutPilotsText(long long pilotsLeftOut);
+
 // The resource name of a table: its name in lower case, as the package format wants names.
 std::string resourceName(std::string_view table);
 
 // The package of the resources, with the program's version and `created` (the export's time,
-// ISO 8601 in UTC) in its metadata.
+// ISO 8601 in UTC) in its metadata, and what `notes` tell: an export without pilots says so in
+// its description and gives the number left out as pilotsLeftOut.
 std::string dataPackageJson(const std::vector<PackageResource>& resources,
-                            const std::string& created);
+                            const std::string& created, const ExportNotes& notes = {});
 
 }  // namespace orvex::lab

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "database/backend.h"
+#include "lab/datapackage.h"
 #include "lab/output_folder.h"
 
 namespace orvex::lab {
@@ -15,13 +16,17 @@ namespace orvex::lab {
 struct ExportChoice {
     std::vector<std::string> subjects;  // matched without letter case, as the login matches
     std::vector<std::string> settings;
-    // Text cells that a spreadsheet would take for a formula are written as spreadsheetText
-    // gives them; otherwise every cell is the stored value exactly.
+    // Text cells, and the base64 of bytes, that a spreadsheet would take for a formula are
+    // written as spreadsheetText gives them; otherwise every cell is the stored value exactly.
     bool forSpreadsheet = false;
+    // Every row whose Subject is a participant marked as a pilot (SubjectPilots, matched
+    // without letter case) is left out of every table; rows recorded without a participant
+    // stay, as the scenario contents do.
+    bool withoutPilots = false;
 };
 
-// The condition on dataTrial, aliased t, that picks the chosen trials; every name a bound value.
-// Empty when every trial is chosen.
+// The condition on dataTrial, aliased t, that picks the chosen trials (without the pilots' when
+// so chosen); every name a bound value. Empty when every trial is chosen.
 struct TrialFilter {
     std::string sql;
     std::vector<db::Value> params;
@@ -42,6 +47,8 @@ std::vector<ExportCount> exportRecorded(db::Backend& backend, const std::filesys
                                         const ExportChoice& choice, std::ostream* progress,
                                         Sharing sharing = Sharing::owner, bool tidy = false);
 
-void writeCodebook(std::ostream& out);
+// Every field of the recorded tables, with its cell format under --for-spreadsheet, and, for an
+// export made without pilots, a last row saying so.
+void writeCodebook(std::ostream& out, const ExportNotes& notes = {});
 
 }  // namespace orvex::lab

@@ -85,22 +85,24 @@ const char* const copyHelp =
 
 const char* const exportHelp =
     "Usage: orvex-lab export [--out DIR] [--subject NAME]... [--setting NAME]... [--tidy]\n"
-    "                        [--for-spreadsheet] [--db FILE]\n"
+    "                        [--no-pilots] [--for-spreadsheet] [--db FILE]\n"
     "\n"
     "Writes one CSV file per recorded table (dataTrial, dataConditions, dataEvents,\n"
     "dataGetTests, dataGetSymptoms, dataTreatments, dataHypotheses, dataHypothesisState,\n"
-    "SubjectInfo, SubjectSettings, dataScenarioContent), codebook.csv, which describes\n"
-    "every field, and datapackage.json, a Frictionless data package that lets a program\n"
-    "load every file typed (field types, missing values, keys, levels). UTF-8, a header\n"
-    "row, RFC 4180 quoting, an empty field for a missing value (\"\" for an empty text),\n"
-    "rows in the order they were recorded, file contents in base64. Rows join on Subject,\n"
-    "Trial and the key (EventID, StateID). All files show the database at one moment. The\n"
+    "SubjectInfo, SubjectPilots, SubjectSettings, dataTimeline, dataScenarioContent),\n"
+    "codebook.csv, which describes every field, and datapackage.json, a Frictionless data\n"
+    "package that lets a program load every file typed (field types, missing values, keys,\n"
+    "levels). UTF-8, a header row, RFC 4180 quoting, an empty field for a missing value\n"
+    "(\"\" for an empty text), rows in the order they were recorded, file contents in\n"
+    "base64. Rows join on Subject, Trial and the key (EventID, StateID). All files show\n"
+    "the database at one moment. The\n"
     "folder appears only when complete, readable by its owner\n"
     "only (files 0600 in a folder 0700), or by the group too when the application folder\n"
     "is shared with a group (group-writable or set-group-ID: 0640 and 0750).\n"
     "Every cell is the stored value exactly, as analysis tools need it. A spreadsheet takes\n"
     "a cell beginning with =, +, -, @, a tab or a carriage return for a formula and runs\n"
-    "it: with --for-spreadsheet such a cell of a text field gets a leading apostrophe.\n"
+    "it: with --for-spreadsheet such a cell of a text field gets a leading apostrophe, and\n"
+    "so does file content whose base64 begins with +.\n"
     "Fields of numbers are never changed (a negative score stays a number); codebook.csv\n"
     "gives each field's type.\n"
     "\n"
@@ -112,6 +114,9 @@ const char* const exportHelp =
     "                   beliefs, the posterior given the whole pattern and given the\n"
     "                   tests seen, scores), commits.csv (one row per hypothesis of each\n"
     "                   commit) and events.csv (numeric health, seconds from the start)\n"
+    "  --no-pilots      leave out every row of the participants marked as pilots (orvex-lab\n"
+    "                   pilot) from every file, tidy ones too; codebook.csv and\n"
+    "                   datapackage.json say so, with how many were left out\n"
     "  --for-spreadsheet  an apostrophe before text cells a spreadsheet would run\n"
     "  --db FILE        another database file (default: data/OrvexData.db)\n";
 
@@ -156,7 +161,8 @@ const char* const pilotHelp =
     "\n"
     "Marks the registered participant NAME (letter case ignored) as a pilot, in the table\n"
     "SubjectPilots. Nothing of theirs is changed: every export holds SubjectPilots.csv, by\n"
-    "which an analysis leaves the pilots' rows out.\n";
+    "which an analysis leaves the pilots' rows out, and export --no-pilots leaves them out\n"
+    "of every file.\n";
 
 const char* const deleteHelp =
     "Usage: orvex-lab delete --subject NAME [--setting NAME] [--keep-first] [--yes] [--db FILE]\n"
@@ -219,8 +225,8 @@ int exportCommand(Console& c, const db::AppFolder& folder, const Arguments& args
     if (!args.positional.empty()) return usage(c, "export", "unexpected " + args.positional[0]);
     Study study(folder, databaseOption(args));
     const fs::path target = args.value("out", "orvex-export-" + stamp());
-    ExportChoice choice{args.values("subject"), args.values("setting"),
-                        args.has("for-spreadsheet")};
+    ExportChoice choice{args.values("subject"), args.values("setting"), args.has("for-spreadsheet"),
+                        args.has("no-pilots")};
     const auto counts =
         exportRecorded(study.backend(), target, choice, c.terminal ? &c.err : nullptr,
                        sharingOf(folder.root), args.has("tidy"));
@@ -521,6 +527,7 @@ std::vector<Command> commands() {
           {"subject", true, true},
           {"setting", true, true},
           {"tidy", false},
+          {"no-pilots", false},
           {"for-spreadsheet", false},
           db},
          exportCommand},

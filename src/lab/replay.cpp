@@ -25,6 +25,7 @@
 #include "shell/frmLogin.h"
 #include "shell/frmNewSubject.h"
 #include "shell/screen_state.h"
+#include "ui/scripted_calendar.h"
 
 namespace orvex::lab {
 
@@ -289,6 +290,10 @@ ReplayFolder::~ReplayFolder() {
 
 // ---------------------------------------------------------------------------------------------
 
+// The recorded program ended (its window closed) while a modal screen was open: the play ends
+// there too, at once, so that the program writes nothing the recorded one did not get to.
+struct SessionEndedInModal {};
+
 struct SessionPlayer::Impl {
     App& app;
     const RecordedSession& session;
@@ -505,12 +510,16 @@ void SessionPlayer::onModal(ui::Form& form) {
         screen.btnBegin.click();
     } else if (form.name() == "frmOptions") {
         p.playRows([&] { return !form.visible(); });
+        if (form.visible() && p.fault.empty() && p.next == p.session.rows.size())
+            throw SessionEndedInModal{};
         if (form.visible()) {
             p.stop("the options screen was shown where the timeline holds no options");
             app.options().cmdStart.click();
         }
     } else if (form.name() == "frmDiagnosis") {
         p.playRows([&] { return !form.visible(); });
+        if (form.visible() && p.fault.empty() && p.next == p.session.rows.size())
+            throw SessionEndedInModal{};
         if (form.visible()) {
             p.stop("the diagnosis screen stayed open where the timeline ends");
             form.hide();
@@ -520,8 +529,12 @@ void SessionPlayer::onModal(ui::Form& form) {
 }
 
 std::string SessionPlayer::play() {
-    impl_->app.startup.load();
-    impl_->playRows(nullptr);
+    try {
+        impl_->app.startup.load();
+        impl_->playRows(nullptr);
+    } catch (const SessionEndedInModal&) {
+        return impl_->fault;
+    }
     if (impl_->fault.empty() && impl_->next < impl_->session.rows.size())
         impl_->stop("the timeline goes on past " + impl_->where(impl_->session.rows[impl_->next]));
     return impl_->fault;
@@ -631,19 +644,8 @@ public:
         throw LabError("the program ended after the message: " + last_);
     }
     std::uint32_t tickCount() override { return ticks; }
-    DateTime now() override {
-        const long long seconds = 9 * 3600 + ticks / 1000;
-        return {2026,
-                1,
-                1 + static_cast<int>(seconds / 86400 % 28),
-                static_cast<int>(seconds / 3600 % 24),
-                static_cast<int>(seconds / 60 % 60),
-                static_cast<int>(seconds % 60)};
-    }
-    std::chrono::system_clock::time_point utcNow() override {
-        using namespace std::chrono;
-        return sys_days{year{2026} / January / 1} + hours{9} + milliseconds{ticks};
-    }
+    DateTime now() override { return ui::scriptedDateTime(ticks); }
+    std::chrono::system_clock::time_point utcNow() override { return ui::scriptedUtc(ticks); }
     std::string stationName() override { return station; }
 
 private:

@@ -90,7 +90,9 @@ private:
 // Plays `session` on `app` (built on `host`) to its last input. `pace` is called before every
 // timer tick with the tick's time in milliseconds since the session began, so a front end can
 // show the session at its own speed; headless it is empty. Returns an empty text when every
-// input reached the position it was recorded at, else where the play went another way.
+// input reached the position it was recorded at, else where the play went another way. A
+// session whose program ended while a modal screen was open (its last input opened the
+// diagnosis or the options screen) ends there too, with nothing run after it.
 class SessionPlayer {
 public:
     SessionPlayer(App& app, const RecordedSession& session, std::uint32_t& ticks);

@@ -16,6 +16,7 @@
 #include "shell/app.h"
 #include "shell/frmLogin.h"
 #include "shell/frmNewSubject.h"
+#include "ui/scripted_calendar.h"
 
 namespace orvex::lab {
 
@@ -86,20 +87,8 @@ public:
         throw LabError("The program ended after the message: " + last_);
     }
     std::uint32_t tickCount() override { return ticks; }
-    DateTime now() override {
-        const long long seconds = 9 * 3600 + ticks / 1000;
-        return {2026,
-                1,
-                1 + static_cast<int>(seconds / 86400 % 28),
-                static_cast<int>(seconds / 3600 % 24),
-                static_cast<int>(seconds / 60 % 60),
-                static_cast<int>(seconds % 60)};
-    }
-    // The same calendar in UTC, to the millisecond of the run's own ticks.
-    std::chrono::system_clock::time_point utcNow() override {
-        using namespace std::chrono;
-        return sys_days{year{2026} / January / 1} + hours{9} + milliseconds{ticks};
-    }
+    DateTime now() override { return ui::scriptedDateTime(ticks); }
+    std::chrono::system_clock::time_point utcNow() override { return ui::scriptedUtc(ticks); }
     std::string stationName() override { return systemHostName(); }
 
 private:

@@ -49,8 +49,8 @@ Output validate(const fs::path& folder) {
 }
 
 // A study of both scenarios, both diagnosis modes, both strategies, exported with its tidy files
-// into `out`.
-void exportStudy(LabStudy& s, const fs::path& out) {
+// into `out`, with the export's further `options`.
+void exportStudy(LabStudy& s, const fs::path& out, const std::vector<std::string>& options = {}) {
     s.execute(
         "UPDATE [tblAppDefault] SET [DiagnoseAllDiseases] = '1', [InitToBaseRates] = '1', "
         "[Time] = 1, [SimRate] = 2 WHERE [Setting] = 'Emergency'");
@@ -62,7 +62,9 @@ void exportStudy(LabStudy& s, const fs::path& out) {
                           "4", "--strategy", strategy, "--seed", "3", "--db", file});
         ASSERT_EQ(ran.exit, 0) << ran.err;
     }
-    auto exported = s.lab({"export", "--tidy", "--out", out.string(), "--db", file});
+    std::vector<std::string> args{"export", "--tidy", "--out", out.string(), "--db", file};
+    args.insert(args.end(), options.begin(), options.end());
+    auto exported = s.lab(args);
     ASSERT_EQ(exported.exit, 0) << exported.err;
 }
 
@@ -84,6 +86,18 @@ TEST(DataPackage, TheLibrariesFindEveryRowCastAndEveryKeyResolved) {
         EXPECT_NE(result.text.find("\"" + std::string(tidy) + "\":"), std::string::npos)
             << tidy << ": " << result.text;
     EXPECT_EQ(result.text.find("\"foreignKeys\":0"), std::string::npos) << result.text;
+}
+
+// Made for a spreadsheet and without pilots, the package still holds: its description and count
+// of pilots left out, and the file contents declared as the plain texts they then are.
+TEST(DataPackage, AnExportForASpreadsheetWithoutPilotsIsOneToo) {
+    if (!haveNode()) GTEST_SKIP() << "node is not installed: the data package is not validated";
+    LabStudy s;
+    const fs::path out = s.dir / "export";
+    exportStudy(s, out, {"--for-spreadsheet", "--no-pilots"});
+    const Output result = validate(out);
+    EXPECT_EQ(result.status, 0) << result.text;
+    EXPECT_NE(result.text.find("\"valid\":true"), std::string::npos) << result.text;
 }
 
 // The validator is no rubber stamp: a file that breaks its schema, and a detail row whose

@@ -8,6 +8,7 @@
 #include "database/sqlcipher_backend.h"
 #include "lab/simulate.h"
 #include "lab_study.h"
+#include "screens/frmOrvex.h"
 
 namespace orvex {
 namespace {
@@ -28,6 +29,62 @@ TEST(Replay, EverySessionOfASimulatedStudyReplaysSame) {
     EXPECT_EQ(replay.exit, 0) << replay.out << replay.err;
     EXPECT_NE(replay.out.find("same"), std::string::npos) << replay.out;
     EXPECT_EQ(replay.out.find("differs"), std::string::npos) << replay.out;
+}
+
+// The window closed while a modal screen was open, as the program ends: at once, the screen
+// still open. The replay ends at the same point and compares the rows the session has.
+TEST(Replay, ASessionThatEndedWithAModalScreenOpenReplaysSame) {
+    struct Case {
+        const char* screen;
+        std::function<void(LabStudy&, frmOrvex&)> open;
+    };
+    const Case cases[] = {
+        {"frmDiagnosis",
+         [](LabStudy& s, frmOrvex& main) {
+             // The test's result brings up the diagnosis screen.
+             main.optTest[0].click();
+             main.cmdIssue.click();
+             for (int tick = 0; tick < 500; ++tick) {
+                 ++s.host.ticks;
+                 main.tmrHealth.fire();
+                 main.tmrClock.fire();
+                 main.tmrForceDiagnosisAfterTest.fire();
+             }
+         }},
+        {"frmOptions",
+         [](LabStudy& s, frmOrvex& main) {
+             // The moderator's key ends the patient and brings up the options.
+             s.host.answers.push_back(ui::Answer::Yes);
+             main.cmdRemove.keyPress('o');
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        LabStudy s;
+        s.execute("UPDATE [tblAppDefault] SET [DiagnoseAfterTests] = ?", {db::Value(true)});
+        s.scriptLogin("Kim Lee", "Clinic");
+        bool shown = false;
+        s.host.onModal(c.screen, [&](ui::Form&) {
+            shown = true;
+            s.host.endProgram();
+        });
+        EXPECT_THROW(
+            {
+                s.app->startup.load();
+                frmOrvex& main = s.app->main();
+                main.txtReasoning.setText("short of breath");
+                main.cmdNoteSymptom.click();
+                c.open(s, main);
+            },
+            ui::ProgramEnded);
+        ASSERT_TRUE(shown);
+        s.app.reset();
+
+        LabRun replay = s.lab({"replay"});
+        EXPECT_EQ(replay.exit, 0) << replay.out << replay.err;
+        EXPECT_NE(replay.out.find("Kim Lee session 1 (Clinic, trials 1): same"), std::string::npos)
+            << replay.out;
+    }
 }
 
 // The first row of a query's result on `connection`, each field as text.

@@ -1,0 +1,326 @@
+// A session recorded by the desktop program itself, driven through its widgets with its own
+// timers running, plays again from its record with the same rows, and plays to its end when
+// watched on the screens.
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "desktop/binders.h"
+#include "desktop/desktop_support.h"
+#include "desktop/qt_host.h"
+#include "desktop/views.h"
+#include "desktop/watch.h"
+#include "lab/lab_study.h"
+#include "screens/frmOrvex.h"
+
+namespace orvex::desktop {
+namespace {
+
+using orvex::testing::LabRun;
+using orvex::testing::LabStudy;
+using orvex::testing::ScreenScript;
+using orvex::testing::shownWindow;
+
+// The desktop's own host, but a program that ends on its way fails the test: the real one ends
+// with status 0, which would pass it.
+class SessionHost : public QtHost {
+public:
+    [[noreturn]] void endProgram() override {
+        std::cerr << "The program ended during the session." << std::endl;
+        std::_Exit(1);
+    }
+};
+
+template <class W>
+W* widgetOf(const char* window, const QString& name) {
+    QWidget* shown = shownWindow(window);
+    W* widget = shown ? shown->findChild<W*>(name) : nullptr;
+    if (!widget) ADD_FAILURE() << "no widget " << name.toStdString() << " on " << window;
+    return widget;
+}
+
+void click(QWidget* widget) {
+    if (widget) QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+// On its round mark: a radio button takes a click only on the mark and its text, and a test
+// row's button is wider than both.
+void click(QRadioButton* option) {
+    if (option)
+        QTest::mouseClick(option, Qt::LeftButton, {},
+                          QPoint(option->height() / 2, option->height() / 2));
+}
+
+// Chooses the item with the keyboard, as a participant going down a closed list does.
+void choose(QComboBox* box, const QString& item) {
+    if (!box) return;
+    const int target = box->findText(item);
+    ASSERT_GE(target, 0) << item.toStdString();
+    box->setFocus();
+    if (box->currentIndex() == target && box->count() > 1)
+        QTest::keyClick(box, target > 0 ? Qt::Key_Up : Qt::Key_Down);
+    for (int i = 0; i <= box->count() && box->currentIndex() != target; ++i)
+        QTest::keyClick(box, box->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+    EXPECT_EQ(box->currentText(), item);
+}
+
+// Moves a belief meter to the value with its arrow keys.
+void setMeter(QScrollBar* meter, int value) {
+    if (!meter) return;
+    meter->setFocus();
+    for (int i = 0; i < 200 && meter->value() != value; ++i)
+        QTest::keyClick(meter, meter->value() < value ? Qt::Key_Right : Qt::Key_Left);
+    EXPECT_EQ(meter->value(), value);
+}
+
+bool diagnosisShown() {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal->objectName() == "frmDiagnosis" && modal->isVisible();
+}
+
+TEST(DesktopSession, ASessionPlayedOnTheScreensReplaysSameAndPlaysAgainWhenWatched) {
+    LabStudy s;
+    // The study's own App is not the desktop's: the desktop builds its own on its own host.
+    s.app.reset();
+    // The fastest clock the options offer and the shortest episode; a test result brings up
+    // the diagnosis screen, and the one treatment allowed ends the episode.
+    s.execute(
+        "UPDATE [tblAppDefault] SET [Time] = 1, [SimRate] = 20, [DiagnoseAfterTests] = ?, "
+        "[TreatmentProperty] = 1 WHERE [Setting] = 'Clinic'",
+        {db::Value(true)});
+
+    std::vector<std::string> diseases;
+    std::vector<std::string> boxes;
+    {
+        SessionHost host;
+        Random random(2027);
+        db::Database database(*s.backend, host);
+        auto app = std::make_unique<App>(host, database, random, s.folder);
+        std::vector<QPointer<QWidget>> views;
+        app->onFormLoaded = [&](ui::Form& form) {
+            QWidget* view = createView(form);
+            host.attachView(form, view);
+            views.emplace_back(view);
+        };
+        app->onFormUnloading = [&host](ui::Form& form) { host.dropView(form); };
+        frmOrvex* main = nullptr;
+        ScreenScript participant(std::chrono::seconds(20));
+        auto usable = [](const char* window, const QString& name) {
+            return orvex::testing::usable(window, name) != nullptr;
+        };
+        auto episode = [&](int trial) {
+            return [&, trial] {
+                if (!app->isLoaded("frmOrvex")) return false;
+                main = &app->main();
+                return app->run.trialNumber == trial && app->run.episode.running &&
+                       !QApplication::activeModalWidget();
+            };
+        };
+        // A tab is chosen in a step of its own, so that its page is laid out before a click
+        // aims at one of its widgets.
+        auto onTab = [&](const std::string& what, ScreenScript::Condition ready, int tab) {
+            participant.then(what, std::move(ready), [tab] {
+                auto* tabs = widgetOf<QTabWidget>("frmOrvex", "tabOrvex");
+                if (!tabs || tabs->currentIndex() == tab) return;
+                QTabBar* bar = tabs->tabBar();
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+            });
+        };
+        auto orderTest = [&](int row) {
+            const QString option = QString("optTest(%1)").arg(row);
+            participant.then(
+                "test " + std::to_string(row) + " on offer",
+                [=] { return usable("frmOrvex", option) && usable("frmOrvex", "cmdIssue"); },
+                [=] {
+                    click(widgetOf<QRadioButton>("frmOrvex", option));
+                    click(widgetOf<QPushButton>("frmOrvex", "cmdIssue"));
+                });
+        };
+        auto openDiagnosis = [&] {
+            participant.then(
+                "a diagnosis button",
+                [=] {
+                    return usable("frmOrvex", "cmdDiagnosis") || usable("frmOrvex", "cmdChange");
+                },
+                [] {
+                    auto* open = orvex::testing::usable<QPushButton>("frmOrvex", "cmdDiagnosis");
+                    click(open ? open
+                               : orvex::testing::usable<QPushButton>("frmOrvex", "cmdChange"));
+                });
+        };
+        auto hypothesis = [&](int row, int disease, int belief) {
+            if (row > 0)
+                click(widgetOf<QPushButton>("frmDiagnosis", QString("cmdAdd(%1)").arg(row - 1)));
+            choose(widgetOf<QComboBox>("frmDiagnosis", QString("cboHypothesis(%1)").arg(row)),
+                   QString::fromStdString(diseases.at(disease)));
+            setMeter(widgetOf<QScrollBar>("frmDiagnosis", QString("hsbBelief(%1)").arg(row)),
+                     belief);
+        };
+        // The episode ends with the one treatment the options allow.
+        auto prescribe = [&](int episodeNumber, int treatment) {
+            const std::string n = std::to_string(episodeNumber);
+            onTab(
+                "the treatments of episode " + n,
+                [&] {
+                    return main->fraTreatment.visible() && main->lstTreatments.enabled() &&
+                           main->cmdPrescribe.enabled() && !QApplication::activeModalWidget();
+                },
+                2);
+            participant.then(
+                "the treatment table of episode " + n,
+                [=] { return usable("frmOrvex", "lstTreatments"); },
+                [=] {
+                    auto* list = widgetOf<QListWidget>("frmOrvex", "lstTreatments");
+                    // Its first line is the table's header.
+                    ASSERT_LT(treatment + 1, list->count());
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                      list->visualItemRect(list->item(treatment + 1)).center());
+                    click(widgetOf<QPushButton>("frmOrvex", "cmdPrescribe"));
+                });
+            participant.then(
+                "the end of episode " + n,
+                [&] {
+                    return !app->run.episode.running && usable("frmOrvex", "cmdNextPatient") &&
+                           !QApplication::activeModalWidget();
+                },
+                [=] {
+                    if (episodeNumber < 3)
+                        click(widgetOf<QPushButton>("frmOrvex", "cmdNextPatient"));
+                });
+        };
+
+        participant.then(
+            "the login screen", [=] { return usable("frmLogin", "txtName"); },
+            [&] {
+                QTest::keyClicks(widgetOf<QLineEdit>("frmLogin", "txtName"), "Desk Ada");
+                choose(widgetOf<QComboBox>("frmLogin", "cboType"), "Clinic");
+                click(widgetOf<QPushButton>("frmLogin", "cmdOk"));
+            });
+        participant.then(
+            "the subject screen", [=] { return usable("frmNewSubject", "txtAge"); },
+            [&] {
+                QTest::keyClicks(widgetOf<QLineEdit>("frmNewSubject", "txtAge"), "31");
+                click(widgetOf<QRadioButton>("frmNewSubject", "optFemale"));
+                choose(widgetOf<QComboBox>("frmNewSubject", "boxMajor"), "Psychology");
+                click(widgetOf<QPushButton>("frmNewSubject", "btnBegin"));
+            });
+
+        // Episode 1: a note typed, a test whose result brings up the diagnosis screen, two
+        // hypotheses with their meters, a prescription.
+        onTab("episode 1", episode(1), 0);
+        participant.then(
+            "the comment box", [=] { return usable("frmOrvex", "txtReasoning"); },
+            [&] {
+                diseases = app->model.disease.diseaseNames;
+                QTest::keyClicks(widgetOf<QLineEdit>("frmOrvex", "txtReasoning"),
+                                 "cough for two days");
+                click(widgetOf<QPushButton>("frmOrvex", "cmdNoteSymptom"));
+            });
+        onTab("the tests of episode 1", episode(1), 1);
+        orderTest(0);
+        participant.then("the diagnosis screen after the test result", diagnosisShown, [&] {
+            hypothesis(0, 1, 70);
+            hypothesis(1, 0, 35);
+            click(widgetOf<QPushButton>("frmDiagnosis", "cmdDiagnose"));
+        });
+        prescribe(1, 1);
+
+        // Episode 2: the diagnosis screen opened by the participant, one hypothesis.
+        onTab("the tests of episode 2", episode(2), 1);
+        openDiagnosis();
+        participant.then("the diagnosis screen of episode 2", diagnosisShown, [&] {
+            hypothesis(0, 2, 55);
+            click(widgetOf<QPushButton>("frmDiagnosis", "cmdDiagnose"));
+        });
+        prescribe(2, 0);
+
+        // Episode 3: a test, a commit back to the tests, a changed diagnosis cancelled, then
+        // the diagnosis that goes on to the treatments.
+        onTab("the tests of episode 3", episode(3), 1);
+        orderTest(2);
+        participant.then("the diagnosis screen after the test of episode 3", diagnosisShown, [&] {
+            hypothesis(0, 0, 90);
+            click(widgetOf<QPushButton>("frmDiagnosis", "cmdTests"));
+        });
+        onTab("back at the tests", episode(3), 1);
+        openDiagnosis();
+        participant.then("the diagnosis screen to cancel", diagnosisShown, [&] {
+            setMeter(widgetOf<QScrollBar>("frmDiagnosis", "hsbBelief(0)"), 40);
+            click(widgetOf<QPushButton>("frmDiagnosis", "cmdCancel"));
+        });
+        onTab("the tests after the cancel", episode(3), 1);
+        openDiagnosis();
+        participant.then("the last diagnosis screen", diagnosisShown, [&] {
+            setMeter(widgetOf<QScrollBar>("frmDiagnosis", "hsbBelief(0)"), 60);
+            click(widgetOf<QPushButton>("frmDiagnosis", "cmdDiagnose"));
+        });
+        prescribe(3, 2);
+
+        QTimer::singleShot(0, [&] {
+            participant.start();
+            runGuarded([&] { app->startup.load(); });
+        });
+        const bool finished = QTest::qWaitFor([&] { return participant.done(); }, 120000);
+        boxes = participant.boxes;
+        // The views go before the screens they are bound to.
+        for (QPointer<QWidget>& view : views) delete view.data();
+        app.reset();
+        ASSERT_TRUE(finished);
+    }
+    // The session is what the participant did on the screens, so that "same" covers it.
+    const auto trials = s.rows("SELECT [Result] FROM [dataTrial] ORDER BY [Trial]");
+    ASSERT_EQ(trials.size(), 3u);
+    for (const auto& trial : trials) EXPECT_FALSE(trial.at("Result").isNull());
+    const std::pair<const char*, std::size_t> inputs[] = {
+        {"Login", 1},  {"Note", 1},   {"Issue", 2},     {"Diagnosis", 5},
+        {"Commit", 4}, {"Cancel", 1}, {"Prescribe", 3}, {"NextPatient", 2},
+    };
+    for (auto [action, count] : inputs)
+        EXPECT_EQ(
+            s.rows("SELECT 1 FROM [dataTimeline] WHERE [Action] = ?", {std::string(action)}).size(),
+            count)
+            << action;
+    EXPECT_EQ(s.rows("SELECT 1 FROM [dataTimeline] WHERE [Action] = 'Diagnosis' AND [Input] = "
+                     "'forced'")
+                  .size(),
+              2u);
+    EXPECT_EQ(s.rows("SELECT 1 FROM [dataTreatments]").size(), 3u);
+    EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(),
+                            [](const std::string& box) { return box.rfind("Results: ", 0) == 0; }),
+              3);
+
+    LabRun replay = s.lab({"replay"});
+    EXPECT_EQ(replay.exit, 0) << replay.out << replay.err;
+    EXPECT_NE(replay.out.find("Desk Ada session 1 (Clinic, trials 1-3): same"), std::string::npos)
+        << replay.out << replay.err;
+
+    // Watched on the screens, the session plays to its end and the program ends well: a box
+    // would be the program ending on an error, which ends the test program too.
+    QTimer errors;
+    QObject::connect(&errors, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            std::cerr << "Box while watching: " << box->text().toStdString() << std::endl;
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    errors.start(20);
+    EXPECT_EQ(watchSession(s.folder, {"--replay", "Desk Ada", "--speed", "20"}), 0);
+}
+
+}  // namespace
+}  // namespace orvex::desktop
