@@ -32,6 +32,8 @@ struct EngineError : std::runtime_error {
     int number;
     ErrorClass errorClass;
     std::string code;
+    // The constraint or unique index that refused a row, where the engine names it (a server).
+    std::string constraint;
 
     // The engine's name of the error, as the general dialog shows it.
     std::string codeText() const { return code.empty() ? std::to_string(number) : code; }

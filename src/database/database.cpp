@@ -6,6 +6,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "database/postgres_schema.h"
+
 namespace orvex::db {
 
 struct Recordset::Impl {
@@ -23,7 +25,9 @@ struct Recordset::Impl {
     std::string named;  // the table the error dialogs name
     bool updatable = false;
     bool inTransaction = false;
-    int rowidColumn = -1;  // updatable recordsets carry each row's rowid
+    bool once = false;        // the row being added is left out when its unique key is stored
+    std::string participant;  // the Subject of the rows this use stores, as logged in
+    int rowidColumn = -1;     // updatable recordsets carry each row's rowid
     enum class Editing { None, Adding, Changing } editing = Editing::None;
     std::map<std::string, Value> pending;   // fields set since addNew/edit, by name
     std::vector<std::string> pendingOrder;  // in the order they were set
@@ -102,7 +106,7 @@ struct Recordset::Impl {
             } catch (const EngineError& error) {
                 rollback();
                 fresh = true;
-                owner->meet(error, status, named, retryCounter);
+                owner->meet(error, status, named, retryCounter, participant);
             }
         }
     }
@@ -179,9 +183,15 @@ void Recordset::setField(const std::string& name, Value value) {
     impl_->pending[name] = std::move(value);
 }
 
+void Recordset::addNewOnce() {
+    addNew();
+    impl_->once = true;
+}
+
 void Recordset::addNew() {
     if (!impl_->updatable) throw std::logic_error("addNew on a read-only recordset");
     impl_->editing = Impl::Editing::Adding;
+    impl_->once = false;
     impl_->pending.clear();
     impl_->pendingOrder.clear();
 }
@@ -203,6 +213,7 @@ void Recordset::update() {
     if (d.editing == Impl::Editing::None) throw std::logic_error("update without addNew/edit");
     std::vector<Value> values;
     for (const auto& name : d.pendingOrder) values.push_back(d.pending[name]);
+    if (d.pending.count("Subject")) d.participant = d.pending["Subject"].text();
     std::string sql;
     if (d.editing == Impl::Editing::Adding) {
         std::string names, marks;
@@ -210,9 +221,12 @@ void Recordset::update() {
             names += (names.empty() ? "" : ", ") + bracketed(name);
             marks += marks.empty() ? "?" : ", ?";
         }
+        // The row left out on a unique key already stored: the file's own form, which the
+        // server's dialect gives as ON CONFLICT DO NOTHING.
+        const std::string insert = d.once ? "INSERT OR IGNORE INTO " : "INSERT INTO ";
         sql = names.empty()
-                  ? "INSERT INTO " + bracketed(d.table) + " DEFAULT VALUES"
-                  : "INSERT INTO " + bracketed(d.table) + " (" + names + ") VALUES (" + marks + ")";
+                  ? insert + bracketed(d.table) + " DEFAULT VALUES"
+                  : insert + bracketed(d.table) + " (" + names + ") VALUES (" + marks + ")";
     } else if (!d.pendingOrder.empty()) {
         std::string sets;
         for (const auto& name : d.pendingOrder)
@@ -228,6 +242,7 @@ void Recordset::update() {
                 d.rows[d.position][d.columnIndex(name)] = d.pending[name];
     }
     d.editing = Impl::Editing::None;
+    d.once = false;
     d.pending.clear();
     d.pendingOrder.clear();
 }
@@ -242,6 +257,7 @@ void Recordset::addRowTo(const std::string& table,
         names += (names.empty() ? "" : ", ") + bracketed(name);
         marks += marks.empty() ? "?" : ", ?";
         values.push_back(value);
+        if (name == "Subject") d.participant = value.text();
     }
     const std::string sql =
         "INSERT INTO " + bracketed(table) + " (" + names + ") VALUES (" + marks + ")";
@@ -378,7 +394,7 @@ Recordset Database::openTable(const std::string& source, bool readOnly, const st
 // it (a tick would otherwise end the episode, or a health step clear a treatment's effect, in
 // the middle of the action) and time spent waiting is not simulated time.
 void Database::meet(const EngineError& error, const std::string& status, const std::string& table,
-                    int& retryCounter) {
+                    int& retryCounter, const std::string& participant) {
     switch (error.errorClass) {
     case ErrorClass::MissingReference:
     case ErrorClass::ChangedData: return;
@@ -400,7 +416,7 @@ void Database::meet(const EngineError& error, const std::string& status, const s
     }
     case ErrorClass::Other: {
         ui::Host::Freeze freeze(host_);
-        generalErrorDialog(error, status, table);
+        generalErrorDialog(error, status, table, participant);
         return;
     }
     }
@@ -409,11 +425,14 @@ void Database::meet(const EngineError& error, const std::string& status, const s
 // The description names the table the use was on, so that a fault of the file (a damaged page,
 // a missing table) can be told from another without the engine's own words saying where.
 void Database::generalErrorDialog(const EngineError& error, const std::string& status,
-                                  const std::string& table) {
+                                  const std::string& table, const std::string& participant) {
     std::string description = error.what();
     if (!table.empty()) description += " (table " + table + ")";
-    std::string text = "Error " + error.codeText() + ": " + description + "\n" + "Status was " +
-                       status + "\n" + "Retry?";
+    // The one fault a moderator can tell at once: the participant logged in at two stations.
+    const std::string what = !participant.empty() && takenAtAnotherStation(error)
+                                 ? participant + " is working at another station"
+                                 : "Error " + error.codeText() + ": " + description;
+    std::string text = what + "\n" + "Status was " + status + "\n" + "Retry?";
     if (host_.messageBox(text, ui::Buttons::YesNo, ui::Icon::None, "Problems opening table") !=
         ui::Answer::Yes)
         host_.endProgram();

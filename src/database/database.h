@@ -41,6 +41,10 @@ public:
     void setField(const std::string& name, Value value);
 
     void addNew();
+    // As addNew, for a row whose unique key (a participant's name) another station may store at
+    // the same moment: when that key is stored already, update() leaves the row out, silently,
+    // and the row stored stands. The caller reads it back.
+    void addNewOnce();
     void edit();
     void update();  // stores the row being added or edited
     // Adds a row to another table in this use's transaction, so that it is stored together
@@ -95,10 +99,12 @@ private:
                             const std::vector<Value>& params);
     // Returns when the step that met `error` is to be tried again; ends the program when the
     // moderator answers No.
+    // `participant`: the Subject of the rows the use stores, which the dialog names when the
+    // participant's trial or event number is taken at another station.
     void meet(const EngineError& error, const std::string& status, const std::string& table,
-              int& retryCounter);
+              int& retryCounter, const std::string& participant = {});
     void generalErrorDialog(const EngineError& error, const std::string& status,
-                            const std::string& table);
+                            const std::string& table, const std::string& participant = {});
 
     Backend& backend_;
     ui::Host& host_;

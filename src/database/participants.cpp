@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "database/backend.h"
+#include "database/table_use.h"
 
 namespace orvex::db {
 namespace {
@@ -80,6 +81,46 @@ Choice laterChoice(const std::string& table, const std::string& name) {
 }
 
 }  // namespace
+
+std::string registerParticipant(Database& database,
+                                const std::vector<std::pair<std::string, Value>>& fields,
+                                const std::string& status) {
+    std::string name;
+    {
+        TableUse rs(database, "SubjectInfo", false, status);
+        rs->addNewOnce();
+        for (const auto& [field, value] : fields) {
+            rs->setField(field, value);
+            if (field == "Subject") name = value.text();
+        }
+        rs->update();
+    }
+    // The look-up of the login, which the name's index serves; the name is unique there.
+    TableUse rs(database, std::string("SELECT * FROM [SubjectInfo] WHERE ") + sameName, true,
+                status, {Value(name)});
+    return rs->eof() ? name : rs->field("Subject").text();
+}
+
+TermOrders storeTermOrders(Database& database, const std::string& subject,
+                           const std::string& setting, const TermOrders& orders,
+                           const std::string& status) {
+    {
+        TableUse rs(database, "SubjectSettings", false, status);
+        rs->addNewOnce();
+        rs->setField("Subject", Value(subject));
+        rs->setField("Setting", Value(setting));
+        rs->setField("TestOrder", Value(orders.testOrder));
+        rs->setField("DiseaseOrder", Value(orders.diseaseOrder));
+        rs->update();
+    }
+    // The look-up that restores a participant's orders at a later login.
+    TableUse rs(database,
+                std::string("SELECT [DiseaseOrder], [TestOrder] FROM [SubjectSettings] WHERE ") +
+                    sameName + " AND [Setting] = ?",
+                true, status, {Value(subject), Value(setting)});
+    if (rs->eof()) return orders;
+    return {rs->field("TestOrder").text(), rs->field("DiseaseOrder").text()};
+}
 
 std::vector<std::string> participantTables() {
     return {"dataEvents",      "dataGetTests",        "dataGetSymptoms", "dataTreatments",

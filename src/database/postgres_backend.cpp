@@ -54,9 +54,12 @@ constexpr const char* connectionFailure = "08006";
 [[noreturn]] void fail(PGconn* conn, const PGresult* result) {
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const char* constraint = result ? PQresultErrorField(result, PG_DIAG_CONSTRAINT_NAME) : nullptr;
     std::string code = state ? state : connectionFailure;
     std::string message = trimmedMessage(primary ? primary : PQerrorMessage(conn));
-    throw EngineError(code, message, classify(code));
+    EngineError error(code, message, classify(code));
+    if (constraint) error.constraint = constraint;
+    throw error;
 }
 
 struct ResultDeleter {
@@ -300,6 +303,11 @@ std::string translateQuery(const std::string& sql) {
     std::string head = upper(sql);
     if (head == "BEGIN IMMEDIATE" || head == "BEGIN EXCLUSIVE" || head == "BEGIN DEFERRED")
         return "BEGIN";
+    // An insert that leaves out a row whose unique key is stored already.
+    static const std::string orIgnore = "INSERT OR IGNORE INTO ";
+    if (head.rfind(orIgnore, 0) == 0)
+        return translateQuery("INSERT INTO " + sql.substr(orIgnore.size())) +
+               " ON CONFLICT DO NOTHING";
     std::string out;
     std::string outside;  // the text with literals left out, to recognise the kind of query
     out.reserve(sql.size() + 16);

@@ -43,8 +43,8 @@ private:
 };
 
 // The system's query text in the server's dialect: [names] as "names", ? as $1, $2, …; quoted
-// literals untouched. A plain read of one table gets the order of its rows as they were added,
-// which is the order the file gives.
+// literals untouched; INSERT OR IGNORE as an insert ON CONFLICT DO NOTHING. A plain read of one
+// table gets the order of its rows as they were added, which is the order the file gives.
 std::string translateQuery(const std::string& sql);
 
 // Runs a script of several statements without parameters (the schema); throws EngineError.

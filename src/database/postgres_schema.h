@@ -11,6 +11,7 @@ namespace orvex::db {
 
 class Connection;
 class PostgresBackend;
+struct EngineError;
 
 // The schema script of the file (schema.sql) as the server takes it: 16- and 32-bit whole
 // numbers as integer, doubles as double precision, Booleans as boolean, dates as date, texts of
@@ -19,6 +20,14 @@ class PostgresBackend;
 // version) and stamps it with that version.
 std::string postgresSchemaScript();
 std::string postgresSchemaScript(const std::string& fileScript, int version);
+
+// The server's orvex_casefold(text): foldCase (case_fold.h) in the server's SQL, generated from
+// this program's ICU, with nothing installed into the server.
+std::string caseFoldFunctionScript();
+
+// A row refused because its participant's trial number (or the event number in that trial) is
+// held already: the same participant recording at another station at the same time.
+bool takenAtAnotherStation(const EngineError& error);
 
 // The schema version the server's database holds; 0 before the schema is there.
 int postgresSchemaVersion(Connection& connection);
@@ -44,7 +53,8 @@ struct ServerUpgrade {
 };
 
 // The owner's upgrade: the upgrade steps of the file from the version found (from version 1
-// on, each statement in the server's types), or the schema and `content` for an empty
+// on, each statement in the server's types; before version 6 the server's folding of names
+// becomes the file's, its indexes built again), or the schema and `content` for an empty
 // database, in one transaction under the lock of preparePostgresDatabase. Throws
 // NewerDatabaseFile, DuplicateNamesFound for names stored twice that an upgrade makes unique, or
 // std::runtime_error naming the database when it cannot be reached or a step fails (nothing is

@@ -144,4 +144,4 @@ CREATE TABLE [dataTimeline] (
 );
 CREATE INDEX [dataTimelineBySession] ON [dataTimeline] (casefold([Subject]), [Session], [Step]);
 
-PRAGMA user_version = 5;
+PRAGMA user_version = 6;

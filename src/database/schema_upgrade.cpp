@@ -144,6 +144,10 @@ const std::vector<std::vector<std::string>>& upgradeSteps() {
             "CREATE UNIQUE INDEX [SubjectPilotsByFoldedName] ON [SubjectPilots] "
             "(casefold([Subject]))",
         },
+        // 5 -> 6: names fold by one rule on either backend (case_fold.h). The file's casefold()
+        // is that rule, so its rows and indexes stay as they are; a server's folding is
+        // replaced and its indexes built again (postgres_schema.cpp).
+        {},
     };
     return steps;
 }
@@ -194,18 +198,20 @@ std::vector<DuplicateName> duplicateNames(Connection& connection) {
 }
 
 namespace {
-std::string whereText(const std::string& where, const std::vector<DuplicateName>& duplicates) {
+std::string whereText(const std::string& where, const std::vector<DuplicateName>& duplicates,
+                      bool apart) {
     return where +
            " holds participants' names stored more than once, which this version of "
            "Orvex keeps unique:\n" +
-           describeDuplicates(duplicates);
+           describeDuplicates(duplicates, apart);
 }
 }  // namespace
 
-DuplicateNamesFound::DuplicateNamesFound(const std::string& where, std::vector<DuplicateName> found)
-    : std::runtime_error(whereText(where, found)), duplicates(std::move(found)) {}
+DuplicateNamesFound::DuplicateNamesFound(const std::string& where, std::vector<DuplicateName> found,
+                                         bool apart)
+    : std::runtime_error(whereText(where, found, apart)), duplicates(std::move(found)) {}
 
-std::string describeDuplicates(const std::vector<DuplicateName>& duplicates) {
+std::string describeDuplicates(const std::vector<DuplicateName>& duplicates, bool apart) {
     std::string text;
     for (const auto& d : duplicates) {
         std::string names;
@@ -214,6 +220,12 @@ std::string describeDuplicates(const std::vector<DuplicateName>& duplicates) {
                 (d.setting.empty() ? "" : " in scenario \"" + d.setting + "\"") + ", " +
                 std::to_string(d.rows) + " rows\n";
     }
+    if (apart)
+        return text +
+               "These spellings fold alike by this version's rule but are participants of their "
+               "own until the upgrade. Resolve each: orvex-lab delete --subject NAME --yes, NAME "
+               "spelled as listed, removes that spelling's participant and every row of theirs; "
+               "then run the upgrade again.";
     text +=
         "Resolve each name, then start again: orvex-lab delete --subject NAME --keep-first --yes "
         "keeps the first registration and term orders and removes the later ones; orvex-lab "

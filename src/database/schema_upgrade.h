@@ -14,7 +14,7 @@ class Backend;
 class Connection;
 
 // The version the schema script creates. Version 0 is a file from before versions were kept.
-inline constexpr int currentSchemaVersion = 5;
+inline constexpr int currentSchemaVersion = 6;
 
 struct NewerDatabaseFile : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -35,14 +35,17 @@ struct DuplicateName {
 // The names the step to version 5 would find stored twice; empty when it can be taken.
 std::vector<DuplicateName> duplicateNames(Connection& connection);
 
-// The step to version 5 makes those names unique, so it stops until each is resolved.
+// The step to version 5 makes those names unique, so it stops until each is resolved. With
+// `apart`, the database still tells those spellings apart (a server's folding before version
+// 6): each is a participant of its own there until the upgrade, removed by its own name.
 struct DuplicateNamesFound : std::runtime_error {
-    DuplicateNamesFound(const std::string& where, std::vector<DuplicateName> duplicates);
+    DuplicateNamesFound(const std::string& where, std::vector<DuplicateName> duplicates,
+                        bool apart = false);
     std::vector<DuplicateName> duplicates;
 };
 
 // The list as a moderator reads it, one line per name, with the ways to resolve it.
-std::string describeDuplicates(const std::vector<DuplicateName>& duplicates);
+std::string describeDuplicates(const std::vector<DuplicateName>& duplicates, bool apart = false);
 
 // Throws DuplicateNamesFound when a database of `version` (about to be upgraded) holds names
 // twice that the upgrade would make unique. `where` names the database in the message.

@@ -9,7 +9,7 @@
 #include "run/limits.h"
 #include "run/outcomes.h"
 #include "screens/frmOptions.h"
-#include "screens/frmOrvex.h"
+#include "screens/main_groups.h"
 
 namespace orvex {
 
@@ -27,18 +27,18 @@ std::unique_ptr<frmDiagnosis> modDiagnosis::createScreen() {
     return form;
 }
 
-bool modDiagnosis::episodeEnded() { return screens_.main().cmdNextPatient.visible(); }
+bool modDiagnosis::episodeEnded() { return mainPanels(screens_).cmdNextPatient.visible(); }
 
 void modDiagnosis::setTimers(bool enabled) {
-    frmOrvex& main = screens_.main();
-    main.tmrClock.setEnabled(enabled);
-    main.tmrHealth.setEnabled(enabled);
-    main.tmrHealthMonitor.setEnabled(enabled);
+    const StatusDisplay status = statusDisplay(screens_);
+    status.tmrClock.setEnabled(enabled);
+    status.tmrHealth.setEnabled(enabled);
+    healthMonitor(screens_).tmrHealthMonitor.setEnabled(enabled);
 }
 
 void modDiagnosis::makeDiagnosis() {
     if (screens_.options().chkStopTime.checked()) setTimers(false);
-    screens_.main().tabOrvex.setTab(1);
+    mainPanels(screens_).tabOrvex.setTab(1);
     frmDiagnosis& form = screen_.diagnosisScreen();
     run_.host.showModal(form);
 }
@@ -57,7 +57,7 @@ void modDiagnosis::commitDiagnosis(int mode) {
     }
     if (!form.validateHypotheses(form.hypothesisCount - 1)) return;
     frmOptions& options = screens_.options();
-    frmOrvex& main = screens_.main();
+    const HypothesisPanel panel = hypothesisPanel(screens_);
     if (options.chkNormalize.checked()) form.normalizeBeliefs();
     form.snapshotHypotheses();
 
@@ -71,10 +71,10 @@ void modDiagnosis::commitDiagnosis(int mode) {
     diagnosisSummary = summary.text;
     guessRow = static_cast<std::int16_t>(summary.guessRow);
     for (int i = 0; i < form.hypothesisCount; ++i) {
-        main.lblHypothesis[i].setCaption(texts[i]);
-        main.hsbBelief[i].setValue(beliefs[i]);
-        main.lblBelief[i].setCaption(form.lblBelief[i].caption());
-        main.fraHypothesis[i].setVisible(true);
+        panel.lblHypothesis[i].setCaption(texts[i]);
+        panel.hsbBelief[i].setValue(beliefs[i]);
+        panel.lblBelief[i].setCaption(form.lblBelief[i].caption());
+        panel.fraHypothesis[i].setVisible(true);
     }
     if (!options.chkDiagnoseAll.checked()) form.cboHypothesis[form.hypothesisCount - 1].setFocus();
     form.lblError.setCaption("");
@@ -85,11 +85,11 @@ void modDiagnosis::commitDiagnosis(int mode) {
     guessBelief = static_cast<std::int16_t>(summary.highest);
     recordHypothesisState();
 
-    main.lblCurrentHypothesis.setCaption(diagnosisSummary);
+    panel.lblCurrentHypothesis.setCaption(diagnosisSummary);
     for (int j = form.hypothesisCount; j < form.diseaseCount() && j < maxDiseases; ++j)
-        main.fraHypothesis[j].setVisible(false);
+        panel.fraHypothesis[j].setVisible(false);
     if (options.chkTreatments.checked()) {
-        main.fraTreatment.setVisible(true);
+        treatmentPanel(screens_).fraTreatment.setVisible(true);
     } else {
         const std::string& actual = names.at(patient_.currentDisease);
         const bool right = actual == texts[guessRow];
@@ -97,7 +97,7 @@ void modDiagnosis::commitDiagnosis(int mode) {
         ending_.endPatient();
         run_.host.message(right ? "Diagnosis was correct" : "Diagnosis was incorrect", "Results");
     }
-    main.tabOrvex.setTab(mode);
+    mainPanels(screens_).tabOrvex.setTab(mode);
     if (options.chkStopTime.checked() && run_.episode.running) setTimers(true);
     form.hide();
     form.cmdCancel.setVisible(true);

@@ -11,7 +11,7 @@ Model::Model(Run& run, Screens& screens, EpisodeEnding& ending, DiagnosisScreen&
       tests(run, screens, disease, patient, clock, record, diagnosisScreen),
       treatments(run, screens, disease, patient, health, record, ending),
       diagnosis(run, screens, diagnosisScreen, disease, patient, record, ending),
-      display(run, screens, disease, patient, likely, health, treatments, diagnosisScreen),
+      display(run, screens, disease, patient, likely, health, tests, treatments, diagnosisScreen),
       run_(run) {}
 
 void Model::wireMainWindow(frmOrvex& main) {

@@ -5,7 +5,7 @@
 #include "database/scenario_files.h"
 #include "database/table_use.h"
 #include "screens/frmOptions.h"
-#include "screens/frmOrvex.h"
+#include "screens/main_groups.h"
 
 namespace orvex {
 
@@ -13,7 +13,7 @@ std::string modAppRecord::recordEvent(const std::string& action, std::int16_t ac
                                       const std::string& input, bool output) {
     // Counted before the table is opened, so a retried open keeps the event's number.
     ++run_.episode.eventCounter;
-    frmOrvex& main = screens_.main();
+    const StatusDisplay status = statusDisplay(screens_);
     const DateTime now = run_.host.now();
     db::TableUse rs(run_.database, "dataEvents", false, "Recording event " + action);
     rs->addNew();
@@ -23,8 +23,8 @@ std::string modAppRecord::recordEvent(const std::string& action, std::int16_t ac
     rs->setField("Trial", run_.trialNumber);
     rs->setField("Date", dateText(now));
     rs->setField("Time", timeOfDayText(now));
-    rs->setField("SimTime", main.lblClock.caption());
-    rs->setField("Health", main.lblHealth.caption());
+    rs->setField("SimTime", status.lblClock.caption());
+    rs->setField("Health", status.lblHealth.caption());
     rs->setField("Action", action);
     rs->setField("ActionNum", actionNum);
     rs->setField("Input", input);
@@ -84,15 +84,13 @@ std::vector<std::pair<std::string, db::Value>> modAppRecord::trialConditions() {
         {"Participant", run.participant.empty() ? run_.currentSubject : run.participant},
         {"Setting", run_.currentSetting},
         {"TestLengthSetting", run_.testLengthSetting},
-        {"Time", options.hsbLength.value()},
-        {"SimRate", options.hsbRate.value()},
-        // The clock starts at the whole hour and minute nearest to what the boxes read.
-        {"StartHour", roundHalfEven(leadingNumber(options.txtTime[0].text()))},
-        {"StartMin", roundHalfEven(leadingNumber(options.txtTime[1].text()))},
+        {"Time", options.minutesPerPatient()},
+        {"SimRate", options.simulationRate()},
+        {"StartHour", options.startHour()},
+        {"StartMin", options.startMinute()},
     };
     for (const auto& number : frmOptions::numberBoxes())
-        fields.emplace_back(std::string(number.column),
-                            leadingNumber((options.*number.box).text()));
+        fields.emplace_back(std::string(number.column), options.number(number));
     for (const auto& yesNo : frmOptions::yesNoBoxes())
         fields.emplace_back(std::string(yesNo.column),
                             yesNo.box ? db::Value((options.*yesNo.box).checked())
@@ -106,8 +104,7 @@ std::vector<std::pair<std::string, db::Value>> modAppRecord::trialConditions() {
     return fields;
 }
 
-void modAppRecord::recordTrialEnd() {
-    frmOrvex& main = screens_.main();
+void modAppRecord::recordTrialEnd(const FeedbackTexts& feedback) {
     const EpisodeState& episode = run_.episode;
     db::TableUse rs(run_.database, "SELECT * FROM [dataTrial] WHERE [Subject] = ? AND [Trial] = ?",
                     false, "Recording end of trial information",
@@ -125,20 +122,18 @@ void modAppRecord::recordTrialEnd() {
     rs->setField("Tests", episode.testCount);
     rs->setField("Diagnoses", episode.diagnosisCount);
     rs->setField("Treatments", episode.treatmentCount);
-    // The comparison texts are taken from the feedback panel as the episode's end left it.
-    // No guess for an episode without a commit, whatever an earlier presentation left.
-    rs->setField("Guess", main.lblFinalDiagnosis.caption());
-    rs->setField("GuessBelief", main.lblDiagnosisBelief.caption());
-    rs->setField("DiseaseBelief", main.lblDiseaseBelief.caption());
-    rs->setField("pGuess", main.lblDiagChance.caption());
-    rs->setField("pDisease", main.lblDiseaseChance.caption());
-    rs->setField("LastTreatment", main.lblYourTreatment.caption());
-    rs->setField("CorrectTreatment", main.lblBestTreatment.caption());
-    rs->setField("pLastHeal", main.lblYourHeal.caption());
-    rs->setField("pCorrectHeal", main.lblActualHeal.caption());
+    rs->setField("Guess", feedback.guess);
+    rs->setField("GuessBelief", feedback.guessBelief);
+    rs->setField("DiseaseBelief", feedback.diseaseBelief);
+    rs->setField("pGuess", feedback.pGuess);
+    rs->setField("pDisease", feedback.pDisease);
+    rs->setField("LastTreatment", feedback.lastTreatment);
+    rs->setField("CorrectTreatment", feedback.correctTreatment);
+    rs->setField("pLastHeal", feedback.pLastHeal);
+    rs->setField("pCorrectHeal", feedback.pCorrectHeal);
     if (screens_.options().chkRisk.checked()) {
-        rs->setField("pLastHarm", main.lblYourHurt.caption());
-        rs->setField("pCorrectHarm", main.lblActualHurt.caption());
+        rs->setField("pLastHarm", feedback.pLastHarm);
+        rs->setField("pCorrectHarm", feedback.pCorrectHarm);
     }
     rs->setField("Penalty", run_.lastPenalty);
     rs->setField("Score", run_.currentScore);

@@ -9,6 +9,7 @@
 #include "run/run.h"
 #include "run/shell_access.h"
 #include "scenario/modPatient.h"
+#include "scoring/feedback_texts.h"
 #include "simulation/modClock.h"
 #include "simulation/modHealth.h"
 
@@ -16,8 +17,8 @@ namespace orvex {
 
 class modAppRecord {
 public:
-    // The trial row takes the patient and the end health; the feedback it stores is the main
-    // screen's as the episode's end left it. Every event carries the clock's minutes.
+    // The trial row takes the patient and the end health; the feedback it stores is handed to it
+    // as the panel shows it. Every event carries the clock's minutes.
     modAppRecord(Run& run, Screens& screens, const modPatient& patient, const modHealth& health,
                  const modClock& clock)
         : run_(run), screens_(screens), patient_(patient), health_(health), clock_(clock) {}
@@ -33,7 +34,8 @@ public:
 
     // The dataTrial row of the current episode: added when it starts, completed when it ends.
     void recordTrialStart();
-    void recordTrialEnd();
+    // The comparison texts are the feedback panel's of the episode just ended.
+    void recordTrialEnd(const FeedbackTexts& feedback);
 
 private:
     // The dataConditions row of the trial starting: the options as the screen holds them now.

@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "core/convert.h"
+#include "database/participants.h"
 #include "database/table_use.h"
 #include "scenario/scenario_check.h"
 #include "screens/frmOptions.h"
-#include "screens/frmOrvex.h"
+#include "screens/main_groups.h"
 
 namespace orvex {
 
@@ -102,9 +103,15 @@ void modDisease::restoreTermOrders() {
         loadVocabulary();
         return;
     }
-    diseaseCount = splitTermList(rs->field("DiseaseOrder").text(), diseaseNames);
-    symptomCount = splitTermList(rs->field("TestOrder").text(), symptomNames);
+    const std::string diseases = rs->field("DiseaseOrder").text();
+    const std::string tests = rs->field("TestOrder").text();
     rs.close();
+    takeStoredOrders(diseases, tests);
+}
+
+void modDisease::takeStoredOrders(const std::string& diseases, const std::string& tests) {
+    diseaseCount = splitTermList(diseases, diseaseNames);
+    symptomCount = splitTermList(tests, symptomNames);
     checkTermLists(true);
 }
 
@@ -117,15 +124,16 @@ void modDisease::shuffleTerms(std::vector<std::string>& list, int count) {
 }
 
 void modDisease::recordTermOrders() {
-    db::TableUse rs(run_.database, "SubjectSettings", false,
-                    "Recording symptom and disease terminology");
-    rs->addNew();
-    rs->setField("Subject", run_.currentSubject);
-    rs->setField("Setting", run_.currentSetting);
     // Only the names of the setting's symptom rows are stored: they are its tests.
-    rs->setField("TestOrder", joined(symptomNames, symptomRowCount));
-    rs->setField("DiseaseOrder", joined(diseaseNames, diseaseCount));
-    rs->update();
+    const db::TermOrders drawn{joined(symptomNames, symptomRowCount),
+                               joined(diseaseNames, diseaseCount)};
+    const db::TermOrders stored =
+        db::storeTermOrders(run_.database, run_.currentSubject, run_.currentSetting, drawn,
+                            "Recording symptom and disease terminology");
+    // Another station stored this participant's orders of the scenario at the same moment:
+    // this one shows them too, as they are the ones recorded.
+    if (stored.testOrder != drawn.testOrder || stored.diseaseOrder != drawn.diseaseOrder)
+        takeStoredOrders(stored.diseaseOrder, stored.testOrder);
 }
 
 std::int16_t modDisease::splitTermList(const std::string& text, std::vector<std::string>& list) {
@@ -246,7 +254,7 @@ std::string modDisease::symptomDiseaseText() {
         std::size_t length = utf8Length(diseaseNames[d]);
         heading += diseaseNames[d] + spaces(length < 15 ? 15 - length : 0);
     }
-    screens_.main().lblSvD.setCaption(heading);
+    scenarioTables(screens_).lblSvD.setCaption(heading);
 
     std::string body;
     for (int s = 0; s < symptomRowCount; ++s) {
@@ -272,22 +280,22 @@ std::string modDisease::symptomDiseaseSummary() const {
 }
 
 void modDisease::showScenarioTables() {
-    frmOrvex& main = screens_.main();
+    const ScenarioTables tables = scenarioTables(screens_);
     frmOptions& options = screens_.options();
-    main.lblSvD.setVisible(false);
+    tables.lblSvD.setVisible(false);
     if (options.chkBaseRates.checked()) {
-        main.lblBaseRates.setCaption(baseRatesText());
-        main.lblBaseRates.setVisible(true);
-        main.lblSvD.setVisible(true);
+        tables.lblBaseRates.setCaption(baseRatesText());
+        tables.lblBaseRates.setVisible(true);
+        tables.lblSvD.setVisible(true);
     } else {
-        main.lblBaseRates.setVisible(false);
+        tables.lblBaseRates.setVisible(false);
     }
-    main.txtSvD.setText(symptomDiseaseText());
+    tables.txtSvD.setText(symptomDiseaseText());
     if (options.chkSVD.checked()) {
-        main.lblSvD.setVisible(true);
-        main.txtSvD.setVisible(true);
+        tables.lblSvD.setVisible(true);
+        tables.txtSvD.setVisible(true);
     } else {
-        main.txtSvD.setVisible(false);
+        tables.txtSvD.setVisible(false);
     }
 }
 

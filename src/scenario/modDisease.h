@@ -41,6 +41,8 @@ public:
     void restoreTermOrders();
     void shuffleTerms(std::vector<std::string>& list, int count);
     void recordTermOrders();
+    // The participant's stored orders (DiseaseOrder, TestOrder) as this run's names.
+    void takeStoredOrders(const std::string& diseases, const std::string& tests);
     static std::int16_t splitTermList(const std::string& text, std::vector<std::string>& list);
 
     void loadBaseRates();

@@ -8,7 +8,7 @@
 #include "run/outcomes.h"
 #include "scenario/scenario_check.h"
 #include "screens/frmOptions.h"
-#include "screens/frmOrvex.h"
+#include "screens/main_groups.h"
 
 namespace orvex {
 
@@ -50,8 +50,10 @@ void modPatient::loadPatients() {
                     true, "Load Trial and Score", {run_.currentSubject});
     if (!rs->eof()) {
         run_.trialNumber = static_cast<std::int16_t>(rs->field("Trial").integer());
-        // The first episode's options then start the score where the last episode left it.
-        screens_.options().carryScore(rs->field("Score").text());
+        // The score goes on where the last episode left it, which the options screen shows.
+        const std::string score = rs->field("Score").text();
+        run_.currentScore = frmOptions::scoreNumber(score);
+        screens_.options().carryScore(score);
     } else {
         run_.trialNumber = 0;
         run_.currentScore = 0;
@@ -116,17 +118,17 @@ void modPatient::presentNextPatient() {
         PatientRecord& patient = current();
         ++patientsPresented;
         patient.status = outcome::underSurveillance;
-        frmOrvex& main = screens_.main();
-        main.lblPatientName.setCaption(patient.name);
-        main.lblAge.setCaption(std::to_string(patient.age));
-        main.lblGender.setCaption(patient.male ? "Male" : "Female");
-        main.lblHeight.setCaption(std::to_string(patient.height / 12) + "'" +
+        const PatientCard card = patientCard(screens_);
+        card.lblPatientName.setCaption(patient.name);
+        card.lblAge.setCaption(std::to_string(patient.age));
+        card.lblGender.setCaption(patient.male ? "Male" : "Female");
+        card.lblHeight.setCaption(std::to_string(patient.height / 12) + "'" +
                                   std::to_string(patient.height % 12) + "\"");
-        main.lblWeight.setCaption(std::to_string(patient.weight) + " lbs");
+        card.lblWeight.setCaption(std::to_string(patient.weight) + " lbs");
         // Emptied when there is no description, so the previous patient's text never shows.
-        main.txtIntro.setText(patient.intro.empty() ? std::string()
+        card.txtIntro.setText(patient.intro.empty() ? std::string()
                                                     : readPatientText(patient.intro));
-        main.imgPatient.setPicture(patientFile(patient.picture).string());
+        card.imgPatient.setPicture(patientFile(patient.picture).string());
     }
 
     drawDisease();

@@ -7,7 +7,7 @@
 #include "diagnosis/frmDiagnosis.h"
 #include "run/outcomes.h"
 #include "screens/frmOptions.h"
-#include "screens/frmOrvex.h"
+#include "screens/main_groups.h"
 #include "simulation/test_rows.h"
 
 namespace orvex {
@@ -19,80 +19,87 @@ constexpr int listHeightDuring = 5130, frameHeightDuring = 6375;
 constexpr int listHeightAfter = 2400, frameHeightAfter = 3615;
 const std::string lineBreak = "\r\n";
 
+// The parts of the main window the display works on.
+struct Window {
+    explicit Window(Screens& screens)
+        : panels(mainPanels(screens)), status(statusDisplay(screens)),
+          monitor(healthMonitor(screens)), rows(testRows(screens)), notes(symptomNotes(screens)),
+          hypotheses(hypothesisPanel(screens)), treatment(treatmentPanel(screens)),
+          panel(feedbackPanel(screens)), score(scoreFrame(screens)) {}
+    MainPanels panels;
+    StatusDisplay status;
+    HealthMonitor monitor;
+    TestRows rows;
+    SymptomNotes notes;
+    HypothesisPanel hypotheses;
+    TreatmentPanel treatment;
+    FeedbackPanel panel;
+    ScoreFrame score;
+};
+
 void showAll(std::initializer_list<ui::Control*> controls, bool visible) {
     for (ui::Control* control : controls) control->setVisible(visible);
 }
 }  // namespace
 
 void modAppDisplay::preparePatientScreen() {
-    frmOrvex& main = screens_.main();
+    const Window w(screens_);
     frmOptions& options = screens_.options();
-    main.tabOrvex.setTab(0);
-    main.lblScore.setCaption(std::to_string(run_.currentScore));
-    main.tmrClock.setEnabled(true);
-    main.lstSymptoms.clear();
-    main.txtReasoning.setText("");
+    w.panels.tabOrvex.setTab(0);
+    w.status.lblScore.setCaption(std::to_string(run_.currentScore));
+    w.status.tmrClock.setEnabled(true);
+    w.notes.lstSymptoms.clear();
+    w.notes.txtReasoning.setText("");
     // A passage highlighted in the previous patient's description would otherwise stand at the
     // same place in this one's, and "Add Symptom" would note that fragment.
-    main.txtIntro.setSelection(0, 0);
+    w.notes.txtIntro.setSelection(0, 0);
 
-    const int tests = std::min<int>(disease_.symptomRowCount, main.optTest.size());
-    for (int i = 0; i < tests; ++i) {
-        main.optTest[i].setValue(false);
-        main.optTest[i].setEnabled(true);
-        main.lblTestResult[i].setCaption("");
-        main.lblETA[i].setCaption("");
-    }
-    for (std::size_t i = tests; i < main.optTest.size(); ++i)
-        showAll({&main.optTest[i], &main.lblTestTime[i], &main.chartETA[i], &main.lblETA[i],
-                 &main.lblTestResult[i]},
-                false);
-
+    // The test rows are the tests' own, readied when the patient's tests were set up.
     for (ui::Control* control : std::initializer_list<ui::Control*>{
-             &main.cmdDiagnosis, &main.cmdEvidence, &main.cmdIssue, &main.cmdNoteSymptom,
-             &main.cboTreatment, &main.lstTreatments, &main.cmdPrescribe, &main.cmdRemove,
-             &main.tmrHealthMonitor, &main.cmdChange})
+             &w.rows.cmdDiagnosis, &w.notes.cmdEvidence, &w.notes.cmdNoteSymptom,
+             &w.treatment.cboTreatment, &w.treatment.lstTreatments, &w.treatment.cmdPrescribe,
+             &w.notes.cmdRemove, &w.monitor.tmrHealthMonitor, &w.hypotheses.cmdChange})
         control->setEnabled(true);
-    main.cboTreatment.setText("");
-    main.lblCurrentHypothesis.setCaption("No Hypothesis Made");
+    w.treatment.cboTreatment.setText("");
+    w.hypotheses.lblCurrentHypothesis.setCaption("No Hypothesis Made");
 
     disease_.showScenarioTables();
 
     const std::vector<int> meters = disease_.initialMeters(options.chkInitToBaseRates.checked());
-    for (std::size_t i = 0; i < meters.size() && i < main.hsbBelief.size(); ++i) {
+    for (std::size_t i = 0; i < meters.size() && i < w.hypotheses.hsbBelief.size(); ++i) {
         const int belief = meters[i];
-        main.hsbBelief[i].setValue(belief);
-        main.lblBelief[i].setCaption(padded(belief, 2) + "%");
-        main.lblHypothesis[i].setCaption("");
-        main.fraHypothesis[i].setVisible(false);
+        w.hypotheses.hsbBelief[i].setValue(belief);
+        w.hypotheses.lblBelief[i].setCaption(padded(belief, 2) + "%");
+        w.hypotheses.lblHypothesis[i].setCaption("");
+        w.hypotheses.fraHypothesis[i].setVisible(false);
     }
 
-    main.lblHelpHeader.setVisible(options.chkTreatmentTable.checked());
-    main.fraTreatment.setVisible(false);
-    main.fraFeedback.setVisible(false);
+    w.treatment.lblHelpHeader.setVisible(options.chkTreatmentTable.checked());
+    w.treatment.fraTreatment.setVisible(false);
+    w.panel.fraFeedback.setVisible(false);
 
     // The score formula as the options read now.
     const std::string& beliefCost = options.txtBeliefCost.text();
-    main.lblHealthFactor.setCaption("x " + options.txtHealAward.text() + " =");
-    main.lblTestFactor.setCaption("x -" + options.txtTestCost.text());
-    main.tagPenaltyCalc.setCaption(beliefCost + " - [" + beliefCost + " * (1- diff) \xC2\xB2]");
+    w.score.lblHealthFactor.setCaption("x " + options.txtHealAward.text() + " =");
+    w.score.lblTestFactor.setCaption("x -" + options.txtTestCost.text());
+    w.score.tagPenaltyCalc.setCaption(beliefCost + " - [" + beliefCost + " * (1- diff) \xC2\xB2]");
 
-    main.fraScore.setVisible(false);
-    main.cmdNextPatient.setVisible(false);
-    main.lstSymptoms.setHeight(listHeightDuring);
-    main.fraSymptoms.setHeight(frameHeightDuring);
-    main.setCaption("Medical Task with Doctor " + run_.currentSubject + " on Patient ID #" +
-                    std::to_string(run_.trialNumber));
+    w.score.fraScore.setVisible(false);
+    w.panels.cmdNextPatient.setVisible(false);
+    w.notes.lstSymptoms.setHeight(listHeightDuring);
+    w.panels.fraSymptoms.setHeight(frameHeightDuring);
+    w.panels.window.setCaption("Medical Task with Doctor " + run_.currentSubject +
+                               " on Patient ID #" + std::to_string(run_.trialNumber));
 }
 
 std::vector<Hypothesis> modAppDisplay::committedHypotheses() {
-    frmOrvex& main = screens_.main();
+    const Window w(screens_);
     std::vector<Hypothesis> rows;
     if (run_.episode.diagnosisCount == 0) return rows;
-    const int diseases = std::min<int>(disease_.diseaseCount, main.fraHypothesis.size());
-    for (int i = 0; i < diseases && main.fraHypothesis[i].visible(); ++i)
-        rows.push_back({main.lblHypothesis[i].caption(), main.hsbBelief[i].value(),
-                        main.lblBelief[i].caption()});
+    const int diseases = std::min<int>(disease_.diseaseCount, w.hypotheses.fraHypothesis.size());
+    for (int i = 0; i < diseases && w.hypotheses.fraHypothesis[i].visible(); ++i)
+        rows.push_back({w.hypotheses.lblHypothesis[i].caption(), w.hypotheses.hsbBelief[i].value(),
+                        w.hypotheses.lblBelief[i].caption()});
     return rows;
 }
 
@@ -101,10 +108,10 @@ std::vector<Hypothesis> modAppDisplay::judgedHypotheses() {
     if (!rows.empty() || !screens_.options().chkDiagnoseAll.checked()) return rows;
     // Every disease is judged from the start: without a commit, the meters as the episode's
     // start set them (the base rates, or 0) are the participant's beliefs.
-    frmOrvex& main = screens_.main();
-    const int diseases = std::min<int>(disease_.diseaseCount, main.hsbBelief.size());
+    const Window w(screens_);
+    const int diseases = std::min<int>(disease_.diseaseCount, w.hypotheses.hsbBelief.size());
     for (int i = 0; i < diseases; ++i) {
-        const int value = main.hsbBelief[i].value();
+        const int value = w.hypotheses.hsbBelief[i].value();
         rows.push_back({disease_.diseaseNames.at(i), value, percentAsProbability(value)});
     }
     return rows;
@@ -125,7 +132,7 @@ std::vector<Hypothesis> modAppDisplay::normalizeOnScreen(const std::vector<Hypot
 }
 
 void modAppDisplay::showTrialFeedback() {
-    frmOrvex& main = screens_.main();
+    const Window w(screens_);
     frmOptions& options = screens_.options();
     const modPatient& patients = patient_;
     const PatientRecord& patient = patients.current();
@@ -146,41 +153,39 @@ void modAppDisplay::showTrialFeedback() {
     for (int d = 0; pattern < table.size() && d < table.diseaseCount(); ++d)
         in.posteriors.push_back(table.posterior(pattern, d));
 
-    main.lblFinalDiagnosis.setCaption(in.guess ? patient.diagnosis : "None");
-    main.lblAnswer.setCaption(disease_.diseaseNames.at(patients.currentDisease));
-    main.lblDiagnosisBelief.setCaption(in.guess ? percentAsProbability(in.guess->belief) : "");
+    feedback.guess = in.guess ? patient.diagnosis : "None";
+    w.panel.lblAnswer.setCaption(disease_.diseaseNames.at(patients.currentDisease));
+    feedback.guessBelief = in.guess ? percentAsProbability(in.guess->belief) : "";
 
     beliefs = episodeBeliefs(in);
-    main.lblDiseaseBelief.setCaption(beliefs.trueBeliefText);
-    main.lblDiagChance.setCaption(beliefs.guessPosteriorText);
-    main.lblDiseaseChance.setCaption(beliefs.truePosteriorText);
-    showAll({&main.lblDiagChance, &main.lblDiseaseChance, &main.tagDiseaseProbability},
+    feedback.diseaseBelief = beliefs.trueBeliefText;
+    feedback.pGuess = beliefs.guessPosteriorText;
+    feedback.pDisease = beliefs.truePosteriorText;
+    showAll({&w.panel.lblDiagChance, &w.panel.lblDiseaseChance, &w.panel.tagDiseaseProbability},
             options.chkDiseaseProbability.checked());
     if (in.useNormalizeScore) {
-        main.lblDiagNormalized.setCaption(beliefs.guessNormalizedText);
-        main.lblDiseaseNormalized.setCaption(beliefs.normalizedBeliefText);
+        w.panel.lblDiagNormalized.setCaption(beliefs.guessNormalizedText);
+        w.panel.lblDiseaseNormalized.setCaption(beliefs.normalizedBeliefText);
     }
-    showAll({&main.lblDiagNormalized, &main.lblDiseaseNormalized, &main.tagNormalized},
+    showAll({&w.panel.lblDiagNormalized, &w.panel.lblDiseaseNormalized, &w.panel.tagNormalized},
             in.useNormalizeScore);
-    main.cmdViewNorm.setVisible(options.chkShowNormalize.checked());
+    w.score.cmdViewNorm.setVisible(options.chkShowNormalize.checked());
 
     showTreatments();
+    showFeedbackTexts();
 
     if (options.chkFeedbackTests.checked()) {
-        std::vector<std::string> names;
-        for (int i = 0; i < std::min<int>(disease_.symptomRowCount, main.optTest.size()); ++i)
-            names.push_back(main.optTest[i].caption());
-        main.lblAllTests.setCaption(testNamesText(names) + lineBreak);
+        w.panel.lblAllTests.setCaption(tests_.testNamesText() + lineBreak);
         std::string results = lineBreak;
         for (int i = 0; i < disease_.symptomRowCount; ++i)
             results += patients.patientSymptoms.at(i).state + lineBreak;
-        main.lblTestResults.setCaption(results);
+        w.panel.lblTestResults.setCaption(results);
     }
-    showAll({&main.lblTestResults, &main.tagTestResults, &main.lblAllTests},
+    showAll({&w.panel.lblTestResults, &w.panel.tagTestResults, &w.panel.lblAllTests},
             options.chkFeedbackTests.checked());
     if (options.chkFeedbackSymptom.checked())
-        main.lblEndSvD.setCaption(disease_.symptomDiseaseSummary());
-    showAll({&main.lblEndSvD, &main.lblSymptomology}, options.chkFeedbackSymptom.checked());
+        w.panel.lblEndSvD.setCaption(disease_.symptomDiseaseSummary());
+    showAll({&w.panel.lblEndSvD, &w.panel.lblSymptomology}, options.chkFeedbackSymptom.checked());
 
     ScoreInput scoring;
     scoring.score = run_.currentScore;
@@ -188,9 +193,9 @@ void modAppDisplay::showTrialFeedback() {
     scoring.beliefText =
         in.useNormalizeScore ? beliefs.normalizedBeliefText : beliefs.trueBeliefText;
     scoring.posteriorText = beliefs.truePosteriorText;
-    scoring.maxBeliefCost = options.txtBeliefCost.text();
-    scoring.healAward = options.txtHealAward.text();
-    scoring.testCost = options.txtTestCost.text();
+    scoring.maxBeliefCost = options.maxBeliefCost();
+    scoring.healAward = options.healAward();
+    scoring.testCost = options.testCost();
     scoring.patientSaved = run_.episode.patientSaved;
     scoring.healthTenths = health_.healthTenths;
     scoring.testCount = run_.episode.testCount;
@@ -198,51 +203,51 @@ void modAppDisplay::showTrialFeedback() {
     run_.currentScore = storedScore(score.score);
     run_.lastPenalty = score.penalty;
 
+    // No belief difference is computed for an aborted episode; the previous episode's must not
+    // stand beside this one's score.
+    const std::string diffText = scoring.aborted ? "" : plainNumber(*score.beliefDiff);
+    const std::string penaltyText = std::to_string(score.shownPenalty);
+    w.panel.lblDiff.setCaption(diffText);
+    w.panel.lblPenalty.setCaption(penaltyText);
     if (!scoring.aborted) {
-        main.lstSymptoms.setHeight(listHeightAfter);
-        main.fraSymptoms.setHeight(frameHeightAfter);
+        w.notes.lstSymptoms.setHeight(listHeightAfter);
+        w.panels.fraSymptoms.setHeight(frameHeightAfter);
         // The lines start at the belief row that the penalty uses.
         const int y = in.useNormalizeScore ? 2160 : 1800;
-        main.Line1.setEnd(main.Line1.x2(), y);
-        main.Line2.setPoints(main.Line2.x1(), y, main.Line2.x2(), y);
-        main.lblDiff.setCaption(plainNumber(*score.beliefDiff));
-        main.lblPenalty.setCaption(std::to_string(score.shownPenalty));
-        main.lblPrevious.setCaption(main.lblScore.caption());
+        w.panel.Line1.setEnd(w.panel.Line1.x2(), y);
+        w.panel.Line2.setPoints(w.panel.Line2.x1(), y, w.panel.Line2.x2(), y);
+        w.score.lblPrevious.setCaption(w.status.lblScore.caption());
         if (score.healthScore) {
-            main.lblEndHealth.setCaption(main.lblHealth.caption());
-            main.lblHealthScore.setCaption(std::to_string(*score.healthScore));
+            w.score.lblEndHealth.setCaption(w.status.lblHealth.caption());
+            w.score.lblHealthScore.setCaption(std::to_string(*score.healthScore));
         }
     } else {
-        // No belief difference is computed for an aborted episode; the previous episode's must
-        // not stand beside this one's score.
-        main.lblDiff.setCaption("");
-        main.lblPenalty.setCaption("0");
-        main.lblPrevious.setCaption(main.lblScore.caption());
+        w.score.lblPrevious.setCaption(w.status.lblScore.caption());
     }
-    showAll({&main.tagRemain, &main.lblEndHealth, &main.lblHealthFactor, &main.lblHealthScore},
+    showAll({&w.score.tagRemain, &w.score.lblEndHealth, &w.score.lblHealthFactor,
+             &w.score.lblHealthScore},
             score.healthScore.has_value());
 
     if (score.testScore) {
-        main.lblTestCount.setCaption(std::to_string(run_.episode.testCount));
-        main.lblTestScore.setCaption(plainNumber(*score.testScore));
+        w.score.lblTestCount.setCaption(std::to_string(run_.episode.testCount));
+        w.score.lblTestScore.setCaption(plainNumber(*score.testScore));
     }
-    showAll({&main.tagTestScore, &main.lblTestCount, &main.lblTestFactor, &main.lblTestScore,
-             &main.lblFirstEqual},
+    showAll({&w.score.tagTestScore, &w.score.lblTestCount, &w.score.lblTestFactor,
+             &w.score.lblTestScore, &w.score.lblFirstEqual},
             score.testScore.has_value());
 
-    main.lblDiffScore.setCaption(
-        main.lblDiff.caption().empty() ? "" : fixed(leadingNumber(main.lblDiff.caption()), 2));
-    main.lblPenaltyCalc.setCaption(main.lblPenalty.caption());
-    main.lblScoreChange.setCaption(std::to_string(score.scoreChange));
-    main.lblNewScore.setCaption(std::to_string(run_.currentScore));
-    main.fraScore.setVisible(true);
-    main.fraFeedback.setVisible(true);
+    w.score.lblDiffScore.setCaption(diffText.empty() ? "" : fixed(leadingNumber(diffText), 2));
+    w.score.lblPenaltyCalc.setCaption(penaltyText);
+    w.score.lblScoreChange.setCaption(std::to_string(score.scoreChange));
+    w.score.lblNewScore.setCaption(std::to_string(run_.currentScore));
+    w.score.fraScore.setVisible(true);
+    w.panel.fraFeedback.setVisible(true);
 }
 
 // The comparison names only what this episode prescribed: the last prescription of an earlier
 // episode (or treatment 0 before any) is no treatment of this patient.
 void modAppDisplay::showTreatments() {
-    frmOrvex& main = screens_.main();
+    const Window w(screens_);
     frmOptions& options = screens_.options();
     const std::vector<Treatment>& treatments = treatments_.treatments;
     const auto d = static_cast<std::size_t>(patient_.currentDisease);
@@ -258,20 +263,35 @@ void modAppDisplay::showTreatments() {
     const int best = patient_.hasPatient() ? patient_.current().bestTreatmentIndex
                                            : findBestTreatment(treatments, patient_.currentDisease);
 
-    main.tagTreatment.setCaption(options.chkOneTreatment.checked() ? "Treatment:"
-                                                                   : "Last Treatment:");
-    main.lblYourTreatment.setCaption(name(yours));
+    w.panel.tagTreatment.setCaption(options.chkOneTreatment.checked() ? "Treatment:"
+                                                                      : "Last Treatment:");
+    feedback.lastTreatment = name(yours);
     // Set also while hidden: the trial record takes it as the patient's correct treatment.
-    main.lblBestTreatment.setCaption(name(best));
-    main.lblBestTreatment.setVisible(options.chkBestTreatment.checked());
-    main.lblYourHeal.setCaption(chance(yours, false));
-    main.lblActualHeal.setCaption(chance(best, false));
+    feedback.correctTreatment = name(best);
+    w.panel.lblBestTreatment.setVisible(options.chkBestTreatment.checked());
+    feedback.pLastHeal = chance(yours, false);
+    feedback.pCorrectHeal = chance(best, false);
     if (options.chkRisk.checked()) {
-        main.lblYourHurt.setCaption(chance(yours, true));
-        main.lblActualHurt.setCaption(chance(best, true));
+        feedback.pLastHarm = chance(yours, true);
+        feedback.pCorrectHarm = chance(best, true);
     }
-    showAll({&main.lblYourHurt, &main.lblActualHurt, &main.tagTreatmentHurt},
+    showAll({&w.panel.lblYourHurt, &w.panel.lblActualHurt, &w.panel.tagTreatmentHurt},
             options.chkRisk.checked());
+}
+
+void modAppDisplay::showFeedbackTexts() {
+    const Window w(screens_);
+    w.panel.lblFinalDiagnosis.setCaption(feedback.guess);
+    w.panel.lblDiagnosisBelief.setCaption(feedback.guessBelief);
+    w.panel.lblDiseaseBelief.setCaption(feedback.diseaseBelief);
+    w.panel.lblDiagChance.setCaption(feedback.pGuess);
+    w.panel.lblDiseaseChance.setCaption(feedback.pDisease);
+    w.panel.lblYourTreatment.setCaption(feedback.lastTreatment);
+    w.panel.lblBestTreatment.setCaption(feedback.correctTreatment);
+    w.panel.lblYourHeal.setCaption(feedback.pLastHeal);
+    w.panel.lblActualHeal.setCaption(feedback.pCorrectHeal);
+    w.panel.lblYourHurt.setCaption(feedback.pLastHarm);
+    w.panel.lblActualHurt.setCaption(feedback.pCorrectHarm);
 }
 
 void modAppDisplay::cmdViewNorm_Click() { diagnosis_.viewDiagnosisScreen(); }

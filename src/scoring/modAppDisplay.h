@@ -9,8 +9,10 @@
 #include "run/shell_access.h"
 #include "scenario/modDisease.h"
 #include "scenario/modPatient.h"
+#include "scoring/feedback_texts.h"
 #include "scoring/scoring.h"
 #include "simulation/modHealth.h"
+#include "simulation/modTests.h"
 #include "simulation/modTreatments.h"
 
 namespace orvex {
@@ -18,16 +20,19 @@ namespace orvex {
 class modAppDisplay {
 public:
     // The feedback compares the committed diagnosis with the posterior table, and the
-    // prescriptions with the patient's best treatment.
+    // prescriptions with the patient's best treatment; it lists the tests by their names.
     modAppDisplay(Run& run, Screens& screens, modDisease& disease, const modPatient& patient,
-                  const modLikely& likely, const modHealth& health, const modTreatments& treatments,
-                  DiagnosisScreen& diagnosis)
+                  const modLikely& likely, const modHealth& health, const modTests& tests,
+                  const modTreatments& treatments, DiagnosisScreen& diagnosis)
         : run_(run), screens_(screens), disease_(disease), patient_(patient), likely_(likely),
-          health_(health), treatments_(treatments), diagnosis_(diagnosis) {}
+          health_(health), tests_(tests), treatments_(treatments), diagnosis_(diagnosis) {}
 
     // Values of the episode last scored, shown by the panel.
     EpisodeBeliefs beliefs;
     EpisodeScore score;
+    // The comparison texts of the episode last ended, as the panel shows them and the trial
+    // record stores them.
+    FeedbackTexts feedback;
 
     // Hides whatever would give the answer away and readies the controls for a new patient.
     void preparePatientScreen();
@@ -47,6 +52,8 @@ private:
     // The rows normalized on the diagnosis screen itself, as the score then reads them.
     std::vector<Hypothesis> normalizeOnScreen(const std::vector<Hypothesis>& rows);
     void showTreatments();
+    // The panel's comparison labels, written from `feedback` and from nothing else.
+    void showFeedbackTexts();
 
     Run& run_;
     Screens& screens_;
@@ -54,6 +61,7 @@ private:
     const modPatient& patient_;
     const modLikely& likely_;
     const modHealth& health_;
+    const modTests& tests_;
     const modTreatments& treatments_;
     DiagnosisScreen& diagnosis_;
 };

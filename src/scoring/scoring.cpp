@@ -62,15 +62,15 @@ EpisodeScore scoreEpisode(const ScoreInput& in) {
         const double p = leadingNumber(in.posteriorText);
         const double diff = std::fabs(b - p);
         out.beliefDiff = diff;
-        const double c = leadingNumber(in.maxBeliefCost);
+        const double c = in.maxBeliefCost;
         out.penalty = c - c * (1 - diff) * (1 - diff);
         score = static_cast<double>(roundHalfEven(score - out.penalty));
         if (in.patientSaved) {
-            out.healthScore = roundHalfEven(in.healthTenths * leadingNumber(in.healAward) / 10);
+            out.healthScore = roundHalfEven(in.healthTenths * in.healAward / 10);
             score += static_cast<double>(*out.healthScore);
         }
     }
-    const double t = leadingNumber(in.testCost);
+    const double t = in.testCost;
     if (t > 0) {
         out.testScore = -in.testCount * t;
         score = static_cast<double>(roundHalfEven(score + *out.testScore));

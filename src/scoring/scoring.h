@@ -62,8 +62,8 @@ struct ScoreInput {
     bool aborted = false;
     std::string beliefText;     // the belief the penalty uses
     std::string posteriorText;  // the probability of the actual disease
-    // The option texts; whatever holds no number reads as 0.
-    std::string maxBeliefCost, healAward, testCost;
+    // The options' numbers.
+    double maxBeliefCost = 0, healAward = 0, testCost = 0;
     bool patientSaved = false;
     int healthTenths = 0;
     int testCount = 0;

@@ -1,6 +1,9 @@
 #include "screens/frmOptions.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <limits>
 
 #include "core/convert.h"
 
@@ -81,6 +84,18 @@ const std::vector<frmOptions::YesNoBox>& frmOptions::yesNoBoxes() {
 int frmOptions::treatmentProperty() const {
     if (chkOneTreatment.checked()) return 1;
     return chkRisk.checked() ? -1 : 0;
+}
+
+double frmOptions::boxNumber(const std::string& text) { return leadingNumber(text); }
+
+std::int64_t frmOptions::startHour() const { return roundHalfEven(typedStartHour()); }
+
+std::int64_t frmOptions::startMinute() const { return roundHalfEven(typedStartMinute()); }
+
+std::int32_t frmOptions::scoreNumber(const std::string& text) {
+    return static_cast<std::int32_t>(std::clamp(std::floor(boxNumber(text)),
+                                                double(std::numeric_limits<std::int32_t>::min()),
+                                                double(std::numeric_limits<std::int32_t>::max())));
 }
 
 void frmOptions::carryScore(const std::string& score) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,14 +107,40 @@ public:
     // TreatmentProperty as the two boxes stand: 1 only one treatment, -1 the risk factor, else 0.
     int treatmentProperty() const;
 
-    // The running score carried into the initial-score box (at login, after each episode), which
-    // is the score itself, not a value the moderator typed.
+    // The options as the modules use them, each read from its control at the moment it is
+    // called, so that what the screen holds is what the run uses. A box's number is the number
+    // its text starts with; a box that starts with none reads 0.
+    static double boxNumber(const std::string& text);
+    double number(const NumberBox& box) const { return boxNumber((this->*box.box).text()); }
+    double healAward() const { return boxNumber(txtHealAward.text()); }
+    double maxBeliefCost() const { return boxNumber(txtBeliefCost.text()); }
+    double testCost() const { return boxNumber(txtTestCost.text()); }
+    double testBuffer() const { return boxNumber(txtTestBuffer.text()); }
+    double beliefBuffer() const { return boxNumber(txtBeliefBuffer.text()); }
+    // Real minutes per patient and simulated hours per real minute, as the sliders stand.
+    int minutesPerPatient() const { return hsbLength.value(); }
+    int simulationRate() const { return hsbRate.value(); }
+    // The starting time as typed (checked against the dial before it is used) and as the clock
+    // takes it: the nearest whole hour and minute, halves to even.
+    double typedStartHour() const { return boxNumber(txtTime[0].text()); }
+    double typedStartMinute() const { return boxNumber(txtTime[1].text()); }
+    std::int64_t startHour() const;
+    std::int64_t startMinute() const;
+
+    // A score as the initial-score box or a stored trial holds it: its number's whole part,
+    // held at the nearer limit of 32 bits.
+    static std::int32_t scoreNumber(const std::string& text);
+    // The score the moderator typed into the initial-score box.
+    std::int32_t initialScore() const { return scoreNumber(txtInitScore.text()); }
+
+    // The running score shown in the initial-score box (at login, after each episode). The run
+    // keeps the score itself; while the box still shows it, Start leaves the score as it is.
     void carryScore(const std::string& score);
-    bool initScoreCarried() const { return txtInitScore.text() == carriedScore_; }
+    bool initScoreCarried() const { return carriedScore_ && txtInitScore.text() == *carriedScore_; }
 
 private:
     void timeKeyPress(TextBox& box, int& code);
-    std::string carriedScore_;
+    std::optional<std::string> carriedScore_;
 };
 
 }  // namespace orvex

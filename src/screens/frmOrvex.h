@@ -19,9 +19,6 @@ public:
     // Closing the window ends the program at once.
     void unload();
 
-    // Form-level state of the patient cycle: show the options screen once before the next patient.
-    bool optionsOneShot = false;
-
     using Label = ui::Label;
     using Button = ui::Button;
     using Frame = ui::Frame;

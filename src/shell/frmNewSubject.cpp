@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/convert.h"
-#include "database/table_use.h"
+#include "database/participants.h"
 #include "run/run.h"
 #include "shell/shell_screens.h"
 
@@ -74,17 +74,18 @@ void frmNewSubject::btnCancel_Click() {
 
 void frmNewSubject::recordSubject() {
     auto now = run_.host.now();
-    db::TableUse rs(run_.database, "SubjectInfo", false, "Recording subject");
-    rs->addNew();
-    rs->setField("Subject", run_.currentSubject);
-    rs->setField("Major", boxMajor.text());
-    rs->setField("Gender", optFemale.value() ? "Female" : "Male");
-    rs->setField("Age", txtAge.text());
-    rs->setField("Date", dateText(now));
-    rs->setField("Time", timeOfDayText(now));
-    rs->setField("History", utf8Prefix(txtHistory.text(), historyLimit));
-    rs->update();
-    run_.conditions.participant = run_.currentSubject;
+    // Should another station register the same name at this moment, its registration is the
+    // participant's, and every trial here records the name as it registered it.
+    run_.conditions.participant =
+        db::registerParticipant(run_.database,
+                                {{"Subject", run_.currentSubject},
+                                 {"Major", boxMajor.text()},
+                                 {"Gender", optFemale.value() ? "Female" : "Male"},
+                                 {"Age", txtAge.text()},
+                                 {"Date", dateText(now)},
+                                 {"Time", timeOfDayText(now)},
+                                 {"History", utf8Prefix(txtHistory.text(), historyLimit)}},
+                                "Recording subject");
 }
 
 }  // namespace orvex

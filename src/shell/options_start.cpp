@@ -1,24 +1,21 @@
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
-#include <limits>
-
 #include "shell/options_start.h"
+
+#include <cstdint>
 
 #include "core/convert.h"
 #include "scenario/option_limits.h"
 #include "screens/frmOptions.h"
-#include "screens/frmOrvex.h"
+#include "screens/main_groups.h"
 
 namespace orvex {
 
 void OptionsStart::cmdStart_Click() {
     frmOptions& options = screens_.options();
     auto& txtTime = options.txtTime;
-    const double hour = leadingNumber(txtTime[0].text());
-    const double minute = leadingNumber(txtTime[1].text());
-    const int rate = options.hsbRate.value();
-    const int length = options.hsbLength.value();
+    const double hour = options.typedStartHour();
+    const double minute = options.typedStartMinute();
+    const int rate = options.simulationRate();
+    const int length = options.minutesPerPatient();
 
     std::string refusal;
     ui::Control* culprit = nullptr;
@@ -38,7 +35,7 @@ void OptionsStart::cmdStart_Click() {
         for (const auto& number : frmOptions::numberBoxes()) {
             ui::TextBox& box = options.*number.box;
             if (&box == &options.txtInitScore && options.initScoreCarried()) continue;
-            refusal = optionRangeFault("Options screen", number.column, leadingNumber(box.text()));
+            refusal = optionRangeFault("Options screen", number.column, options.number(number));
             if (!refusal.empty()) {
                 culprit = &box;
                 break;
@@ -59,23 +56,22 @@ void OptionsStart::cmdStart_Click() {
         return;
     }
 
-    auto startHour = static_cast<std::int16_t>(roundHalfEven(hour));
-    auto startMinute = static_cast<std::int16_t>(roundHalfEven(minute));
+    auto startHour = static_cast<std::int16_t>(options.startHour());
+    auto startMinute = static_cast<std::int16_t>(options.startMinute());
     modClock& clock = clock_;
     clock.startClock(startHour, startMinute, static_cast<std::int16_t>(rate),
                      static_cast<std::int16_t>(length));
-    const double score = std::clamp(std::floor(leadingNumber(options.txtInitScore.text())),
-                                    double(std::numeric_limits<std::int32_t>::min()),
-                                    double(std::numeric_limits<std::int32_t>::max()));
-    run_.currentScore = static_cast<std::int32_t>(score);
+    // The running score stays the run's while the box shows it; a score typed over it starts
+    // the score afresh.
+    if (!options.initScoreCarried()) run_.currentScore = options.initialScore();
 
-    frmOrvex& main = screens_.main();
-    main.lblClock.setCaption(modClock::formatClock(clock.clockHour, clock.clockMinute));
+    const StatusDisplay status = statusDisplay(screens_);
+    status.lblClock.setCaption(modClock::formatClock(clock.clockHour, clock.clockMinute));
     // One tick is one simulated minute; the health timer steps four times per tick.
-    main.tmrClock.setInterval(static_cast<int>(roundHalfEven(1000.0 / rate)));
-    main.tmrHealth.setInterval(static_cast<int>(roundHalfEven(main.tmrClock.interval() / 4.0)));
-    main.tmrClock.setEnabled(true);
-    main.lblScore.setCaption(std::to_string(run_.currentScore));
+    status.tmrClock.setInterval(static_cast<int>(roundHalfEven(1000.0 / rate)));
+    status.tmrHealth.setInterval(static_cast<int>(roundHalfEven(status.tmrClock.interval() / 4.0)));
+    status.tmrClock.setEnabled(true);
+    status.lblScore.setCaption(std::to_string(run_.currentScore));
     options.hide();
 }
 

@@ -1,11 +1,9 @@
 #include "shell/patient_cycle.h"
 
-#include <algorithm>
-
 #include "core/convert.h"
 #include "run/outcomes.h"
 #include "screens/frmOptions.h"
-#include "screens/frmOrvex.h"
+#include "screens/main_groups.h"
 
 namespace orvex {
 
@@ -14,25 +12,25 @@ constexpr int moderatorKey = 'o';
 }  // namespace
 
 void PatientCycle::startNextPatient() {
-    frmOrvex& main = screens_.main();
+    const StatusDisplay status = statusDisplay(screens_);
     frmOptions& options = screens_.options();
     // No tick of the old episode may reach the new one.
-    main.tmrClock.setEnabled(false);
-    main.tmrHealth.setEnabled(false);
+    status.tmrClock.setEnabled(false);
+    status.tmrHealth.setEnabled(false);
     // Every patient starts with a fresh diagnosis screen.
     screens_.unloadDiagnosisScreen();
 
     if (options.chkOptionsFrequency.checked()) {
-        if (main.optionsOneShot) {
+        if (optionsOneShot) {
             options.chkOptionsFrequency.setValue(0);
-            main.optionsOneShot = false;
+            optionsOneShot = false;
         }
         run_.host.showModal(options);  // returns once Start has applied the options
     } else {
         optionsStart_.cmdStart_Click();
     }
 
-    main.lstSymptoms.clear();
+    symptomNotes(screens_).lstSymptoms.clear();
     model_.patient.presentNextPatient();
     model_.treatments.findBestTreatment();
     model_.health.setupPatientHealth();
@@ -57,21 +55,23 @@ void PatientCycle::recordTrialStart() {
 void PatientCycle::endPatient() {
     if (!run_.episode.running) return;
     run_.episode.running = false;
-    frmOrvex& main = screens_.main();
-    main.tmrHealth.setEnabled(false);
-    main.tmrClock.setEnabled(false);
-    main.lblClock.setCaption(model_.clock.tickClock());
+    const StatusDisplay status = statusDisplay(screens_);
+    status.tmrHealth.setEnabled(false);
+    status.tmrClock.setEnabled(false);
+    status.lblClock.setCaption(model_.clock.tickClock());
 
+    const SymptomNotes notes = symptomNotes(screens_);
+    const TreatmentPanel treatment = treatmentPanel(screens_);
     for (ui::Control* control : std::initializer_list<ui::Control*>{
-             &main.cmdDiagnosis, &main.cmdEvidence, &main.cmdIssue, &main.cmdNoteSymptom,
-             &main.cboTreatment, &main.cmdPrescribe, &main.cmdRemove, &main.tmrHealthMonitor})
+             &testRows(screens_).cmdDiagnosis, &notes.cmdEvidence, &notes.cmdNoteSymptom,
+             &treatment.cboTreatment, &treatment.cmdPrescribe, &notes.cmdRemove,
+             &healthMonitor(screens_).tmrHealthMonitor})
         control->setEnabled(false);
-    const int tests = std::min<int>(model_.disease.symptomRowCount, main.optTest.size());
-    for (int i = 0; i < tests; ++i) main.optTest[i].setEnabled(false);
+    model_.tests.closeTestRows();
     if (screens_.diagnosisScreenLoaded() && screens_.diagnosisScreen().visible())
         screens_.diagnosisScreen().hide();
-    main.cmdChange.setEnabled(false);
-    main.lstTreatments.setEnabled(false);
+    hypothesisPanel(screens_).cmdChange.setEnabled(false);
+    treatment.lstTreatments.setEnabled(false);
 
     model_.display.showTrialFeedback();
     // The screen stays readable after the end (the feedback reads its rows) but takes no more
@@ -86,12 +86,14 @@ void PatientCycle::endPatient() {
     run_.episode.simTimeText =
         padded(model_.clock.elapsedHours(), 2) + ":" + padded(model_.clock.elapsedMinutes % 60, 2);
 
-    // Applying the options at the next patient then keeps the score.
+    // The run keeps the score; the options screen shows it, and Start leaves it as it is unless
+    // the moderator types another.
     screens_.options().carryScore(std::to_string(run_.currentScore));
-    model_.record.recordTrialEnd();
+    model_.record.recordTrialEnd(model_.display.feedback);
     model_.timeline.record("End", model_.patient.current().status);
-    main.cmdNextPatient.setVisible(true);
-    main.cmdNextPatient.setFocus();
+    ui::Button& next = mainPanels(screens_).cmdNextPatient;
+    next.setVisible(true);
+    next.setFocus();
 }
 
 void PatientCycle::cmdRemove_KeyPress(int& code) {
@@ -104,7 +106,7 @@ void PatientCycle::cmdRemove_KeyPress(int& code) {
     frmOptions& options = screens_.options();
     options.chkOptionsFrequency.setValue(1);
     options.carryScore(std::to_string(run_.currentScore));
-    screens_.main().optionsOneShot = true;
+    optionsOneShot = true;
     startNextPatient();
 }
 
@@ -118,10 +120,10 @@ void PatientCycle::cmdNextPatient_KeyPress(int& code) {
     run_.episode.diagnosisStateId = diagnosisStateKey(run_.currentSubject, run_.trialNumber, 0);
     recordTrialStart();
     model_.patient.setOutcome(outcome::abortedByOptions);
-    model_.record.recordTrialEnd();
+    model_.record.recordTrialEnd(model_.display.feedback);
     model_.timeline.record("End", model_.patient.current().status);
     screens_.options().chkOptionsFrequency.setValue(1);
-    screens_.main().optionsOneShot = true;
+    optionsOneShot = true;
     startNextPatient();
 }
 

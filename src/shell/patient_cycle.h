@@ -25,6 +25,10 @@ public:
     void cmdRemove_KeyPress(int& code);
     void cmdNextPatient_KeyPress(int& code);
 
+    // Show the options screen once before the next patient (after login, after the moderator's
+    // key), then no more unless its repeat box says so.
+    bool optionsOneShot = false;
+
 private:
     // The trial's start row, then, when every disease is judged, its initial hypothesis state.
     void recordTrialStart();

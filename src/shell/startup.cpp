@@ -33,7 +33,7 @@ void Startup::load() {
     frmLogin& login = screens_.login();
     host.showModal(login);
     model_.health.showMainPanels();
-    main.optionsOneShot = true;
+    cycle_.optionsOneShot = true;
     if (login.quitRequested) {
         screens_.unloadLogin();
         main.unload();

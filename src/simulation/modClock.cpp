@@ -2,7 +2,7 @@
 
 #include "core/convert.h"
 #include "run/outcomes.h"
-#include "screens/frmOrvex.h"
+#include "screens/main_groups.h"
 
 namespace orvex {
 
@@ -21,9 +21,8 @@ void modClock::startClock(std::int16_t& startHour, std::int16_t& startMinute, st
     totalMinutes = totalHours * 60.0;
     // Whole simulated minutes between two marks of the monitor's time axis.
     const int step = static_cast<int>(totalMinutes / 8);
-    frmOrvex& main = screens_.main();
     int t = startHour * 60 + startMinute;
-    for (auto& label : main.lblX) {
+    for (auto& label : healthMonitor(screens_).lblX) {
         t += step;
         label.setCaption(
             formatClock(static_cast<std::int16_t>(t / 60), static_cast<std::int16_t>(t % 60)));
@@ -41,10 +40,10 @@ std::string modClock::tickClock() {
     // Once the episode has ended, the final tick of its end reaches this point without ending
     // it a second time.
     if (elapsedMinutes == totalMinutes && run_.episode.running) {
-        frmOrvex& main = screens_.main();
-        main.tmrClock.setEnabled(false);
-        main.tmrHealth.setEnabled(false);
-        main.lblClock.setCaption(formatClock(clockHour, clockMinute));
+        const StatusDisplay status = statusDisplay(screens_);
+        status.tmrClock.setEnabled(false);
+        status.tmrHealth.setEnabled(false);
+        status.lblClock.setCaption(formatClock(clockHour, clockMinute));
         patient_.setOutcome(outcome::timeEnd);
         run_.host.message("Time End", "Results");
         ending_.endPatient();
@@ -52,6 +51,6 @@ std::string modClock::tickClock() {
     return formatClock(clockHour, clockMinute);
 }
 
-void modClock::tmrClock_Timer() { screens_.main().lblClock.setCaption(tickClock()); }
+void modClock::tmrClock_Timer() { statusDisplay(screens_).lblClock.setCaption(tickClock()); }
 
 }  // namespace orvex

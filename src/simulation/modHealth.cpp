@@ -3,7 +3,7 @@
 #include "core/convert.h"
 #include "run/outcomes.h"
 #include "screens/frmOptions.h"
-#include "screens/frmOrvex.h"
+#include "screens/main_groups.h"
 
 namespace orvex {
 
@@ -16,42 +16,44 @@ constexpr int traceColor = 0x00FF00;
 }  // namespace
 
 void modHealth::hideMonitor() {
-    frmOrvex& main = screens_.main();
-    main.lblHealthBorder.setCaption("");
-    main.lblHealthBorder.setDisplay(0, 0);
+    const HealthMonitor monitor = healthMonitor(screens_);
+    monitor.lblHealthBorder.setCaption("");
+    monitor.lblHealthBorder.setDisplay(0, 0);
 }
 
 void modHealth::showMainPanels() {
-    frmOrvex& main = screens_.main();
-    main.fraStatus.setVisible(true);
-    main.tabOrvex.setVisible(true);
-    main.fraSymptoms.setVisible(true);
-    main.lblHealthBorder.setDisplay(designBorderStyle, designBackStyle);
-    main.lblHealthBorder.setCaption("Health Monitor");
+    const MainPanels panels = mainPanels(screens_);
+    panels.fraStatus.setVisible(true);
+    panels.tabOrvex.setVisible(true);
+    panels.fraSymptoms.setVisible(true);
+    const HealthMonitor monitor = healthMonitor(screens_);
+    monitor.lblHealthBorder.setDisplay(designBorderStyle, designBackStyle);
+    monitor.lblHealthBorder.setCaption("Health Monitor");
 }
 
 void modHealth::buildHealthMonitor() {
-    frmOrvex& main = screens_.main();
-    const ui::Label& screen = main.lblHealthScreen;
+    const HealthMonitor monitor = healthMonitor(screens_);
+    const ui::Label& screen = monitor.lblHealthScreen;
     const int step = static_cast<int>(roundHalfEven(screen.width() / 8.0));
     const int first = step + screen.left();
     for (int i = 0; i < 7; ++i) {
-        ui::Line& tick = main.linTimeScale[i];
+        ui::Line& tick = monitor.linTimeScale[i];
         const int x = first + step * i;
         tick.setPoints(x, tick.y1(), x, tick.y2());
     }
     segmentCount = static_cast<std::int16_t>(roundHalfEven(screen.width() / 5.0));
     healthSegments.clear();
     for (int i = 0; i < segmentCount; ++i) {
-        auto segment = std::make_unique<ui::Line>(main, "linHealth" + padded(i, 4), traceColor);
+        auto segment =
+            std::make_unique<ui::Line>(monitor.window, "linHealth" + padded(i, 4), traceColor);
         segment->setVisible(false);
         healthSegments.push_back(std::move(segment));
     }
 }
 
 void modHealth::setupPatientHealth() {
-    frmOrvex& main = screens_.main();
-    const ui::Label& screen = main.lblHealthScreen;
+    const HealthMonitor monitor = healthMonitor(screens_);
+    const ui::Label& screen = monitor.lblHealthScreen;
     healthTenths = static_cast<std::int16_t>(patient_.current().health * 10);
     healPending = false;
     healthTrend = -5;
@@ -63,9 +65,9 @@ void modHealth::setupPatientHealth() {
     }
     segmentIndex = 0;
     // The segments are spread over the real length of an episode.
-    main.tmrHealthMonitor.setInterval(static_cast<int>(
-        roundHalfEven(screens_.options().hsbLength.value() * 60000.0 / segmentCount)));
-    main.tmrHealth.setEnabled(true);
+    monitor.tmrHealthMonitor.setInterval(static_cast<int>(
+        roundHalfEven(screens_.options().minutesPerPatient() * 60000.0 / segmentCount)));
+    statusDisplay(screens_).tmrHealth.setEnabled(true);
 }
 
 void modHealth::healthStep() {
@@ -92,7 +94,7 @@ void modHealth::healthStep() {
 }
 
 void modHealth::showHealthText() {
-    screens_.main().lblHealth.setCaption(fixed(healthTenths / 10.0, 1) + " ");
+    statusDisplay(screens_).lblHealth.setCaption(fixed(healthTenths / 10.0, 1) + " ");
 }
 
 void modHealth::tmrHealth_Timer() {
@@ -101,7 +103,7 @@ void modHealth::tmrHealth_Timer() {
 }
 
 void modHealth::plotHealth() {
-    const ui::Label& screen = screens_.main().lblHealthScreen;
+    const ui::Label& screen = healthMonitor(screens_).lblHealthScreen;
     const auto& clock = clock_;
     const int x =
         static_cast<int>(roundHalfEven(screen.width() * clock.elapsedMinutes / clock.totalMinutes));

@@ -2,7 +2,7 @@
 
 #include "core/convert.h"
 #include "database/table_use.h"
-#include "screens/frmOrvex.h"
+#include "screens/main_groups.h"
 #include "simulation/symptom_notes.h"
 
 namespace orvex {
@@ -12,8 +12,8 @@ int characters(const std::string& text) { return static_cast<int>(utf8Length(tex
 }  // namespace
 
 void modSymptom::cmdEvidence_Click() {
-    frmOrvex& main = screens_.main();
-    const std::string text = highlightedNote(main.txtIntro.selectedText());
+    const SymptomNotes notes = symptomNotes(screens_);
+    const std::string text = highlightedNote(notes.txtIntro.selectedText());
     const int length = characters(text);
     if (length == 0) {
         run_.host.message("Please highlight background text you wish to note");
@@ -25,34 +25,34 @@ void modSymptom::cmdEvidence_Click() {
         ++run_.episode.introNoteCount;
         addSymptomNote(text, true);
     }
-    main.txtIntro.setFocus();
+    notes.txtIntro.setFocus();
 }
 
 void modSymptom::cmdNoteSymptom_Click() {
-    frmOrvex& main = screens_.main();
-    const std::string text = trimmed(main.txtReasoning.text());
+    const SymptomNotes notes = symptomNotes(screens_);
+    const std::string text = trimmed(notes.txtReasoning.text());
     if (text.empty()) {
         run_.host.message("Please type in comments/reasoning text you wish to note");
     } else {
         ++run_.episode.reasoningNoteCount;
         addSymptomNote(text, false);
-        main.txtReasoning.setText("");
+        notes.txtReasoning.setText("");
     }
-    main.txtReasoning.setFocus();
+    notes.txtReasoning.setFocus();
 }
 
 void modSymptom::txtReasoning_KeyPress(int& code) {
-    frmOrvex& main = screens_.main();
-    if (characters(main.txtReasoning.text()) >= maxTypedNote) {
+    const SymptomNotes notes = symptomNotes(screens_);
+    if (characters(notes.txtReasoning.text()) >= maxTypedNote) {
         if (code != ui::keyBackspace) code = 0;
     } else if (code == ui::keyEnter) {
         code = 0;
-        main.cmdNoteSymptom.click();
+        notes.cmdNoteSymptom.click();
     }
 }
 
 void modSymptom::addSymptomNote(const std::string& text, bool fromIntro) {
-    ui::ListBox& list = screens_.main().lstSymptoms;
+    ui::ListBox& list = symptomNotes(screens_).lstSymptoms;
     if (list.count() >= maxNotes) {
         run_.host.message("Cannot add more than " + std::to_string(maxNotes) +
                           " items.  Please delete some first");
@@ -77,8 +77,8 @@ void modSymptom::recordAddSymptom(const std::string& text, bool fromIntro) {
 }
 
 void modSymptom::cmdRemove_Click() {
-    frmOrvex& main = screens_.main();
-    ui::ListBox& list = main.lstSymptoms;
+    const SymptomNotes notes = symptomNotes(screens_);
+    ui::ListBox& list = notes.lstSymptoms;
     int removed = 0;
     for (int i = 0; i < list.count();) {
         if (list.selected(i)) {
@@ -93,15 +93,15 @@ void modSymptom::cmdRemove_Click() {
     for (int i = 0; i < list.count(); ++i)
         list.setItem(i, noteItem(i + 1, noteOfItem(list.items()[i])));
     if (removed > 0) {
-        main.txtIntro.setFocus();
+        notes.txtIntro.setFocus();
     } else {
         run_.host.message("Please highlight items in Symptoms list to remove");
-        main.cmdRemove.setFocus();
+        notes.cmdRemove.setFocus();
     }
 }
 
 void modSymptom::removeSymptomNote(int index) {
-    const std::string text = noteOfItem(screens_.main().lstSymptoms.items().at(index));
+    const std::string text = noteOfItem(symptomNotes(screens_).lstSymptoms.items().at(index));
     {
         db::TableUse rs(run_.database,
                         "SELECT * FROM [dataGetSymptoms] WHERE [Subject] = ? AND [Trial] = ? AND "

@@ -7,7 +7,7 @@
 #include "run/limits.h"
 #include "scenario/scenario_check.h"
 #include "screens/frmOptions.h"
-#include "screens/frmOrvex.h"
+#include "screens/main_groups.h"
 
 namespace orvex {
 
@@ -27,62 +27,104 @@ void modTests::loadTestTimes(const std::string& testLengthSetting) {
     }
     const std::string fault = testLengthFault(testLengthSetting, lengths);
     if (!fault.empty()) modDisease::stopForScenario(run_, fault);
-    // Tests beyond the rows keep the length they show.
-    frmOrvex& main = screens_.main();
-    for (int i = 0; i < rows() && i < static_cast<int>(lengths.size()); ++i)
-        main.lblTestTime[i].setCaption(lengths[i].text());
+    // A row the profile gives no length keeps the length its row shows.
+    const TestRows panel = testRows(screens_);
+    for (int i = 0; i < rows(); ++i) {
+        TestState& test = tests[i];
+        test.lengthText = i < static_cast<int>(lengths.size()) ? lengths[i].text()
+                                                               : panel.lblTestTime[i].caption();
+        test.length = leadingNumber(test.lengthText);
+        test.left = test.length;
+        if (i < static_cast<int>(disease_.symptomNames.size()))
+            test.name = disease_.symptomNames[i];
+        // Only the lengths are shown at load; the rest of a row is the patient's, shown when
+        // the patient's tests are set up.
+        panel.lblTestTime[i].setCaption(test.lengthText);
+    }
 }
 
 void modTests::setupPatientTests() {
-    frmOrvex& main = screens_.main();
+    const TestRows panel = testRows(screens_);
     for (int i = 0; i < rows(); ++i) {
         TestState& test = tests[i];
         test.issued = false;
         test.due.wrapped = false;
         test.done = false;
-        main.chartETA[i].setValues(0, leadingNumber(main.lblTestTime[i].caption()));
-        main.optTest[i].setCaption(disease_.symptomNames.at(i));
-        main.optTest[i].setEnabled(true);
+        test.passed = 0;
+        test.left = test.length;
+        test.name = disease_.symptomNames.at(i);
+        // No choice of the previous patient stands.
+        panel.optTest[i].setValue(false);
+        showRow(i);
     }
+    for (std::size_t i = std::max(rows(), 0); i < panel.optTest.size(); ++i)
+        for (ui::Control* control : std::initializer_list<ui::Control*>{
+                 &panel.optTest[i], &panel.lblTestTime[i], &panel.chartETA[i], &panel.lblETA[i],
+                 &panel.lblTestResult[i]})
+            control->setVisible(false);
+    panel.cmdIssue.setEnabled(true);
+}
+
+void modTests::closeTestRows() {
+    const TestRows panel = testRows(screens_);
+    panel.cmdIssue.setEnabled(false);
+    for (int i = 0; i < rows(); ++i) panel.optTest[i].setEnabled(false);
+}
+
+void modTests::showRow(int i) {
+    const TestRows panel = testRows(screens_);
+    const TestState& test = tests.at(i);
+    panel.lblTestTime[i].setCaption(test.lengthText);
+    panel.optTest[i].setCaption(test.name);
+    panel.optTest[i].setEnabled(!test.issued);
+    panel.chartETA[i].setValues(test.passed, test.left);
+    panel.lblETA[i].setCaption(test.issued ? modClock::formatClock(test.due.hour, test.due.minute)
+                                           : std::string());
+    panel.lblTestResult[i].setCaption(test.done ? test.result : std::string());
+}
+
+int modTests::chosenRow() {
+    const TestRows panel = testRows(screens_);
+    for (int i = 0; i < rows(); ++i)
+        if (panel.optTest[i].enabled() && panel.optTest[i].value()) return i;
+    return -1;
 }
 
 void modTests::showMessage(const std::string& text) {
-    frmOrvex& main = screens_.main();
-    main.lblTestMessage.setCaption(text);
+    const TestRows panel = testRows(screens_);
+    panel.lblTestMessage.setCaption(text);
     // The message is cleared three seconds after the latest one.
-    main.tmrTestMessage.setEnabled(false);
-    main.tmrTestMessage.setEnabled(true);
+    panel.tmrTestMessage.setEnabled(false);
+    panel.tmrTestMessage.setEnabled(true);
 }
 
 void modTests::cmdIssue_Click() {
-    frmOrvex& main = screens_.main();
-    int row = -1;
-    for (int i = 0; i < rows() && row < 0; ++i)
-        if (main.optTest[i].enabled() && main.optTest[i].value()) row = i;
+    const TestRows panel = testRows(screens_);
+    const int row = chosenRow();
     if (row < 0) {
         showMessage("Please choose one of the available tests first");
     } else {
         // Issue is off before the order is recorded, so that nothing can order a second test
         // while the record is being written.
-        main.optTest[row].setEnabled(false);
-        main.cmdIssue.setEnabled(false);
-        main.lblETA[row].setCaption(issueTest(row));
-        showMessage(main.optTest[row].caption() + " test issued");
+        panel.optTest[row].setEnabled(false);
+        panel.cmdIssue.setEnabled(false);
+        issueTest(row);
+        showRow(row);
+        showMessage(tests[row].name + " test issued");
         // A test of no length has its result at once: the next tick shows a later minute, which
         // a due time of this very minute would not meet before the dial came round again.
         if (testLength(row) == 0) deliverResult(row);
     }
-    main.cmdDiagnosis.setFocus();
+    panel.cmdDiagnosis.setFocus();
 }
 
 void modTests::optTest_DblClick(int row) {
-    frmOrvex& main = screens_.main();
-    if (main.optTest.at(row).enabled() && main.cmdIssue.enabled()) cmdIssue_Click();
+    const TestRows panel = testRows(screens_);
+    if (panel.optTest.at(row).enabled() && panel.cmdIssue.enabled()) cmdIssue_Click();
 }
 
 int modTests::testLength(int row) const {
-    return static_cast<int>(
-        roundHalfEven(leadingNumber(screens_.main().lblTestTime.at(row).caption())));
+    return static_cast<int>(roundHalfEven(tests.at(row).length));
 }
 
 std::string modTests::issueTest(int row) {
@@ -111,7 +153,7 @@ void modTests::recordIssuedTest(const std::string& eventId, int row) {
     rs->setField("Trial", run_.trialNumber);
     rs->setField("Number", episode.testCount);
     rs->setField("Position", row + 1);
-    rs->setField("Test", screens_.main().optTest[row].caption());
+    rs->setField("Test", tests[row].name);
     rs->setField("Result", tests[row].result);
     rs->update();
 }
@@ -130,13 +172,13 @@ void modTests::recordResultShown(int row) {
 }
 
 void modTests::advanceTests() {
-    frmOrvex& main = screens_.main();
     const std::int16_t hour = clock_.clockHour, minute = clock_.clockMinute;
     for (int i = 0; i < rows(); ++i) {
         TestState& test = tests[i];
         if (test.issued && !test.done) {
-            ui::Chart& chart = main.chartETA[i];
-            chart.setValues(chart.passed() + 1, chart.left() - 1);
+            ++test.passed;
+            test.left -= 1;
+            showRow(i);
         }
         if (test.due.wrapped && hour == 1 && minute == 0) test.due.wrapped = false;
         if (test.issued && !test.done && isDue(test.due, hour, minute)) deliverResult(i);
@@ -144,37 +186,36 @@ void modTests::advanceTests() {
 }
 
 void modTests::deliverResult(int i) {
-    frmOrvex& main = screens_.main();
+    const TestRows panel = testRows(screens_);
     TestState& test = tests.at(i);
     test.done = true;
-    main.lblTestResult[i].setCaption(test.result);
+    showRow(i);
     recordResultShown(i);
     // The tick that ends an episode still delivers its result, but orders nothing more and
     // opens no diagnosis for the episode that is over.
     const bool running = run_.episode.running;
-    if (running) main.cmdIssue.setEnabled(true);
-    showMessage(main.optTest[i].caption() + " test completed, result: " + test.result);
+    if (running) panel.cmdIssue.setEnabled(true);
+    showMessage(test.name + " test completed, result: " + test.result);
     const bool allOrdered = run_.episode.testCount == rows();
     if (allOrdered) diagnosis_.hideReturnToTests();
     if (running && (allOrdered || screens_.options().chkForce.checked()))
-        main.tmrForceDiagnosisAfterTest.setEnabled(true);
+        panel.tmrForceDiagnosisAfterTest.setEnabled(true);
 }
 
 std::string modTests::testNamesText() const {
-    const frmOrvex& main = screens_.main();
     std::vector<std::string> names;
-    for (int i = 0; i < rows(); ++i) names.push_back(main.optTest[i].caption());
+    for (int i = 0; i < rows(); ++i) names.push_back(tests[i].name);
     return orvex::testNamesText(names);
 }
 
 void modTests::tmrTestMessage_Timer() {
-    frmOrvex& main = screens_.main();
-    main.lblTestMessage.setCaption("");
-    main.tmrTestMessage.setEnabled(false);
+    const TestRows panel = testRows(screens_);
+    panel.lblTestMessage.setCaption("");
+    panel.tmrTestMessage.setEnabled(false);
 }
 
 void modTests::tmrForceDiagnosisAfterTest_Timer() {
-    screens_.main().tmrForceDiagnosisAfterTest.setEnabled(false);
+    testRows(screens_).tmrForceDiagnosisAfterTest.setEnabled(false);
     // An episode may end between the result and this tick.
     if (run_.episode.running) diagnosis_.openDiagnosisScreen();
 }

@@ -17,8 +17,17 @@
 namespace orvex {
 
 struct TestState {
+    // The row as the episode's tests were loaded: the symptom it tests, and its length as the
+    // scenario gives it (the text its row shows) and in simulated minutes.
+    std::string name;
+    std::string lengthText;
+    double length = 0;
+
     bool issued = false;
     bool done = false;
+    // The row's chart: simulated minutes since the order, and those left of its length.
+    int passed = 0;
+    double left = 0;
     TestDue due;          // clock time of the result; `wrapped` until the dial has passed 12
     std::string result;   // "Present" or "Absent", taken when the test is ordered
     std::string eventId;  // of the Testing event, which keys the test's row
@@ -34,9 +43,14 @@ public:
 
     std::vector<TestState> tests;
 
-    // The lengths of the tests from the rows of tblTests of that test-length scenario.
+    // The lengths of the tests from the rows of tblTests of that test-length scenario, shown in
+    // the test rows.
     void loadTestTimes(const std::string& testLengthSetting);
+    // Names the rows after the patient's symptoms and readies them for ordering; the rows the
+    // scenario does not use are hidden.
     void setupPatientTests();
+    // The episode is over: no row and no Issue takes an order.
+    void closeTestRows();
 
     // Issue (the button, or a double click on an available test).
     void cmdIssue_Click();
@@ -48,6 +62,7 @@ public:
 
     // On every clock tick, after the clock and the monitor's hourly step.
     void advanceTests();
+    // The names of the tests, each followed by a line break, as the feedback lists them.
     std::string testNamesText() const;
 
     void tmrTestMessage_Timer();
@@ -55,7 +70,11 @@ public:
 
 private:
     int rows() const;
-    // The length of row's test in whole simulated minutes, as its row shows it.
+    // The one place the state of the tests reaches their rows, and the one place the rows are
+    // read back: the row chosen for an order, or -1.
+    void showRow(int row);
+    int chosenRow();
+    // The length of row's test in whole simulated minutes, halves to even.
     int testLength(int row) const;
     // Shows the result of row's ordered test and frees Issue.
     void deliverResult(int row);

@@ -6,7 +6,7 @@
 #include "run/outcomes.h"
 #include "scenario/scenario_check.h"
 #include "screens/frmOptions.h"
-#include "screens/frmOrvex.h"
+#include "screens/main_groups.h"
 
 namespace orvex {
 
@@ -49,23 +49,23 @@ void modTreatments::loadTreatments() {
     }
     const std::string fault = treatmentTableFault(run_.currentSetting, stored);
     if (!fault.empty()) modDisease::stopForScenario(run_, fault);
-    ui::ComboBox& choice = screens_.main().cboTreatment;
+    ui::ComboBox& choice = treatmentPanel(screens_).cboTreatment;
     choice.clear();
     for (const Treatment& treatment : treatments) choice.addItem(treatment.name);
 }
 
 void modTreatments::buildTreatmentList() {
-    frmOrvex& main = screens_.main();
+    const TreatmentPanel panel = treatmentPanel(screens_);
     const frmOptions& options = screens_.options();
     const bool risk = options.chkRisk.checked();
-    const std::string& title = main.lblHelpHeader.caption();
+    const std::string& title = panel.lblHelpHeader.caption();
     if (risk && title.find(riskLegend) == std::string::npos)
-        main.lblHelpHeader.setCaption(title + riskLegend);
+        panel.lblHelpHeader.setCaption(title + riskLegend);
     const auto lines = treatmentListLines(treatments, disease_.diseaseNames, risk,
                                           options.chkTreatmentTable.checked());
     if (lines.empty()) return;
-    main.lstTreatments.clear();
-    for (const std::string& line : lines) main.lstTreatments.addItem(line);
+    panel.lstTreatments.clear();
+    for (const std::string& line : lines) panel.lstTreatments.addItem(line);
 }
 
 void modTreatments::findBestTreatment() {
@@ -75,27 +75,27 @@ void modTreatments::findBestTreatment() {
 }
 
 void modTreatments::lstTreatments_Click() {
-    frmOrvex& main = screens_.main();
-    const int line = main.lstTreatments.listIndex();
+    const TreatmentPanel panel = treatmentPanel(screens_);
+    const int line = panel.lstTreatments.listIndex();
     // The header line leaves the choice as it is.
     if (line >= 1 && line <= static_cast<int>(treatments.size()))
-        main.cboTreatment.setText(treatments[line - 1].name);
+        panel.cboTreatment.setText(treatments[line - 1].name);
 }
 
 void modTreatments::lstTreatments_DblClick() {
     // A double click on the header names no treatment; it must not prescribe an earlier choice.
-    if (screens_.main().lstTreatments.listIndex() >= 1) prescribeTreatment();
+    if (treatmentPanel(screens_).lstTreatments.listIndex() >= 1) prescribeTreatment();
 }
 
 void modTreatments::prescribeTreatment() {
-    frmOrvex& main = screens_.main();
+    const TreatmentPanel panel = treatmentPanel(screens_);
     const frmOptions& options = screens_.options();
     int chosen = -1;
     for (int i = 0; i < static_cast<int>(treatments.size()) && chosen < 0; ++i)
-        if (treatments[i].name == main.cboTreatment.text()) chosen = i;
+        if (treatments[i].name == panel.cboTreatment.text()) chosen = i;
     if (chosen < 0) {
         run_.host.message("Please choose one of the given treatments");
-        main.cboTreatment.setFocus();
+        panel.cboTreatment.setFocus();
         return;
     }
     lastTreatment = static_cast<std::int16_t>(chosen);
@@ -137,7 +137,7 @@ void modTreatments::recordTreatment(const std::string& eventId, std::int16_t hel
         rs->setField("Subject", run_.currentSubject);
         rs->setField("Trial", run_.trialNumber);
         rs->setField("Number", run_.episode.treatmentCount);
-        rs->setField("Treatment", screens_.main().cboTreatment.text());
+        rs->setField("Treatment", treatmentPanel(screens_).cboTreatment.text());
         rs->setField("Help", help);
         if (healed) rs->setField("Heal", 1);
         rs->setField("Hurt", hurt);

@@ -54,6 +54,8 @@ TEST(QueryTranslation, NamesParametersAndLiteralsInTheServersDialect) {
         {"UPDATE [dataTrial] SET [Result] = ? WHERE rowid = ?",
          "UPDATE \"dataTrial\" SET \"Result\" = $1 WHERE rowid = $2"},
         {"BEGIN IMMEDIATE", "BEGIN"},
+        {"INSERT OR IGNORE INTO [SubjectInfo] ([Subject]) VALUES (?)",
+         "INSERT INTO \"SubjectInfo\" (\"Subject\") VALUES ($1) ON CONFLICT DO NOTHING"},
     };
     for (const auto& c : cases) EXPECT_EQ(db::translateQuery(c.from), c.to) << c.from;
 }
@@ -320,7 +322,9 @@ TEST(ServerDown, StoppedServerGivesTheGeneralDialogAndRetryStoresTheRowOnceItIsB
 
 // The same participant logged in at two stations at once: both take the next trial number.
 // The first to store it keeps it; the second station's row is refused with the general dialog,
-// so neither a trial nor an event number is ever held twice.
+// which says so in the moderator's words (the name as logged in there), so neither a trial nor
+// an event number is ever held twice. Yes tries again, No ends that station. Any other refused
+// row keeps the engine's own text.
 TEST(TwoStations, SameParticipantCannotHoldOneTrialOrEventNumberTwice) {
     SERVER_ONLY();
     TestDatabase t(noContent);
@@ -330,21 +334,49 @@ TEST(TwoStations, SameParticipantCannotHoldOneTrialOrEventNumberTwice) {
     addTrial(*t.database, "Jo", 1);
     addEvent(*t.database, "Jo", 1, "Jo01_001");
 
+    {
+        auto rs = t.database->openTable("SubjectInfo", false, "Recording subject");
+        rs.addNew();
+        rs.setField("Subject", "Jo");
+        rs.update();
+        rs.close();
+        t.database->closeDatabase();
+    }
+
     struct Case {
         const char* what;
         std::function<void()> store;
+        std::string prompt;  // empty: the engine's own text
     } cases[] = {
-        {"trial", [&] { addTrial(other, "jo", 1); }},  // the same participant, as typed there
-        {"event", [&] { addEvent(other, "jo", 1, "Jo01_001"); }},
+        // the same participant, as typed there
+        {"trial", [&] { addTrial(other, "jo", 1); },
+         "jo is working at another station\nStatus was Recording pre-trial information\nRetry?"},
+        {"event", [&] { addEvent(other, "jO", 1, "Jo01_001"); },
+         "jO is working at another station\nStatus was Recording event Testing\nRetry?"},
+        {"registration",
+         [&] {
+             auto rs = other.openTable("SubjectInfo", false, "Recording subject");
+             rs.addNew();
+             rs.setField("Subject", "jo");
+             rs.update();
+         },
+         ""},
     };
     for (const auto& c : cases) {
         otherHost.shown.clear();
         otherHost.answers = {Answer::Yes, Answer::No};
         EXPECT_THROW(c.store(), ui::ProgramEnded) << c.what;
         ASSERT_EQ(otherHost.shown.size(), 2u) << c.what;
-        EXPECT_EQ(otherHost.shown[0].title, "Problems opening table");
-        EXPECT_EQ(otherHost.shown[0].prompt.rfind("Error 23505: duplicate key value", 0), 0u)
-            << otherHost.shown[0].prompt;
+        for (const auto& shown : otherHost.shown) {
+            EXPECT_EQ(shown.title, "Problems opening table");
+            EXPECT_EQ(shown.buttons, ui::Buttons::YesNo);
+            EXPECT_EQ(shown.icon, ui::Icon::None);
+            if (c.prompt.empty())
+                EXPECT_EQ(shown.prompt.rfind("Error 23505: duplicate key value", 0), 0u)
+                    << shown.prompt;
+            else
+                EXPECT_EQ(shown.prompt, c.prompt);
+        }
     }
     EXPECT_EQ(t.rows("SELECT * FROM [dataTrial]").size(), 1u);
     EXPECT_EQ(t.rows("SELECT * FROM [dataEvents]").size(), 1u);

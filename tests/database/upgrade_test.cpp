@@ -332,5 +332,124 @@ TEST(SchemaUpgrade, VersionThreeGetsTheTimelineAndKeepsEveryRecordedValue) {
     EXPECT_TRUE(t.rows("SELECT * FROM [dataTimeline]").empty());
 }
 
+// What a server's name indexes and folding function are, to compare with a fresh database's.
+std::string serverFolding(TestDatabase& t) {
+    std::string out;
+    for (auto& row : t.rows("SELECT indexdef AS [d] FROM pg_indexes WHERE schemaname = 'public' "
+                            "AND indexdef LIKE '%orvex_casefold%' ORDER BY indexname"))
+        out += row.at("d").text() + "\n";
+    return out + t.rows("SELECT pg_get_functiondef('orvex_casefold(text)'::regprocedure) AS [f]")
+                     .at(0)
+                     .at("f")
+                     .text();
+}
+
+// Version 5 keeps every recorded value. A server's folding of names becomes the file's, its
+// indexes built again over it, so that "Aylın" and "AYLIN" are two participants there as on the
+// file; a station refuses the older server until it is upgraded. The file's rows and indexes
+// need no change.
+TEST(SchemaUpgrade, VersionFiveKeepsEveryValueAndFoldsNamesByTheFilesRuleAfterwards) {
+    TestDatabase t(noContent);
+    makeVersion(t, 5);
+    t.execute(
+        "INSERT INTO [SubjectInfo] ([Subject], [Major]) VALUES ('Aylın', 'Law'), "
+        "('Émile', 'Art')");
+    t.execute("INSERT INTO [SubjectSettings] VALUES ('Aylın', 'Clinic', 'a', 'b')");
+    t.execute(
+        "INSERT INTO [dataTrial] ([Subject], [Trial], [Setting]) VALUES ('Aylın', 1, 'Clinic'), "
+        "('AYLIN', 2, 'Clinic'), ('e\u0301mile', 1, 'Clinic')");
+    const auto columns = columnsOf(t, {"SubjectInfo", "SubjectSettings", "dataTrial"});
+    const std::string stored = dump(t, columns);
+    auto matches = [&](const std::string& name) {
+        return t
+            .rows("SELECT * FROM [SubjectInfo] WHERE casefold([Subject]) = casefold(?)",
+                  {db::Value(name)})
+            .size();
+    };
+    if (t.server) {
+        // The earlier folding took "ı" for "i".
+        EXPECT_EQ(matches("aylin"), 1u);
+        auto& backend = dynamic_cast<db::PostgresBackend&>(*t.backend);
+        try {
+            db::preparePostgresDatabase(backend, noContent);
+            ADD_FAILURE() << "a station took a server of version 5";
+        } catch (const db::OlderServerSchema& e) {
+            EXPECT_NE(std::string(e.what()).find("run orvex-lab server upgrade"), std::string::npos)
+                << e.what();
+        }
+    }
+    upgrade(t);
+    EXPECT_EQ(version(t), db::currentSchemaVersion);
+    EXPECT_EQ(dump(t, columns), stored);
+    TestDatabase fresh(noContent);
+    EXPECT_EQ(columnsOf(t, tableNames()), columnsOf(fresh, tableNames()));
+    if (t.server) {
+        EXPECT_EQ(serverFolding(t), serverFolding(fresh));
+    }
+    EXPECT_EQ(matches("aylin"), 0u);
+    EXPECT_EQ(matches("AYLıN"), 1u);
+    EXPECT_EQ(matches("ÉMILE"), 1u);
+    EXPECT_EQ(t.rows("SELECT * FROM [dataTrial] WHERE casefold([Subject]) = casefold(?)",
+                     {db::Value("aylin")})
+                  .size(),
+              1u);
+    // After the upgrade "AYLIN" is a participant of their own; "ÉMILE" is the one registered.
+    t.execute("INSERT INTO [SubjectInfo] ([Subject]) VALUES ('AYLIN')");
+    EXPECT_THROW(t.execute("INSERT INTO [SubjectInfo] ([Subject]) VALUES ('E\u0301MILE')"),
+                 db::EngineError);
+    // The server's unique trial numbers go by the folded name, "AYLIN" holding trial 2.
+    if (t.server) {
+        EXPECT_THROW(t.execute("INSERT INTO [dataTrial] ([Subject], [Trial]) VALUES ('aylin', 2)"),
+                     db::EngineError);
+    }
+}
+
+// Names a server of version 5 holds as two participants that the file's rule folds alike
+// ("Straße" and "STRAẞE": "ẞ" was lowered to "ß") stop the upgrade until they are resolved,
+// the server left as it was, its folding too.
+TEST(SchemaUpgrade, AServerOfVersionFiveWithNamesThatFoldAlikeIsRefusedUntilResolved) {
+    if (!testing::onServer()) GTEST_SKIP() << "the file folds by the rule already";
+    TestDatabase t(noContent);
+    makeVersion(t, 5);
+    t.execute(
+        "INSERT INTO [SubjectInfo] ([Subject], [Major]) VALUES ('Straße', 'Law'), "
+        "('Jo', 'Art'), ('STRAẞE', 'Music')");
+    t.execute(
+        "INSERT INTO [dataTrial] ([Subject], [Trial]) VALUES ('Straße', 1), ('STRAẞE', 1), "
+        "('Jo', 1)");
+    const auto columns = columnsOf(t, {"SubjectInfo", "dataTrial"});
+    const std::string stored = dump(t, columns);
+    const std::string folding = serverFolding(t);
+    try {
+        upgrade(t);
+        ADD_FAILURE() << "the upgrade went on past names that fold alike";
+    } catch (const db::DuplicateNamesFound& e) {
+        ASSERT_EQ(e.duplicates.size(), 1u);
+        EXPECT_EQ(e.duplicates[0].table, "SubjectInfo");
+        EXPECT_EQ(e.duplicates[0].names, (std::vector<std::string>{"Straße", "STRAẞE"}));
+        // Each spelling is its own participant until then: keeping the first does not apply.
+        const std::string message = e.what();
+        EXPECT_NE(message.find("\"Straße\", \"STRAẞE\""), std::string::npos) << message;
+        EXPECT_NE(message.find("orvex-lab delete --subject NAME --yes, NAME spelled as listed"),
+                  std::string::npos)
+            << message;
+        EXPECT_EQ(message.find("--keep-first"), std::string::npos) << message;
+    }
+    EXPECT_EQ(version(t), 5);
+    EXPECT_EQ(dump(t, columns), stored);
+    EXPECT_EQ(serverFolding(t), folding);
+
+    db::removeParticipant(*t.connect(false), "STRAẞE", "");
+    upgrade(t);
+    EXPECT_EQ(version(t), db::currentSchemaVersion);
+    EXPECT_EQ(t.rows("SELECT [Major] FROM [SubjectInfo] WHERE casefold([Subject]) = casefold(?)",
+                     {db::Value("STRASSE")})
+                  .at(0)
+                  .at("Major")
+                  .text(),
+              "Law");
+    EXPECT_EQ(t.rows("SELECT * FROM [dataTrial]").size(), 2u);
+}
+
 }  // namespace
 }  // namespace orvex

@@ -120,7 +120,7 @@ TEST_F(Conditions, EventsAndTrialEndsCarryTheirUtcTime) {
     t.host.utc += std::chrono::milliseconds(61'007);
     harness.model.record.recordEvent("Testing", 1, "TestPosition1", false);
     t.host.utc += std::chrono::hours(24 * 14);
-    harness.model.record.recordTrialEnd();
+    harness.model.record.recordTrialEnd(harness.model.display.feedback);
     EXPECT_EQ(t.rows("SELECT [TimeUtc] FROM [dataEvents]").at(0).at("TimeUtc").text(),
               "2026-12-18T09:31:01.257Z");
     EXPECT_EQ(t.rows("SELECT [EndUtc] FROM [dataTrial]").at(0).at("EndUtc").text(),

@@ -74,5 +74,59 @@ TEST(RecordEvent, EventsOfTheSameSecondKeepTheirOrderByNumber) {
     EXPECT_EQ(rows[2]["Input"].text(), "Rash");
 }
 
+// One participant logged in at two stations of a server: the second to store the trial's start
+// (or an event of the trial) finds its number taken, and the general dialog names the
+// participant as logged in there instead of the engine's duplicate key. Yes tries again, No
+// ends that station; the first station's rows stand alone.
+TEST(RecordTrial, TheSameParticipantAtTwoStationsIsNamedInTheGeneralDialog) {
+    if (!testing::onServer()) GTEST_SKIP() << "stations share a server";
+    TestModel t;
+    ui::ScriptedHost otherHost;
+    db::Database otherDatabase(*t.backend, otherHost);
+    Random otherRandom(7);
+    testing::ModelRun other(otherHost, otherDatabase, otherRandom, t.folder);
+    testing::ModelRun& first = *t.harness;
+    for (testing::ModelRun* station : {&first, &other}) {
+        station->run.currentSetting = "Clinic";
+        station->run.trialNumber = 4;
+    }
+    first.run.currentSubject = "Jo";
+    other.run.currentSubject = "jo";  // as typed at that station
+    first.model.record.recordTrialStart();
+    EXPECT_EQ(first.model.record.recordEvent("Testing", 1, "TestPosition1", true), "Jo04_001");
+
+    struct Case {
+        const char* what;
+        const char* subject;
+        std::function<void()> store;
+        std::string prompt;
+    } cases[] = {
+        {"trial", "jo", [&] { other.model.record.recordTrialStart(); },
+         "jo is working at another station\nStatus was Recording pre-trial information\nRetry?"},
+        {"event", "Jo",
+         [&] {
+             other.run.episode.eventCounter = 0;
+             other.model.record.recordEvent("Testing", 1, "TestPosition2", true);
+         },
+         "Jo is working at another station\nStatus was Recording event Testing\nRetry?"},
+    };
+    for (const auto& c : cases) {
+        other.run.currentSubject = c.subject;
+        otherHost.shown.clear();
+        otherHost.answers = {ui::Answer::Yes, ui::Answer::No};
+        EXPECT_THROW(c.store(), ui::ProgramEnded) << c.what;
+        ASSERT_EQ(otherHost.shown.size(), 2u) << c.what;
+        for (const auto& shown : otherHost.shown) {
+            EXPECT_EQ(shown.title, "Problems opening table") << c.what;
+            EXPECT_EQ(shown.prompt, c.prompt) << c.what;
+        }
+    }
+    EXPECT_EQ(t.rows("SELECT * FROM [dataTrial]").size(), 1u);
+    EXPECT_EQ(t.rows("SELECT * FROM [dataConditions]").size(), 1u);
+    auto events = t.rows("SELECT * FROM [dataEvents]");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["Input"].text(), "TestPosition1");
+}
+
 }  // namespace
 }  // namespace orvex

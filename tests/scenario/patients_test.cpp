@@ -249,7 +249,7 @@ TEST(PresentNextPatient, WithNoPatientLeftUntreatedTheEpisodeStillGetsATrialOfIt
     patient.presentNextPatient();
     record.recordTrialStart();
     patient.setOutcome("Dead");
-    record.recordTrialEnd();
+    record.recordTrialEnd(t.harness->model.display.feedback);
     const auto first = t.rows("SELECT * FROM [dataTrial]");
     ASSERT_EQ(first.size(), 1u);
     const std::string firstDisease = patient.current().disease;
@@ -263,7 +263,7 @@ TEST(PresentNextPatient, WithNoPatientLeftUntreatedTheEpisodeStillGetsATrialOfIt
     EXPECT_EQ(t.harness->run.trialNumber, 2);
     record.recordTrialStart();
     patient.setOutcome("Time End");
-    record.recordTrialEnd();
+    record.recordTrialEnd(t.harness->model.display.feedback);
 
     const auto rows = t.rows("SELECT * FROM [dataTrial] ORDER BY rowid");
     ASSERT_EQ(rows.size(), 2u);
@@ -292,7 +292,7 @@ TEST(PresentNextPatient, WithoutPatientsTheEpisodeHasTestsOnly) {
     EXPECT_EQ(m.endings, 0);
     m.model.record.recordTrialStart();
     m.model.patient.setOutcome("Diagnosed Right");
-    m.model.record.recordTrialEnd();
+    m.model.record.recordTrialEnd(m.model.display.feedback);
     const auto rows = t.rows("SELECT * FROM [dataTrial]");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].at("PatientID").integer(), 0);  // no patient

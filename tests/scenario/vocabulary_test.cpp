@@ -174,5 +174,26 @@ TEST(RestoreTermOrders, AnotherSettingGetsAFreshAssignmentOfItsOwn) {
     EXPECT_EQ(t.rows("SELECT * FROM [SubjectSettings]").size(), 2u);
 }
 
+// Two stations taking one new participant at the same moment both deal the names; the orders
+// stored first are the participant's, and the station whose orders came second shows those,
+// not its own deal, so the screen matches the record.
+TEST(LoadVocabulary, ASecondStationDealingTheSameNewParticipantShowsTheOrdersStoredFirst) {
+    TestModel t(twoSettings().c_str());
+    testing::enterScenario(t, "jo", "Ward", ward, true);
+    const modDisease& first = t.harness->model.disease;
+    Random otherDraws(987654);
+    testing::ModelRun other(t.host, *t.database, otherDraws, t.folder);
+    testing::enterScenario(t, other, "JO", "Ward", ward, true);
+    EXPECT_EQ(other.model.disease.diseaseNames, first.diseaseNames);
+    EXPECT_EQ(other.model.disease.diseaseCount, 3);
+    EXPECT_EQ(other.model.disease.symptomNames,
+              Names(first.symptomNames.begin(), first.symptomNames.begin() + 6));
+    EXPECT_EQ(other.model.disease.symptomCount, 6);
+    auto rows = t.rows("SELECT * FROM [SubjectSettings]");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["Subject"].text(), "jo");
+    EXPECT_TRUE(t.host.shown.empty());
+}
+
 }  // namespace
 }  // namespace orvex

@@ -3,18 +3,22 @@
 #include <gtest/gtest.h>
 
 #include "scoring/scoring.h"
+#include "screens/frmOptions.h"
 
 namespace orvex {
 namespace {
+
+// An option as the options screen reads its box.
+double option(const std::string& text) { return frmOptions::boxNumber(text); }
 
 ScoreInput scoreInput(std::int64_t score, const std::string& belief, const std::string& posterior) {
     ScoreInput in;
     in.score = score;
     in.beliefText = belief;
     in.posteriorText = posterior;
-    in.maxBeliefCost = "50";
-    in.healAward = "2";
-    in.testCost = "25";
+    in.maxBeliefCost = option("50");
+    in.healAward = option("2");
+    in.testCost = option("25");
     return in;
 }
 
@@ -38,8 +42,8 @@ TEST(ScoreEpisode, BeliefPenaltyIsQuadraticInTheDistanceUpToTheMaximum) {
     };
     for (const auto& c : cases) {
         ScoreInput in = scoreInput(1000, c.belief, c.posterior);
-        in.maxBeliefCost = c.cost;
-        in.testCost = "0";
+        in.maxBeliefCost = option(c.cost);
+        in.testCost = option("0");
         const EpisodeScore out = scoreEpisode(in);
         const std::string label = c.belief + " vs " + c.posterior + " at " + c.cost;
         EXPECT_NEAR(out.penalty, c.penalty, 1e-9) << label;
@@ -69,8 +73,8 @@ TEST(ScoreEpisode, HealthAwardOnlyForASavedPatientRoundedHalfToEven) {
         ScoreInput in = scoreInput(2000, "0.50", "0.50");
         in.patientSaved = c.saved;
         in.healthTenths = c.tenths;
-        in.healAward = c.award;
-        in.testCost = "0";
+        in.healAward = option(c.award);
+        in.testCost = option("0");
         const EpisodeScore out = scoreEpisode(in);
         const std::string label = std::to_string(c.tenths) + " x " + c.award;
         ASSERT_EQ(out.healthScore.has_value(), c.healthScore.has_value()) << label;
@@ -93,7 +97,7 @@ TEST(ScoreEpisode, TestCostPerTestOnlyWhenTheCostIsPositive) {
     };
     for (const auto& c : cases) {
         ScoreInput in = scoreInput(1000, "0.60", "0.60");
-        in.testCost = c.cost;
+        in.testCost = option(c.cost);
         in.testCount = c.tests;
         const EpisodeScore out = scoreEpisode(in);
         const std::string label = c.cost + " x " + std::to_string(c.tests);
@@ -117,8 +121,8 @@ TEST(ScoreEpisode, TheWholeChainOfOneSavedEpisode) {
 
 TEST(ScoreEpisode, AHalfPenaltyGoesToTheEvenScoreButIsShownAwayFromZero) {
     ScoreInput in = scoreInput(1001, "1.00", "0.00");
-    in.maxBeliefCost = "12.5";
-    in.testCost = "0";
+    in.maxBeliefCost = option("12.5");
+    in.testCost = option("0");
     const EpisodeScore out = scoreEpisode(in);
     EXPECT_EQ(out.penalty, 12.5);
     EXPECT_EQ(out.score, 988);  // 988.5
@@ -162,8 +166,8 @@ TEST(ScoreEpisode, NoValueWrapsPastTheBitsOfItsField) {
         ScoreInput in = scoreInput(c.score, "0.50", "0.50");
         in.patientSaved = true;
         in.healthTenths = 1000;
-        in.healAward = c.award;
-        in.testCost = c.testCost;
+        in.healAward = option(c.award);
+        in.testCost = option(c.testCost);
         in.testCount = c.tests;
         const EpisodeScore out = scoreEpisode(in);
         const std::string label = std::to_string(c.score) + " x " + c.award;

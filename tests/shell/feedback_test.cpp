@@ -238,6 +238,37 @@ TEST_F(Feedback, AnEpisodeWithoutCommitOrPrescriptionShowsAndRecordsNoneOfAnEarl
     EXPECT_EQ(row.at("pCorrectHeal").text(), percentAsProbability(best.help.at(d)));
 }
 
+// The panel and the trial row take their texts from one value: every comparison label shows
+// what its field stores, for the episode and for the moderator's extra trial after it.
+TEST_F(Feedback, EachComparisonLabelShowsWhatItsTrialFieldStores) {
+    start();
+    options().chkRisk.setValue(1);
+    commitHypotheses(app(), {{otherName(), 60}, {actualName(), 40}});
+    const auto& treatments = app().model.treatments.treatments;
+    main().cboTreatment.setText(treatments.at(1).name);
+    app().model.treatments.prescribeTreatment();
+    endWith("Dead");
+    t.host.onModal("frmOptions", [&](ui::Form&) { options().cmdStart.click(); });
+    int key = 'o';
+    main().cmdNextPatient.keyPress(key);
+
+    const std::pair<const ui::Label*, const char*> fields[] = {
+        {&main().lblFinalDiagnosis, "Guess"},           {&main().lblDiagnosisBelief, "GuessBelief"},
+        {&main().lblDiseaseBelief, "DiseaseBelief"},    {&main().lblDiagChance, "pGuess"},
+        {&main().lblDiseaseChance, "pDisease"},         {&main().lblYourTreatment, "LastTreatment"},
+        {&main().lblBestTreatment, "CorrectTreatment"}, {&main().lblYourHeal, "pLastHeal"},
+        {&main().lblActualHeal, "pCorrectHeal"},        {&main().lblYourHurt, "pLastHarm"},
+        {&main().lblActualHurt, "pCorrectHarm"}};
+    const auto rows = trials();
+    ASSERT_EQ(rows.size(), 3u);  // the episode, the extra trial, the next episode started
+    for (std::size_t trial = 0; trial < 2; ++trial)
+        for (const auto& [label, field] : fields)
+            EXPECT_EQ(rows[trial].at(field).text(), label->caption()) << field << " " << trial;
+    EXPECT_EQ(main().lblDiagnosisBelief.caption(), "0.60");
+    EXPECT_EQ(main().lblDiseaseBelief.caption(), "0.40");
+    EXPECT_EQ(main().lblYourTreatment.caption(), treatments.at(1).name);
+}
+
 TEST_F(Feedback, APrescriptionIsNamedByWhatWasPrescribedNotByALaterChoiceInTheList) {
     start();
     const auto& treatments = app().model.treatments.treatments;

@@ -95,6 +95,30 @@ TEST_F(LoginTest, NewNameRegistersOnceAndIsKnownWithoutRegardToCase) {
     EXPECT_EQ(subjects().size(), 1u);
 }
 
+// Another station registers the same new name while the participant here fills in the subject
+// screen: its registration is the participant's, taken here without a dialog, and the trials
+// here record the name as it was registered there.
+TEST_F(LoginTest, ANameRegisteredAtAnotherStationMeanwhileIsTakenAsItWasRegistered) {
+    t.host.onModal("frmNewSubject", [this](ui::Form&) {
+        t.execute(
+            "INSERT INTO [SubjectInfo] ([Subject], [Major], [Age]) VALUES ('SMITH', 'Law', "
+            "'41')");
+        frmNewSubject& s = t.app->newSubject();
+        s.txtAge.setText("25");
+        s.boxMajor.setText("Nursing");
+        s.btnBegin.click();
+    });
+    logIn("Smith");
+    EXPECT_FALSE(login().visible());
+    EXPECT_TRUE(t.host.shown.empty());
+    EXPECT_EQ(t.app->run.currentSubject, "Smith");
+    EXPECT_EQ(t.app->run.conditions.participant, "SMITH");
+    auto rows = subjects();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["Major"].text(), "Law");
+    EXPECT_EQ(rows[0]["Age"].text(), "41");
+}
+
 TEST_F(LoginTest, SubjectScreenChecksAgeAndMajorInOrder) {
     struct {
         const char* age;

@@ -195,6 +195,7 @@ TEST_F(OptionsStart, NumbersOutsideTheirRangesAreRefusedNamingTheFieldAndTheRang
 // The running score carried into the box is the score itself: taken past the range the
 // moderator may type, and kept in 32 bits.
 TEST_F(OptionsStart, TheCarriedRunningScoreIsTakenWhateverItsSize) {
+    t.app->run.currentScore = 1'000'031'700;
     options().carryScore("1000031700");
     applyOptions();
     EXPECT_TRUE(t.host.shown.empty());

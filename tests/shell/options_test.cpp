@@ -2,6 +2,8 @@
 // that tie the options screen's controls together.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "screens/frmOptions.h"
 #include "shell/frmLogin.h"
 #include "support/test_app.h"
@@ -218,6 +220,72 @@ TEST(OptionsScreen, SlidersShowTheirValue) {
     EXPECT_EQ(o.lblLength.caption(), "17");
     o.hsbRate.setValue(20);
     EXPECT_EQ(o.lblRate.caption(), "20");
+}
+
+// Each option the modules use reads its own control at the call, by the one rule of a box's
+// number; every column the options are recorded under reads as the option of that name.
+TEST(OptionValues, EachReadsItsOwnControlWhenAsked) {
+    frmOptions options("Ward");
+    options.txtHealAward.setText("7 points");
+    options.txtBeliefCost.setText("12.5");
+    options.txtTestCost.setText("-3");
+    options.txtTestBuffer.setText("");
+    options.txtBeliefBuffer.setText("abc");
+    options.txtInitScore.setText("850.9");
+    options.txtTime[0].setText("09");
+    options.txtTime[1].setText("5");
+    options.hsbLength.setValue(12);
+    options.hsbRate.setValue(7);
+    EXPECT_EQ(options.healAward(), 7);
+    EXPECT_EQ(options.maxBeliefCost(), 12.5);
+    EXPECT_EQ(options.testCost(), -3);
+    EXPECT_EQ(options.testBuffer(), 0);
+    EXPECT_EQ(options.beliefBuffer(), 0);
+    EXPECT_EQ(options.initialScore(), 850);
+    EXPECT_EQ(options.startHour(), 9);
+    EXPECT_EQ(options.startMinute(), 5);
+    EXPECT_EQ(options.minutesPerPatient(), 12);
+    EXPECT_EQ(options.simulationRate(), 7);
+
+    const std::map<std::string, double> byColumn{{"InitScore", 850.9},    {"TestBuffer", 0},
+                                                 {"BeliefBuffer", 0},     {"TestCost", -3},
+                                                 {"MaxBeliefCost", 12.5}, {"HealAward", 7}};
+    ASSERT_EQ(frmOptions::numberBoxes().size(), byColumn.size());
+    for (const auto& box : frmOptions::numberBoxes())
+        EXPECT_EQ(options.number(box), byColumn.at(std::string(box.column))) << box.column;
+
+    options.txtHealAward.setText("40");
+    options.hsbRate.setValue(3);
+    EXPECT_EQ(options.healAward(), 40);
+    EXPECT_EQ(options.simulationRate(), 3);
+}
+
+// A score is the whole part below its number, held within 32 bits; the stored score at login
+// and the box's are read by this one rule.
+TEST(OptionValues, AScoreIsTheWholeNumberNotAboveItHeldWithin32Bits) {
+    const struct {
+        const char* text;
+        std::int32_t score;
+    } cases[] = {{"2000", 2000},
+                 {"-0.5", -1},
+                 {"1e12", 2'147'483'647},
+                 {"-1e12", -2'147'483'647 - 1},
+                 {"1000031700", 1'000'031'700},
+                 {"", 0}};
+    for (const auto& c : cases) EXPECT_EQ(frmOptions::scoreNumber(c.text), c.score) << c.text;
+}
+
+// The running score shown in the box counts as carried until something else stands there.
+TEST(OptionValues, TheCarriedScoreIsCarriedUntilTypedOver) {
+    frmOptions options("Ward");
+    EXPECT_FALSE(options.initScoreCarried());  // the scenario's initial score
+    options.txtInitScore.setText("");
+    EXPECT_FALSE(options.initScoreCarried());  // an emptied box is typed, not carried
+    options.carryScore("1980");
+    EXPECT_EQ(options.txtInitScore.text(), "1980");
+    EXPECT_TRUE(options.initScoreCarried());
+    options.txtInitScore.setText("1981");
+    EXPECT_FALSE(options.initScoreCarried());
 }
 
 }  // namespace

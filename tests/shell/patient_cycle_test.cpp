@@ -122,7 +122,7 @@ TEST(PatientCycleOptions, ScreenComesUpAsTheBoxAndTheOneShotFlagSay) {
         r.start();
         r.endWith("Time End");
         r.options().chkOptionsFrequency.setValue(c.box);
-        r.main().optionsOneShot = c.flag;
+        r.app().cycle.optionsOneShot = c.flag;
         bool boxWhenShown = true;
         r.t.host.onModal("frmOptions", [&](ui::Form&) {
             boxWhenShown = r.options().chkOptionsFrequency.checked();
@@ -135,7 +135,7 @@ TEST(PatientCycleOptions, ScreenComesUpAsTheBoxAndTheOneShotFlagSay) {
             EXPECT_EQ(boxWhenShown, c.boxAfter) << label;
         }
         EXPECT_EQ(r.options().chkOptionsFrequency.checked(), c.boxAfter) << label;
-        EXPECT_EQ(r.main().optionsOneShot, c.flagAfter) << label;
+        EXPECT_EQ(r.app().cycle.optionsOneShot, c.flagAfter) << label;
         EXPECT_TRUE(r.app().run.episode.running) << label;
         EXPECT_EQ(r.app().run.trialNumber, 2) << label;
     }

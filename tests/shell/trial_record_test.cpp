@@ -44,7 +44,6 @@ TEST_F(TrialRecord, EndRowTakesTheEpisodesCountsHealthAndTheFeedbackTextsShown) 
         r.start();
         r.t.host.clock = {2026, 12, 18, 10, 1, 2};
         App& app = r.app();
-        frmOrvex& main = r.main();
         r.options().chkRisk.setValue(c.risk);
         app.model.health.healthTenths = 873;
         app.run.episode.testCount = 2;
@@ -53,22 +52,23 @@ TEST_F(TrialRecord, EndRowTakesTheEpisodesCountsHealthAndTheFeedbackTextsShown) 
         app.run.episode.patientSaved = c.saved;
         app.run.currentScore = 2058;
         app.run.lastPenalty = 18;
-        main.lblFinalDiagnosis.setCaption("Bronchitis");
-        main.lblYourTreatment.setCaption("Inhaler");
-        main.lblDiagnosisBelief.setCaption("0.80");
-        main.lblDiseaseBelief.setCaption("0.40");
-        main.lblDiagChance.setCaption("0.60");
-        main.lblDiseaseChance.setCaption("0.35");
-        main.lblBestTreatment.setCaption("Antibiotics");
-        main.lblYourHeal.setCaption("0.75");
-        main.lblActualHeal.setCaption("0.80");
-        main.lblYourHurt.setCaption("0.05");
-        main.lblActualHurt.setCaption("0.10");
+        FeedbackTexts feedback;
+        feedback.guess = "Bronchitis";
+        feedback.lastTreatment = "Inhaler";
+        feedback.guessBelief = "0.80";
+        feedback.diseaseBelief = "0.40";
+        feedback.pGuess = "0.60";
+        feedback.pDisease = "0.35";
+        feedback.correctTreatment = "Antibiotics";
+        feedback.pLastHeal = "0.75";
+        feedback.pCorrectHeal = "0.80";
+        feedback.pLastHarm = "0.05";
+        feedback.pCorrectHarm = "0.10";
         // The end of the episode as the patient cycle leaves it once the feedback is shown.
         app.model.patient.setOutcome(c.saved ? "Correct Treatment" : "Diagnosed Wrong");
         app.run.episode.simTimeText = "00:01";
         app.run.episode.actualTimeText = "0:00";
-        app.model.record.recordTrialEnd();
+        app.model.record.recordTrialEnd(feedback);
 
         std::string label = std::string(c.risk ? "risk" : "-") + (c.saved ? "/saved" : "/-");
         auto rows = r.trials();

@@ -176,6 +176,43 @@ TEST_F(Tests, IssueOrdersTheSelectedTestAndRecordsItsResultAtOnce) {
 // A test of no length (or one that rounds to none) has its result when it is ordered, whatever
 // the clock shows; waiting for the tick would miss the due minute at hh:59 until the dial came
 // round again.
+// A length is shown as the scenario gives it and taken in whole minutes, halves to even; what
+// the row's label shows later does not change it.
+TEST(TestLengths, AFractionTakesTheNearestWholeMinuteAsLoaded) {
+    const struct {
+        const char* length;
+        const char* shown;
+        const char* due;  // ordered at 08:00
+    } cases[] = {{"12.5", "12.5", "08:12"},
+                 {"13.5", "13.5", "08:14"},
+                 {"25.49", "25.49", "08:25"},
+                 {"59.6", "59.6", "09:00"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        TestModel m;
+        testing::ModelRun& harness = *m.harness;
+        Model& r = harness.model;
+        testing::enterScenario(m, "jo", "Clinic", 0, true);
+        m.execute("UPDATE [tblTests] SET [Length] = " + std::string(c.length) + " WHERE rowid = 2");
+        r.tests.loadTestTimes("Clinic");
+        r.patient.presentNextPatient();
+        r.tests.setupPatientTests();
+        harness.run.episode.running = true;
+        harness.run.episode.diagnosisStateId = "jo01_00";
+        std::int16_t hour = 8, minute = 0;
+        r.clock.startClock(hour, minute, 4, 5);
+        frmOrvex& screen = harness.main();
+        EXPECT_EQ(screen.lblTestTime[1].caption(), c.shown);
+        EXPECT_EQ(screen.chartETA[1].left(), std::stod(c.length));
+        screen.lblTestTime[1].setCaption("5");
+        screen.cmdIssue.onClick = [&] { r.tests.cmdIssue_Click(); };
+        screen.optTest[1].click();
+        screen.cmdIssue.click();
+        EXPECT_EQ(screen.lblETA[1].caption(), c.due);
+        EXPECT_FALSE(r.tests.tests[1].done);
+    }
+}
+
 TEST_F(Tests, ATestOfNoLengthShowsItsResultWhenOrdered) {
     const struct {
         const char* length;
@@ -275,6 +312,26 @@ TEST_F(Tests, DiagnoseAfterTestsForcesItAfterEveryResultWhileTheEpisodeRuns) {
     main.tmrForceDiagnosisAfterTest.fire();
     EXPECT_EQ(harness.diagnosisOpenings, 1);
     EXPECT_FALSE(main.tmrForceDiagnosisAfterTest.enabled());
+}
+
+// Loading a scenario's test lengths shows the lengths only: the rows' names and state belong to
+// a patient and appear when the patient's tests are set up.
+TEST(TestLengths, LoadingShowsTheLengthsAndLeavesTheRowsAsTheyStand) {
+    TestModel m;
+    testing::ModelRun& harness = *m.harness;
+    Model& r = harness.model;
+    testing::enterScenario(m, "jo", "Clinic", 0, true);
+    m.execute("UPDATE [tblTests] SET [Length] = 45 WHERE rowid = 1");
+    frmOrvex& screen = harness.main();
+    const std::string caption = screen.optTest[0].caption();
+    const bool enabled = screen.optTest[0].enabled();
+    r.tests.loadTestTimes("Clinic");
+    EXPECT_EQ(screen.lblTestTime[0].caption(), "45");
+    EXPECT_EQ(screen.optTest[0].caption(), caption);
+    EXPECT_EQ(screen.optTest[0].enabled(), enabled);
+    r.patient.presentNextPatient();
+    r.tests.setupPatientTests();
+    EXPECT_EQ(screen.optTest[0].caption(), r.disease.symptomNames.at(0));
 }
 
 }  // namespace

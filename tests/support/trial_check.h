@@ -18,6 +18,7 @@
 #include "diagnosis/beliefs.h"
 #include "run/outcomes.h"
 #include "scoring/scoring.h"
+#include "screens/frmOptions.h"
 #include "support/test_database.h"
 
 namespace orvex::testing {
@@ -250,9 +251,9 @@ inline void expectTrialRows(TestDatabase& t, const std::string& subject,
         in.aborted = e.result == outcome::abortedByOptions;
         in.beliefText = diseaseBelief;
         in.posteriorText = pDisease;
-        in.maxBeliefCost = s.maxBeliefCost;
-        in.healAward = s.healAward;
-        in.testCost = s.testCost;
+        in.maxBeliefCost = frmOptions::boxNumber(s.maxBeliefCost);
+        in.healAward = frmOptions::boxNumber(s.healAward);
+        in.testCost = frmOptions::boxNumber(s.testCost);
         in.patientSaved = isSaved;
         in.healthTenths = static_cast<int>(std::lround(endHealth * 10));
         in.testCount = static_cast<int>(tests.size());
