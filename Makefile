@@ -42,10 +42,10 @@ test: build
 # information, which changes no generated code. CI builds its ordinary build with these settings
 # (.ci/run), so that one build and one test run are both; its package is stripped in any case.
 WERROR_ARGS = -DORVEX_WERROR=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO='-O2 -DNDEBUG'
-# The sanitizer build is optimised at -O1, the level AddressSanitizer is documented for, and keeps
-# line tables only (-g1), all its reports' file and line need: it compiles in half the time of
-# -O2 with full debug information, and its tests run about as fast.
-SANITIZE_ARGS = -DORVEX_SANITIZE=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO='-O1 -g1 -DNDEBUG'
+# The sanitizer build is optimised with -Og and keeps line tables only (-g1), all its reports'
+# file and line need: every check is in place as at -O2, it compiles in a third of the time of -O2
+# with full debug information, and its tests run as fast as at -O1.
+SANITIZE_ARGS = -DORVEX_SANITIZE=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO='-Og -g1 -DNDEBUG'
 GUARD_ARGS = -DORVEX_BENCH=OFF
 test-werror:
 	@$(MAKE) --no-print-directory test BUILD=build-werror CMAKE_ARGS="$(GUARD_ARGS) $(WERROR_ARGS)"
