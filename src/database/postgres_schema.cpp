@@ -288,7 +288,11 @@ std::vector<FoldedIndex> foldedIndexes(Connection& connection) {
 // before the function changes, so that nothing reads them stale, and are built again once the
 // names are known to stay unique under the new rule (else DuplicateNamesFound, and the caller's
 // transaction leaves everything as it was).
-void foldAsTheFile(Connection& connection, const std::string& where) {
+void foldAsTheFile(Connection& connection, const std::string& where, int version) {
+    // Spellings the server's own folding already joins are one participant registered twice
+    // (delete takes them for one): they are resolved as such, with --keep-first, before the rule
+    // changes; only then are the spellings the new rule alone joins listed as participants apart.
+    refuseDuplicateNames(connection, version, where);
     const auto indexes = foldedIndexes(connection);
     for (const auto& index : indexes) connection.execute("DROP INDEX [" + index.name + "]");
     executeScript(connection, caseFoldFunctionScript());
@@ -350,7 +354,7 @@ ServerUpgrade upgradePostgresDatabase(PostgresBackend& backend, const std::strin
         // Names that fold alike under the rule of this version are one participant, which the
         // unique indexes hold to.
         if (version < fileFoldVersion)
-            foldAsTheFile(*connection, databaseName(backend));
+            foldAsTheFile(*connection, databaseName(backend), version);
         else
             refuseDuplicateNames(*connection, version, databaseName(backend));
         for (int step = std::max(version, firstServerVersion); step < currentSchemaVersion; ++step)

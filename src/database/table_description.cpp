@@ -317,9 +317,14 @@ std::vector<TableDescription> buildRecorded(const TableDescription& options) {
              {"Step", T::Integer, "order of the input within its session, from 1", ""},
              {"Action", T::Text,
               "what happened: Login, Options, Start, Note, Evidence, Remove, Issue, IssueRow, "
-              "Diagnosis, Cancel, Commit, Line, LineDouble, Prescribe, Key, NextPatient, End",
+              "Diagnosis, Cancel, Commit, Line, LineDouble, Prescribe, Key, NextPatient, End, "
+              "Tab (the participant chose a tab of the main window; the program's own switches "
+              "are not rows)",
               ""},
-             {"Input", T::Text, "what it was applied to, as the action writes it", ""},
+             {"Input", T::Text,
+              "what it was applied to, as the action writes it (Tab: the caption of the tab "
+              "chosen, Patient, Tests or Treatments)",
+              ""},
              {"ClockTicks", T::Integer, "clock ticks since the episode started", ""},
              {"HealthSteps", T::Integer, "health steps since the episode started", ""},
              {"MonitorSteps", T::Integer, "health monitor steps since the episode started", ""},

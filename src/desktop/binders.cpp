@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 
 namespace orvex::desktop {
 
@@ -572,8 +573,13 @@ class TabBinder : public Binder {
 public:
     TabBinder(ui::TabControl& tabs, QTabWidget* widget)
         : Binder(tabs, widget), tabs_(tabs), view_(widget) {
-        connect(widget, &QTabWidget::currentChanged, this,
-                [this](int index) { fromUser([&] { tabs_.setTab(index); }); });
+        connect(widget, &QTabWidget::currentChanged, this, [this](int index) {
+            fromUser([&] { tabs_.choose(index); });
+            // A pick the control refused (a wait of the run has frozen its events) leaves the
+            // page the control shows; the widget goes back to it once its own switch is over.
+            if (!refreshing_ && index != tabs_.tab())
+                QTimer::singleShot(0, this, [this] { refresh(); });
+        });
     }
 
 private:

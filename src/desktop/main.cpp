@@ -51,7 +51,9 @@ std::string helpText(db::FolderRule rule) {
                "              play the first recorded session of the participant NAME (of\n"
                "              the scenario --setting names, or the one that played trial\n"
                "              --trial N) on the screens, --speed X times as fast as it was\n"
-               "              played (default 1); nothing is written to the study\n"
+               "              played (default 1); nothing is written to the study. The\n"
+               "              last screen stays two seconds (at speed 1) before the end;\n"
+               "              closing the window ends the watch sooner\n"
                "\n"
                "The application folder holds orvex.conf, data/OrvexData.db and Patients/. It is\n"
                "the folder ORVEX_HOME names, or else ") +

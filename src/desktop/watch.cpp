@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
@@ -64,7 +65,42 @@ void stillTimers(ui::Form& form, QWidget* view) {
     }
 }
 
+// The viewer closing a window of the watch: the watch ends there, with no error, and the
+// window's own close (which ends a participant's program) never runs.
+class CloseWatcher : public QObject {
+public:
+    bool closed = false;
+    // Ended with the watch's closing; set while a pause waits on it.
+    QEventLoop* waiting = nullptr;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Close) return false;
+        event->ignore();
+        closed = true;
+        if (waiting) waiting->quit();
+        return true;
+    }
+};
+
+// Thrown through the played session when the viewer closed its window.
+struct WatchClosed {};
+
+// Real time passes, the screens showing what they show, until `milliseconds` have gone or the
+// viewer closes a window.
+void pause(CloseWatcher& watcher, int milliseconds) {
+    if (watcher.closed) return;
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    watcher.waiting = &loop;
+    loop.exec();
+    watcher.waiting = nullptr;
+}
+
 }  // namespace
+
+// The final screen stays this long at speed 1 (scaled by the speed), so its result can be read.
+constexpr double finalPauseMs = 2000;
 
 int watchSession(const db::AppFolder& folder, const std::vector<std::string>& words) {
     lab::SessionFilter filter;
@@ -120,10 +156,12 @@ int watchSession(const db::AppFolder& folder, const std::vector<std::string>& wo
         App app(host, database, random, rebuilt.folder());
         app.run.conditions.source = session.source;
         std::vector<QPointer<QWidget>> views;
-        app.onFormLoaded = [&host, &views](ui::Form& form) {
+        CloseWatcher watcher;
+        app.onFormLoaded = [&host, &views, &watcher](ui::Form& form) {
             QWidget* view = createView(form);
             host.attachView(form, view);
             stillTimers(form, view);
+            view->installEventFilter(&watcher);
             views.emplace_back(view);
         };
         app.onFormUnloading = [&host](ui::Form& form) { host.dropView(form); };
@@ -133,24 +171,28 @@ int watchSession(const db::AppFolder& folder, const std::vector<std::string>& wo
         player.pace = [&](std::uint32_t at) {
             const auto wait = static_cast<int>((at > shown ? at - shown : 0) / speed);
             shown = at;
-            QEventLoop loop;
-            QTimer::singleShot(wait, &loop, &QEventLoop::quit);
-            loop.exec();
+            pause(watcher, wait);
+            if (watcher.closed) throw WatchClosed{};
         };
         int status = 0;
         // A loop of its own: the application's quit would first close its windows, and the
         // main window's closing ends the program, as a participant's closing it does.
         QEventLoop played;
         QTimer::singleShot(0, &played, [&] {
-            runGuarded([&] {
-                const std::string fault = player.play();
-                if (fault.empty()) {
-                    std::cerr << "orvex: the session was played to its end\n";
-                } else {
-                    std::cerr << "orvex: the session went another way: " << fault << "\n";
-                    status = 1;
-                }
-            });
+            try {
+                runGuarded([&] {
+                    const std::string fault = player.play();
+                    if (fault.empty()) {
+                        std::cerr << "orvex: the session was played to its end\n";
+                    } else {
+                        std::cerr << "orvex: the session went another way: " << fault << "\n";
+                        status = 1;
+                    }
+                });
+                pause(watcher, static_cast<int>(finalPauseMs / speed));
+            } catch (const WatchClosed&) {
+                std::cerr << "orvex: the watch was closed before the session's end\n";
+            }
             played.quit();
         });
         played.exec();

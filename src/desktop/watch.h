@@ -1,7 +1,9 @@
 // Watching a recorded session: `orvex --replay NAME [--setting NAME] [--trial N] [--speed X]`
 // plays the session on the program's own screens at the chosen speed, with the simulated clock
 // and health moving as they did. It plays in a temporary database rebuilt from the record, so
-// nothing is written to the study.
+// nothing is written to the study. The final screen stays for two seconds at speed 1 (a tenth
+// of that at speed 10), so its result can be read; the viewer closing a window ends the watch
+// at once, with status 0.
 #pragma once
 
 #include <string>

@@ -54,13 +54,14 @@ int backupCommand(Console& c, const db::AppFolder& folder, const Arguments& args
     if (out.empty()) throw UsageError("give --out DIR, the folder to create");
     Study study(folder, args.has("db") ? fs::absolute(args.value("db")) : fs::path());
     std::vector<TableCopy> copies;
+    Progress progress(c.err, c.terminal, c.clock);
     // A backup holds its own password, so only its owner may read it.
     writeFolder(out, Sharing::owner, [&](const fs::path& temporary) {
         const db::AppFolder target{temporary};
         const std::string password = db::freshPassword();
         writeConfig(target.configFile(), password);
         fs::create_directories(target.databaseFile().parent_path());
-        copies = copyStudyToNewFile(study.backend(), target.databaseFile(), password);
+        copies = copyStudyToNewFile(study.backend(), target.databaseFile(), password, &progress);
         std::error_code error;
         if (fs::is_directory(folder.patientsFolder()))
             fs::copy(folder.patientsFolder(), target.patientsFolder(), fs::copy_options::recursive,
@@ -71,6 +72,7 @@ int backupCommand(Console& c, const db::AppFolder& folder, const Arguments& args
             throw LabError("Cannot copy " + folder.patientsFolder().string() + ": " +
                            error.message());
     });
+    progress.finish();
     for (const auto& copy : copies)
         c.out << copy.table << " " << copy.rows << " rows, SHA-256 " << copy.checksum << "\n";
     c.out << "Backed up " << copies.size() << " tables of " << study.name() << " to "

@@ -121,12 +121,21 @@ void rollback(db::Connection& connection) {
 std::vector<TableCopy> fill(db::Connection& source, db::Connection& target, const CopyTarget& to) {
     judgeTarget(target, to);
     const auto tables = studyTables();
-    for (const auto& table : tables) {
-        db::copyRows(source, target, table);
-        if (to.afterTable) to.afterTable(table);
+    // A table's rows go in one statement's loop of the engine's; the line names the table.
+    auto show = [&](const char* doing, std::size_t i) {
+        if (to.progress && to.progress->due())
+            to.progress->show(std::string(doing) + " " + tables[i] + ": table " +
+                              std::to_string(i + 1) + " of " + std::to_string(tables.size()));
+    };
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        show("Copying", i);
+        db::copyRows(source, target, tables[i]);
+        if (to.afterTable) to.afterTable(tables[i]);
     }
     std::vector<TableCopy> copies;
-    for (const auto& table : tables) {
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        const std::string& table = tables[i];
+        show("Comparing", i);
         auto here = describeTable(source, table);
         auto there = describeTable(target, table);
         if (here.rows != there.rows || here.checksum != there.checksum)
@@ -229,7 +238,7 @@ std::vector<TableCopy> copyStudy(db::Backend& from, const CopyTarget& to) {
 }
 
 std::vector<TableCopy> copyStudyToNewFile(db::Backend& from, const fs::path& file,
-                                          const std::string& password) {
+                                          const std::string& password, Progress* progress) {
     if (fs::exists(file)) throw LabError(file.string() + " exists already.");
     const fs::path partial = db::privateTemporaryName(file);
     auto discard = [&] {
@@ -241,7 +250,7 @@ std::vector<TableCopy> copyStudyToNewFile(db::Backend& from, const fs::path& fil
     try {
         db::SqlCipherBackend::create(partial, password, db::schemaScript());
         db::SqlCipherBackend target(partial, password);
-        copies = copyStudy(from, {&target, file.string(), false, false, {}});
+        copies = copyStudy(from, {&target, file.string(), false, false, {}, progress});
     } catch (...) {
         discard();
         throw;

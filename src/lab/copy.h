@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "database/backend.h"
+#include "lab/progress.h"
 
 namespace orvex::lab {
 
@@ -37,6 +38,8 @@ struct CopyTarget {
     bool replaceDemo = false;
     // Called after each table is copied, inside the transaction (tests cut the copy off here).
     std::function<void(const std::string& table)> afterTable{};
+    // Shows the table being copied or compared, when given.
+    Progress* progress = nullptr;
 };
 
 // Copies every table of `from` into the target, whose tables must all be empty (or hold the
@@ -48,6 +51,7 @@ std::vector<TableCopy> copyStudy(db::Backend& from, const CopyTarget& to);
 // Copies the study into the database file `file`, which must not exist; it appears complete
 // or not at all.
 std::vector<TableCopy> copyStudyToNewFile(db::Backend& from, const std::filesystem::path& file,
-                                          const std::string& password);
+                                          const std::string& password,
+                                          Progress* progress = nullptr);
 
 }  // namespace orvex::lab

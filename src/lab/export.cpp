@@ -106,6 +106,22 @@ Condition conditionFor(std::string_view table, const ExportChoice& choice) {
     return c;
 }
 
+void showExported(Progress& progress, std::string_view table, const ExportCount& count) {
+    progress.show("Exporting " + std::string(table) + ": " + groupedCount(count.rows) + " rows");
+}
+
+// A filter that matches nothing is a finding: an empty folder would pass for an empty study.
+void refuseNothingChosen(const ExportChoice& choice, const std::vector<ExportCount>& counts) {
+    if (choice.subjects.empty() && choice.settings.empty()) return;
+    for (const auto& count : counts)
+        if (count.rows > 0) return;
+    std::string filter;
+    for (const auto& s : choice.subjects) filter += " --subject " + s;
+    for (const auto& s : choice.settings) filter += " --setting " + s;
+    if (choice.withoutPilots) filter += " --no-pilots";
+    throw LabError("No rows match" + filter + ": nothing was exported.");
+}
+
 // A row's episode as a key: its Subject and Trial as the query's "=" compares them, or none
 // when either is missing (a missing value equals nothing).
 std::optional<std::string> episodeKey(const db::Value& subject, const db::Value& trial) {
@@ -223,7 +239,7 @@ void writeCodebook(std::ostream& out, const ExportNotes& notes) {
 }
 
 std::vector<ExportCount> exportRecorded(db::Backend& backend, const fs::path& target,
-                                        const ExportChoice& choice, std::ostream* progress,
+                                        const ExportChoice& choice, Progress* progress,
                                         Sharing sharing, bool tidy) {
     std::vector<ExportCount> counts;
     const std::string created = utcText(std::chrono::system_clock::now());
@@ -267,6 +283,7 @@ std::vector<ExportCount> exportRecorded(db::Backend& backend, const fs::path& ta
                         if (table.fields[f].field == name) key.push_back(f);
                 PackageResource resource{&table, path.filename().string(), true};
                 while (statement->step(row)) {
+                    if (progress && progress->due()) showExported(*progress, table.table, count);
                     if (!rows.keeps(row)) {
                         if (table.table == "SubjectPilots") ++notes.pilotsLeftOut;
                         continue;
@@ -277,16 +294,13 @@ std::vector<ExportCount> exportRecorded(db::Backend& backend, const fs::path& ta
                         if (!row[f].isNull()) row[f] = db::spreadsheetText(db::valueText(row[f]));
                     csv.row(row);
                     ++count.rows;
-                    if (progress && (count.rows & 0xffff) == 0)
-                        *progress << "\r" << table.table << ": " << count.rows << " rows"
-                                  << std::flush;
                 }
-                if (progress) *progress << "\r" << table.table << ": " << count.rows << " rows\n";
                 out.close();
                 if (!out) throw LabError("Cannot write " + path.string() + ".");
                 counts.push_back(count);
                 resources.push_back(resource);
             }
+            refuseNothingChosen(choice, counts);
             TidyFiles tidyFiles;
             if (tidy) {
                 writeTidyFiles(connection, folder, choice, tidyFiles);

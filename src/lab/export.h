@@ -10,6 +10,7 @@
 #include "database/backend.h"
 #include "lab/datapackage.h"
 #include "lab/output_folder.h"
+#include "lab/progress.h"
 
 namespace orvex::lab {
 
@@ -40,11 +41,12 @@ struct ExportCount {
 
 // Writes one file per recorded table, codebook.csv and datapackage.json (lab/datapackage.h)
 // into `target`, which must not exist;
-// a failed export leaves no folder. `progress`, when given, gets a line now and then.
+// a failed export leaves no folder, and so does one whose choice of participants or scenarios
+// matches no row (a LabError naming the choice). `progress`, when given, shows the rows written.
 // With `tidy`, the analysis-ready files of lab/tidy.h are written beside them, from the same
 // transaction, and described in the same package.
 std::vector<ExportCount> exportRecorded(db::Backend& backend, const std::filesystem::path& target,
-                                        const ExportChoice& choice, std::ostream* progress,
+                                        const ExportChoice& choice, Progress* progress,
                                         Sharing sharing = Sharing::owner, bool tidy = false);
 
 // Every field of the recorded tables, with its cell format under --for-spreadsheet, and, for an

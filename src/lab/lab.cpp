@@ -11,6 +11,7 @@
 #include "core/version.h"
 #include "database/case_fold.h"
 #include "database/completeness.h"
+#include "database/csv.h"
 #include "database/database_config.h"
 #include "database/folder_setup.h"
 #include "database/integrity_check.h"
@@ -21,6 +22,7 @@
 #include "lab/backup.h"
 #include "lab/copy.h"
 #include "lab/export.h"
+#include "lab/names.h"
 #include "lab/output_folder.h"
 #include "lab/record_check.h"
 #include "lab/replay.h"
@@ -63,8 +65,13 @@ const char* const toolHelp =
     "\n"
     "Every command takes --db FILE to work on another database file of the study's\n"
     "password (such as one written by simulate) and --help to explain itself.\n"
+    "A participant (--subject) or scenario (--setting) the study does not hold is an error\n"
+    "naming those it holds; names compare with letter case ignored, as the login does.\n"
+    "simulate, export, copy and backup show a progress line on the error stream when it is\n"
+    "a terminal and the command has run for a second; nothing when it is a file or a pipe.\n"
     "orvex-lab --version prints the program's version and the application folder.\n"
-    "Exit status: 0 success, 1 a finding or bad input, 2 a usage error.\n";
+    "Exit status: 0 success, 1 a finding (such as an export whose choice matches no row)\n"
+    "or bad input, 2 a usage error.\n";
 
 const char* const copyHelp =
     "Usage: orvex-lab copy --to CONF [--replace-demo] [--db FILE]\n"
@@ -109,7 +116,10 @@ const char* const exportHelp =
     "  --out DIR        the folder to create (default: orvex-export-DATE-TIME here)\n"
     "  --subject NAME   only this participant's rows (letter case ignored); repeatable;\n"
     "                   rows recorded without their episode are left out\n"
-    "  --setting NAME   only rows of this scenario; repeatable\n"
+    "  --setting NAME   only rows of this scenario (letter case ignored); repeatable\n"
+    "                   A name the study does not hold is an error naming those it holds;\n"
+    "                   a choice that matches no row says so (\"No rows match ...\"), exits 1\n"
+    "                   and writes no folder.\n"
     "  --tidy           also trials.csv (one row per trial: conditions, symptoms, tests,\n"
     "                   beliefs, the posterior given the whole pattern and given the\n"
     "                   tests seen, scores), commits.csv (one row per hypothesis of each\n"
@@ -151,10 +161,19 @@ const char* const checkHelp =
     "is an error.\n";
 
 const char* const summaryHelp =
-    "Usage: orvex-lab summary [--db FILE]\n"
+    "Usage: orvex-lab summary [--csv] [--subject NAME]... [--setting NAME]... [--db FILE]\n"
     "\n"
     "Per participant and scenario: the trials, how they ended, and the score from the\n"
-    "first trial to the last (the score a row holds: after the episode once completed).\n";
+    "first trial to the last (the score a row holds: after the episode once completed).\n"
+    "The database file's own check runs first, as check runs it: a damaged file is reported\n"
+    "as an error (exit 1) and no figures are printed.\n"
+    "\n"
+    "  --csv            the same figures as CSV on standard output: a header row\n"
+    "                   Participant,Scenario,Trials,FirstScore,LastScore,Endings, then one\n"
+    "                   row per participant and scenario (Endings as \"Time End 1, Dead 1\")\n"
+    "  --subject NAME   only this participant (letter case ignored); repeatable\n"
+    "  --setting NAME   only this scenario (letter case ignored); repeatable\n"
+    "  --db FILE        another database file (default: data/OrvexData.db)\n";
 
 const char* const pilotHelp =
     "Usage: orvex-lab pilot --subject NAME [--db FILE]\n"
@@ -173,7 +192,8 @@ const char* const deleteHelp =
     "without their participant (before Subject and Trial were kept beside every key) stay.\n"
     "Orvex should be closed meanwhile.\n"
     "\n"
-    "  --setting NAME  only the rows of that scenario; the registration stays\n"
+    "  --setting NAME  only the rows of that scenario (one the study holds); the\n"
+    "                  registration stays\n"
     "  --keep-first    only the later registrations and term orders of a name stored twice,\n"
     "                  which an upgrade of the database asks to resolve; trials stay\n"
     "  --yes           remove them; without it nothing is changed\n"
@@ -195,7 +215,8 @@ const char* const reportHelp =
     "  --out FILE.pdf   the report to write (replaced whole, never left half-written)\n"
     "  --png DIR        also each figure as a PNG image in DIR (made when missing)\n"
     "  --subject NAME   only this participant's trials (letter case ignored); repeatable\n"
-    "  --setting NAME   only trials of this scenario; repeatable\n"
+    "  --setting NAME   only trials of this scenario (letter case ignored); repeatable\n"
+    "                   A name the study does not hold is an error naming those it holds.\n"
     "  --db FILE        another database file of this study (default: data/OrvexData.db)\n";
 
 int usage(Console& c, const std::string& command, const std::string& problem) {
@@ -221,15 +242,40 @@ void printFindings(Console& c, const std::vector<Finding>& findings) {
     for (const auto& f : findings) c.err << (f.error ? "error: " : "warning: ") << f.text << "\n";
 }
 
+// The participants and scenarios chosen, held against the study (lab/names.h); the scenarios
+// spelled as it stores them, which the filters compare exactly (participants they fold).
+void checkChoice(Study& study, ExportChoice& choice) {
+    withConnection(study.backend(), true, [&](db::Connection& connection) {
+        connection.beginSnapshot();
+        chosenSubjects(connection, choice.subjects);
+        choice.settings = chosenSettings(connection, choice.settings);
+        connection.execute("COMMIT");
+    });
+}
+
+// The program's own check of the database file, before anything is read from it: a damaged
+// file's content says nothing sound. Reports the fault and returns false.
+bool passesIntegrityCheck(Console& c, Study& study) {
+    auto fault = db::checkIntegrity(study.backend());
+    if (!fault) return true;
+    printFindings(c, {{true, "Error " + fault->codeText() + ": " + fault->what()}});
+    c.out << "The database " << study.name()
+          << " did not pass its check: 1 error, nothing else checked\n";
+    return false;
+}
+
 int exportCommand(Console& c, const db::AppFolder& folder, const Arguments& args) {
     if (!args.positional.empty()) return usage(c, "export", "unexpected " + args.positional[0]);
     Study study(folder, databaseOption(args));
     const fs::path target = args.value("out", "orvex-export-" + stamp());
     ExportChoice choice{args.values("subject"), args.values("setting"), args.has("for-spreadsheet"),
                         args.has("no-pilots")};
-    const auto counts =
-        exportRecorded(study.backend(), target, choice, c.terminal ? &c.err : nullptr,
-                       sharingOf(folder.root), args.has("tidy"));
+    checkChoice(study, choice);
+    Progress progress(c.err, c.terminal, c.clock);
+    progress.setStride(1024);
+    const auto counts = exportRecorded(study.backend(), target, choice, &progress,
+                                       sharingOf(folder.root), args.has("tidy"));
+    progress.finish();
     long long rows = 0;
     for (const auto& count : counts) rows += count.rows;
     c.out << "Exported " << rows << " rows of " << counts.size() << " tables to "
@@ -294,13 +340,7 @@ int scenarioCommand(Console& c, const db::AppFolder& folder, const Arguments& ar
 int checkCommand(Console& c, const db::AppFolder& folder, const Arguments& args) {
     if (!args.positional.empty()) return usage(c, "check", "unexpected " + args.positional[0]);
     Study study(folder, databaseOption(args));
-    // The program's own check of the file first: a damaged file's content says nothing sound.
-    if (auto fault = db::checkIntegrity(study.backend())) {
-        printFindings(c, {{true, "Error " + fault->codeText() + ": " + fault->what()}});
-        c.out << "The database " << study.name()
-              << " did not pass its check: 1 error, nothing else checked\n";
-        return exitFinding;
-    }
+    if (!passesIntegrityCheck(c, study)) return exitFinding;
     ScenarioContent content;
     std::vector<StoredOrders> orders;
     std::vector<Finding> keys;
@@ -364,11 +404,25 @@ int checkCommand(Console& c, const db::AppFolder& folder, const Arguments& args)
 int summaryCommand(Console& c, const db::AppFolder& folder, const Arguments& args) {
     if (!args.positional.empty()) return usage(c, "summary", "unexpected " + args.positional[0]);
     Study study(folder, databaseOption(args));
+    // Figures read from a damaged file would pass for the study's.
+    if (!passesIntegrityCheck(c, study)) return exitFinding;
+    ExportChoice choice{args.values("subject"), args.values("setting")};
+    checkChoice(study, choice);
     std::vector<report::TrialRecord> trials;
     withConnection(study.backend(), true, [&](db::Connection& connection) {
-        trials = report::readTrials(connection, {});
+        trials = report::readTrials(connection, {choice.subjects, choice.settings});
     });
     const auto groups = report::summarize(trials);
+    if (args.has("csv")) {
+        db::CsvWriter csv(c.out);
+        csv.row(std::vector<std::string>{"Participant", "Scenario", "Trials", "FirstScore",
+                                         "LastScore", "Endings"});
+        for (const auto& g : groups)
+            csv.row(std::vector<std::string>{g.subject, g.setting, std::to_string(g.trials),
+                                             g.firstScore, g.lastScore,
+                                             report::endingsText(g.endings)});
+        return exitSuccess;
+    }
     if (groups.empty()) {
         c.out << "No trials are recorded.\n";
         return exitSuccess;
@@ -381,8 +435,10 @@ int summaryCommand(Console& c, const db::AppFolder& folder, const Arguments& arg
 int reportCommand(Console& c, const db::AppFolder& folder, const Arguments& args) {
     if (!args.positional.empty()) return usage(c, "report", "unexpected " + args.positional[0]);
     if (args.value("out").empty()) throw UsageError("give --out FILE.pdf, the report to write");
-    const ExportChoice choice{args.values("subject"), args.values("setting")};
+    ExportChoice choice{args.values("subject"), args.values("setting")};
     Study study(folder, databaseOption(args));
+    const ExportChoice asGiven = choice;
+    checkChoice(study, choice);
     report::StudyRecord record;
     withConnection(study.backend(), true, [&](db::Connection& connection) {
         record = readReportRecord(connection, choice);
@@ -393,7 +449,7 @@ int reportCommand(Console& c, const db::AppFolder& folder, const Arguments& args
     const auto outcome = report::writeReport(record, {out,
                                                       png,
                                                       study.name(),
-                                                      {choice.subjects, choice.settings},
+                                                      {asGiven.subjects, asGiven.settings},
                                                       sharingOf(folder.root) == Sharing::group});
     c.out << "Wrote the report of " << record.trials.size() << " trials, " << outcome.pages
           << " pages, to " << out.string() << "\n";
@@ -412,11 +468,13 @@ int copyCommand(Console& c, const db::AppFolder& folder, const Arguments& args) 
     db::Backend* from = &study.backend();
 
     std::vector<TableCopy> copies;
+    Progress progress(c.err, c.terminal, c.clock);
     std::unique_ptr<db::WriterLock> targetWriter;
     auto config = db::readDatabaseConfig(conf);
     if (config.kind == db::DatabaseConfig::Kind::Server) {
         db::PostgresBackend target(std::move(config.server));
-        copies = copyStudy(*from, {&target, target.describe(), true, args.has("replace-demo")});
+        copies = copyStudy(
+            *from, {&target, target.describe(), true, args.has("replace-demo"), {}, &progress});
     } else {
         db::AppFolder targetFolder{fs::absolute(conf).parent_path()};
         if (conf.filename() != targetFolder.configFile().filename())
@@ -428,14 +486,16 @@ int copyCommand(Console& c, const db::AppFolder& folder, const Arguments& args) 
         const std::string password = db::prepareAppFolder(targetFolder);
         const fs::path file = targetFolder.databaseFile();
         if (!fs::exists(file)) {
-            copies = copyStudyToNewFile(*from, file, password);
+            copies = copyStudyToNewFile(*from, file, password, &progress);
         } else {
             db::SqlCipherBackend target(file, password);
             target.setPasswordSource(targetFolder.configFile());
             db::bringUpToDate(target, file);
-            copies = copyStudy(*from, {&target, file.string(), false, args.has("replace-demo")});
+            copies = copyStudy(
+                *from, {&target, file.string(), false, args.has("replace-demo"), {}, &progress});
         }
     }
+    progress.finish();
     for (const auto& copy : copies)
         c.out << copy.table << " " << copy.rows << " rows, checksum " << copy.checksum.substr(0, 16)
               << "\n";
@@ -455,15 +515,6 @@ long long totalRows(const std::vector<db::RowCount>& rows) {
     return total;
 }
 
-// A participant the command names must be registered; the message lists who is.
-void requireRegistered(db::Connection& connection, const std::string& name) {
-    if (!db::registeredName(connection, name).empty()) return;
-    std::string names;
-    for (const auto& n : db::registeredNames(connection)) names += (names.empty() ? "" : ", ") + n;
-    throw LabError("No participant is registered as " + name +
-                   ". Registered: " + (names.empty() ? "none" : names) + ".");
-}
-
 int pilotCommand(Console& c, const db::AppFolder& folder, const Arguments& args) {
     if (!args.positional.empty()) return usage(c, "pilot", "unexpected " + args.positional[0]);
     const std::string name = args.value("subject");
@@ -472,13 +523,26 @@ int pilotCommand(Console& c, const db::AppFolder& folder, const Arguments& args)
     bool marked = false;
     std::string registered;
     withConnection(study.backend(), false, [&](db::Connection& connection) {
-        requireRegistered(connection, name);
+        chosenSubjects(connection, {name}, Participants::registered);
         registered = db::registeredName(connection, name);
         marked = db::markPilot(connection, name, utcText(std::chrono::system_clock::now()));
     });
     c.out << registered << (marked ? " is marked as a pilot" : " was marked as a pilot already")
           << "; exports list them in SubjectPilots.csv.\n";
     return exitSuccess;
+}
+
+// The one spelling the study stores of a scenario named `setting` (empty for none given): the
+// rows of one scenario are removed in one transaction, so two spellings of it must be told apart.
+std::string storedSetting(db::Connection& connection, const std::string& setting) {
+    if (setting.empty()) return setting;
+    const auto spellings = chosenSettings(connection, {setting});
+    if (std::find(spellings.begin(), spellings.end(), setting) != spellings.end()) return setting;
+    if (spellings.size() == 1) return spellings[0];
+    std::string names;
+    for (const auto& n : spellings) names += (names.empty() ? "" : ", ") + n;
+    throw LabError("The study holds the scenario " + setting + " as " + names +
+                   ": give --setting as one of them exactly.");
 }
 
 int deleteCommand(Console& c, const db::AppFolder& folder, const Arguments& args) {
@@ -492,12 +556,13 @@ int deleteCommand(Console& c, const db::AppFolder& folder, const Arguments& args
     std::vector<db::RowCount> rows;
     const bool remove = args.has("yes");
     withConnection(study.backend(), !remove, [&](db::Connection& connection) {
-        requireRegistered(connection, name);
+        chosenSubjects(connection, {name});
+        const std::string stored = storedSetting(connection, setting);
         if (keepFirst)
             rows = remove ? db::removeLaterRows(connection, name) : db::laterRows(connection, name);
         else
-            rows = remove ? db::removeParticipant(connection, name, setting)
-                          : db::participantRows(connection, name, setting);
+            rows = remove ? db::removeParticipant(connection, name, stored)
+                          : db::participantRows(connection, name, stored);
     });
     const std::string what = std::string(keepFirst ? "later registrations of " : "rows of ") +
                              name + (setting.empty() ? "" : " in scenario " + setting);
@@ -543,7 +608,10 @@ std::vector<Command> commands() {
           {"server", false},
           db},
          simulateCommand},
-        {"summary", summaryHelp, {db}, summaryCommand},
+        {"summary",
+         summaryHelp,
+         {{"csv", false}, {"subject", true, true}, {"setting", true, true}, db},
+         summaryCommand},
         {"report",
          reportHelp,
          {{"out"}, {"png"}, {"subject", true, true}, {"setting", true, true}, db},

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "database/app_folder.h"
+#include "lab/progress.h"
 
 namespace orvex::lab {
 
@@ -15,7 +16,8 @@ enum Exit { exitSuccess = 0, exitFinding = 1, exitUsage = 2 };
 struct Console {
     std::ostream& out;
     std::ostream& err;
-    bool terminal = false;  // the error stream is a terminal: progress lines are shown
+    bool terminal = false;    // the error stream is a terminal: progress lines are shown
+    Progress::Clock clock{};  // the progress lines' clock; the steady clock unless a test gives one
 };
 
 // `args` without the program name; `folder` is the study's application folder.

@@ -15,6 +15,7 @@
 #include "database/sqlcipher_backend.h"
 #include "database/table_description.h"
 #include "diagnosis/frmDiagnosis.h"
+#include "lab/names.h"
 #include "lab/scenario_content.h"
 #include "lab/study.h"
 #include "recording/timeline.h"
@@ -41,7 +42,8 @@ const char* const replayHelp =
     "compared with the recorded row, table by table and field by field (times of day, real\n"
     "durations, the station and the program version aside). One line per session: \"same\",\n"
     "the first differing rows, or \"not replayable\" with the reason. Nothing is written to\n"
-    "the study. Exits 1 when any session differs.\n"
+    "the study. Exits 1 when any session differs, and for a participant or scenario the\n"
+    "study does not hold (letter case ignored), naming those it holds.\n"
     "\n"
     "  --subject NAME   sessions of this participant (again for more)\n"
     "  --setting NAME   sessions on this scenario (again for more)\n"
@@ -433,6 +435,16 @@ struct SessionPlayer::Impl {
                 readHypothesesText(newline == std::string::npos ? std::string()
                                                                 : in.substr(newline + 1)));
             (mode == "1" ? screen.cmdTests : screen.cmdDiagnose).click();
+        } else if (a == "Tab") {
+            // The participant's pick, through the control's own user path, so the replay records
+            // it as the program did; the tabs are named by their captions.
+            const auto& captions = main.tabOrvex.captions();
+            const auto tab = std::find(captions.begin(), captions.end(), in);
+            if (tab == captions.end()) {
+                stop(where(row) + " names no tab of this program");
+                return;
+            }
+            main.tabOrvex.choose(static_cast<int>(tab - captions.begin()));
         } else if (a == "NextPatient") {
             main.cmdNextPatient.click();
         } else if (a == "Key") {
@@ -704,6 +716,11 @@ int replayCommand(Console& c, const db::AppFolder& folder, const Arguments& args
             filter.trials.push_back(trial);
         }
     Study study(folder, args.has("db") ? fs::absolute(args.value("db")) : fs::path());
+    // Sessions are chosen by the names as stored; a name the study does not hold is an error.
+    withConnection(study.backend(), true, [&](db::Connection& record) {
+        filter.subjects = chosenSubjects(record, filter.subjects);
+        filter.settings = chosenSettings(record, filter.settings);
+    });
     bool differs = false;
     int count = 0;
     withConnection(study.backend(), true, [&](db::Connection& record) {

@@ -1,13 +1,17 @@
 #include "lab/simulate.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <csignal>
 #include <random>
 #include <thread>
 
 #include "core/station.h"
 #include "diagnosis/frmDiagnosis.h"
+#include "lab/names.h"
 #include "lab/scenario_content.h"
 #include "lab/study.h"
 #include "run/outcomes.h"
@@ -36,15 +40,85 @@ const char* const simulateHelp =
     "names unless --server is given. On a server's folder a new file is made with the\n"
     "password of its orvex.conf.\n"
     "\n"
-    "  --setting NAME       the scenario to play\n"
+    "  --setting NAME       the scenario to play (one of the database's; letter case\n"
+    "                       ignored)\n"
     "  --participants N     scripted participants, each logging in once\n"
     "  --episodes K         episodes per participant\n"
     "  --strategy S         random (default) or bayes\n"
     "  --seed S             seed of every draw (default 1)\n"
     "  --db FILE            the database to write into; created from the scenario if new\n"
-    "  --server             into the server's study itself, beside the participants' rows\n";
+    "  --server             into the server's study itself, beside the participants' rows\n"
+    "\n"
+    "A run that fails (a scenario the program refuses, an error while recording, or\n"
+    "Ctrl-C or SIGTERM, which end it between two steps of the clock) exits 1 and removes\n"
+    "the file it made, with its lock and side files. A file --db names that was there\n"
+    "before, or the server, keeps what the run recorded until then: its whole episodes and\n"
+    "the one cut off, which stays unfinished.\n";
 
 namespace {
+
+// The signal that asks a run to stop (SIGINT, SIGTERM), 0 while none has come.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void askToStop(int signal) { stopSignal = signal; }
+
+// While a run goes on, SIGINT and SIGTERM end it between two steps of the clock, so that what
+// it made can be removed, rather than killing it mid-write.
+class StopOnSignals {
+public:
+    StopOnSignals() {
+        stopSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = askToStop;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGINT, &action, &interrupt_);
+        ::sigaction(SIGTERM, &action, &terminate_);
+    }
+    ~StopOnSignals() {
+        ::sigaction(SIGINT, &interrupt_, nullptr);
+        ::sigaction(SIGTERM, &terminate_, nullptr);
+        // A signal that came after the run's last step asks nothing of a later run.
+        stopSignal = 0;
+    }
+    StopOnSignals(const StopOnSignals&) = delete;
+    StopOnSignals& operator=(const StopOnSignals&) = delete;
+
+private:
+    struct sigaction interrupt_ {};
+    struct sigaction terminate_ {};
+};
+
+void stopWhenAsked() {
+    if (stopSignal)
+        throw LabError(std::string("Interrupted by ") +
+                       (stopSignal == SIGINT ? "SIGINT" : "SIGTERM") + ".");
+}
+
+// A database file this run made, with the engine's side files and the lock file, removed on
+// every way out but success: a failed run leaves nothing that looks like a result.
+class MadeFile {
+public:
+    MadeFile(fs::path file, bool lockWasThere) : file_(std::move(file)), lock_(!lockWasThere) {}
+    ~MadeFile() {
+        if (kept_ || file_.empty()) return;
+        std::error_code ignored;
+        if (armed_)
+            for (const char* side : {"", "-journal", "-wal", "-shm"})
+                fs::remove(file_.string() + side, ignored);
+        if (lock_) fs::remove(db::WriterLock::lockFileOf(file_), ignored);
+    }
+    MadeFile(const MadeFile&) = delete;
+    MadeFile& operator=(const MadeFile&) = delete;
+    // Once the file is there; before, only a lock file made by the run is removed.
+    void arm() { armed_ = true; }
+    void keep() { kept_ = true; }
+
+private:
+    fs::path file_;
+    bool lock_;
+    bool armed_ = false;
+    bool kept_ = false;
+};
 
 // The world outside the screens for a scripted run: the participant's answers, a tick counter
 // that only the run moves, and a calendar that follows it, so a seeded run is the same run.
@@ -412,7 +486,7 @@ std::uint64_t participantSeed(std::uint64_t seed, int p) {
 }
 
 SimulationResult simulate(db::Backend& backend, const db::AppFolder& folder,
-                          const SimulationPlan& plan, std::ostream* progress) {
+                          const SimulationPlan& plan, Progress* progress) {
     SimulationResult result;
     LabHost host;
     Random random(plan.seed);
@@ -463,18 +537,21 @@ SimulationResult simulate(db::Backend& backend, const db::AppFolder& folder,
             if (!app.run.episode.running || app.run.trialNumber != trial) {
                 ++result.episodes;
                 scoreChange += app.run.currentScore - scoreBefore;
-                if (progress && result.episodes % 10 == 0)
-                    *progress << "\rsimulate: " << result.episodes << " episodes" << std::flush;
+                if (progress && progress->due())
+                    progress->show(
+                        "Simulating: " + groupedCount(result.episodes) + " of " +
+                        groupedCount(static_cast<long long>(plan.participants) * plan.episodes) +
+                        " episodes");
                 if (app.run.trialNumber >= wanted && !app.run.episode.running) break;
                 if (!app.run.episode.running) app.main().cmdNextPatient.click();
                 trial = app.run.trialNumber;
                 scoreBefore = app.run.currentScore;
                 strategy->newEpisode();
             }
+            stopWhenAsked();
             if (timers.step(app.main()) && app.run.episode.running) strategy->act(app, wanted);
         }
     }
-    if (progress) *progress << "\n";
     // The endings as recorded, so that what the summary says is what the file holds.
     withConnection(backend, true, [&](db::Connection& connection) {
         result.endings.clear();
@@ -519,6 +596,8 @@ int simulateCommand(Console& c, const db::AppFolder& folder, const Arguments& ar
         throw UsageError("--strategy is random or bayes");
     plan.seed = args.has("seed") ? static_cast<std::uint64_t>(count("seed", 0)) : 1;
 
+    // Set before anything is made, so that a signal never finds a file left behind.
+    StopOnSignals stopOnSignals;
     Study study(folder);
     if (args.has("server")) {
         if (!study.onServer())
@@ -527,6 +606,14 @@ int simulateCommand(Console& c, const db::AppFolder& folder, const Arguments& ar
                 "it names none");
         if (args.has("db")) throw UsageError("give --server or --db, not both");
     }
+    // The scenario as the database to play on spells it; one it cannot play is an error.
+    auto playable = [&](db::Backend& backend) {
+        withConnection(backend, true, [&](db::Connection& connection) {
+            const auto spellings = chosenSettings(connection, {plan.setting}, Scenarios::playable);
+            if (std::find(spellings.begin(), spellings.end(), plan.setting) == spellings.end())
+                plan.setting = spellings.front();
+        });
+    };
     fs::path file = args.has("db") ? fs::absolute(args.value("db")) : fs::path();
     if (file.empty() && !args.has("server")) {
         std::time_t t = std::time(nullptr);
@@ -538,13 +625,16 @@ int simulateCommand(Console& c, const db::AppFolder& folder, const Arguments& ar
             folder.root / "data" /
             ("Simulated-" + plan.strategy + "-" + std::to_string(plan.seed) + "-" + text + ".db");
     }
+    const bool lockWasThere = !file.empty() && fs::exists(db::WriterLock::lockFileOf(file));
     // No other program writes the file meanwhile, whichever folder it was started from.
     std::unique_ptr<db::WriterLock> oneWriter;
     if (!file.empty()) oneWriter = std::make_unique<db::WriterLock>(file);
     // A file made here holds nothing but a copy of the scenario and rows its seed makes again,
     // so its writes need not wait for the disk; a file --db names that exists may be the study's.
     const bool created = !file.empty() && !fs::exists(file);
+    MadeFile made(file, lockWasThere);
     if (created) {
+        playable(study.backend());
         const std::string password = filePassword(folder);
         ScenarioContent content;
         withConnection(study.backend(), true, [&](db::Connection& connection) {
@@ -555,6 +645,7 @@ int simulateCommand(Console& c, const db::AppFolder& folder, const Arguments& ar
         fs::create_directories(file.parent_path());
         if (!db::SqlCipherBackend::create(file, password, db::schemaScript()))
             throw LabError(file.string() + " was made by another program meanwhile.");
+        made.arm();
         db::SqlCipherBackend fresh(file, password);
         withConnection(fresh, false,
                        [&](db::Connection& connection) { replaceScenario(connection, content); });
@@ -564,8 +655,19 @@ int simulateCommand(Console& c, const db::AppFolder& folder, const Arguments& ar
         target = std::make_unique<Study>(
             folder, file, created ? db::Durability::disposable : db::Durability::durable);
     Study& into = target ? *target : study;
-    const SimulationResult result =
-        simulate(into.backend(), folder, plan, c.terminal ? &c.err : nullptr);
+    if (!created) playable(into.backend());
+    SimulationResult result;
+    try {
+        Progress progress(c.err, c.terminal, c.clock);
+        result = simulate(into.backend(), folder, plan, &progress);
+    } catch (const std::exception& e) {
+        if (created)
+            throw LabError(std::string(e.what()) + "\nThe run made " + file.string() +
+                           ", which is removed.");
+        throw LabError(std::string(e.what()) + "\nWhat the run recorded until then stays in " +
+                       into.name() + ": its whole episodes, and the one cut off as unfinished.");
+    }
+    made.keep();
     std::string endings;
     for (const auto& [ending, n] : result.endings)
         endings += (endings.empty() ? "" : ", ") + ending + " " + std::to_string(n);

@@ -12,6 +12,7 @@
 #include "database/backend.h"
 #include "lab/arguments.h"
 #include "lab/lab.h"
+#include "lab/progress.h"
 
 namespace orvex::lab {
 
@@ -36,8 +37,10 @@ struct SimulationResult {
 std::uint64_t participantSeed(std::uint64_t seed, int p);
 
 // Plays the plan on the database `backend` serves; `folder` supplies the patient files.
+// `progress`, when given, shows the episodes played. Throws LabError when a SIGINT or SIGTERM
+// caught meanwhile asks the run to stop (simulateCommand catches them).
 SimulationResult simulate(db::Backend& backend, const db::AppFolder& folder,
-                          const SimulationPlan& plan, std::ostream* progress);
+                          const SimulationPlan& plan, Progress* progress);
 
 int simulateCommand(Console& console, const db::AppFolder& folder, const Arguments& args);
 

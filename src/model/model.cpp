@@ -35,6 +35,11 @@ void Model::wireMainWindow(frmOrvex& main) {
         health.plotHealth();
     };
     main.cmdViewNorm.onClick = [this] { display.cmdViewNorm_Click(); };
+    // The participant's own tab changes: what a watched session shows. The program's switches
+    // (a new patient, the diagnosis screen) follow from inputs already recorded.
+    main.tabOrvex.onChoose = [this, &main](int tab) {
+        timeline.record("Tab", main.tabOrvex.captions().at(static_cast<std::size_t>(tab)));
+    };
     // Symptom notes.
     main.cmdEvidence.onClick = [this, &main] {
         timeline.record("Evidence", std::to_string(main.txtIntro.selStart()) + "," +

@@ -32,7 +32,8 @@ public:
     Model& operator=(const Model&) = delete;
 
     // Connects the main window's controls to the modules' handlers: the timers, the symptom
-    // notes, the tests, the treatments and the diagnosis. A timer's tick outside an episode
+    // notes, the tests, the treatments, the diagnosis and the participant's choice of tab (which
+    // only the timeline hears). A timer's tick outside an episode
     // changes nothing; every tick that acts on the episode is counted, and every input goes
     // into the timeline before it acts. The patient cycle's own controls (Next Patient, the
     // moderator's keys) are the holder's to wire.

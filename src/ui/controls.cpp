@@ -308,6 +308,13 @@ void TabControl::setTab(int tab) {
     if (onClick) onClick();
 }
 
+void TabControl::choose(int tab) {
+    if (tab == tab_ || tab < 0 || tab >= static_cast<int>(captions_.size()) || !takesInput())
+        return;
+    if (onChoose) onChoose(tab);
+    setTab(tab);
+}
+
 std::string arrayName(const std::string& base, std::size_t index) {
     return base + "(" + std::to_string(index) + ")";
 }

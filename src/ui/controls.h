@@ -345,9 +345,15 @@ public:
         : Control(form, std::move(name), Kind::TabControl), captions_(std::move(captions)) {}
     const std::vector<std::string>& captions() const { return captions_; }
     int tab() const { return tab_; }
+    // The system's own switch: shows the tab and raises onClick.
     void setTab(int tab);
+    // The user's pick of a tab: onChoose, then the switch setTab makes. A pick of the tab shown
+    // already, of no tab, or while the control takes no input changes nothing and raises nothing,
+    // so onChoose hears every tab the user moved to and nothing the system did.
+    void choose(int tab);
 
     std::function<void()> onClick;
+    std::function<void(int tab)> onChoose;
 
 private:
     std::vector<std::string> captions_;

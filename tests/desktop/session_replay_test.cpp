@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -106,6 +108,8 @@ TEST(DesktopSession, ASessionPlayedOnTheScreensReplaysSameAndPlaysAgainWhenWatch
 
     std::vector<std::string> diseases;
     std::vector<std::string> boxes;
+    // The pages the main window showed, in order: the participant's tabs and the program's.
+    std::vector<int> recordedTabs;
     {
         SessionHost host;
         Random random(2027);
@@ -116,6 +120,9 @@ TEST(DesktopSession, ASessionPlayedOnTheScreensReplaysSameAndPlaysAgainWhenWatch
             QWidget* view = createView(form);
             host.attachView(form, view);
             views.emplace_back(view);
+            if (auto* tabs = view->findChild<QTabWidget*>("tabOrvex"))
+                QObject::connect(tabs, &QTabWidget::currentChanged, tabs,
+                                 [&](int tab) { recordedTabs.push_back(tab); });
         };
         app->onFormUnloading = [&host](ui::Form& form) { host.dropView(form); };
         frmOrvex* main = nullptr;
@@ -240,7 +247,9 @@ TEST(DesktopSession, ASessionPlayedOnTheScreensReplaysSameAndPlaysAgainWhenWatch
         });
         prescribe(1, 1);
 
-        // Episode 2: the diagnosis screen opened by the participant, one hypothesis.
+        // Episode 2: a look at the treatments first, then the diagnosis screen opened by the
+        // participant, one hypothesis.
+        onTab("the treatments before the tests of episode 2", episode(2), 2);
         onTab("the tests of episode 2", episode(2), 1);
         openDiagnosis();
         participant.then("the diagnosis screen of episode 2", diagnosisShown, [&] {
@@ -257,6 +266,7 @@ TEST(DesktopSession, ASessionPlayedOnTheScreensReplaysSameAndPlaysAgainWhenWatch
             hypothesis(0, 0, 90);
             click(widgetOf<QPushButton>("frmDiagnosis", "cmdTests"));
         });
+        onTab("the patient again", episode(3), 0);
         onTab("back at the tests", episode(3), 1);
         openDiagnosis();
         participant.then("the diagnosis screen to cancel", diagnosisShown, [&] {
@@ -299,6 +309,15 @@ TEST(DesktopSession, ASessionPlayedOnTheScreensReplaysSameAndPlaysAgainWhenWatch
                      "'forced'")
                   .size(),
               2u);
+    // Every tab the participant clicked, and none of the program's own switches (to the
+    // patient for each new one, to the tests or the treatments after each commit).
+    std::vector<std::pair<std::int64_t, std::string>> tabs;
+    for (const auto& row : s.rows("SELECT [Trial], [Input] FROM [dataTimeline] WHERE [Action] = "
+                                  "'Tab' ORDER BY [Step]"))
+        tabs.emplace_back(row.at("Trial").integer(), row.at("Input").text());
+    const std::vector<std::pair<std::int64_t, std::string>> clicked = {
+        {1, "Tests"}, {2, "Treatments"}, {2, "Tests"}, {3, "Tests"}, {3, "Patient"}, {3, "Tests"}};
+    EXPECT_EQ(tabs, clicked);
     EXPECT_EQ(s.rows("SELECT 1 FROM [dataTreatments]").size(), 3u);
     EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(),
                             [](const std::string& box) { return box.rfind("Results: ", 0) == 0; }),
@@ -310,16 +329,74 @@ TEST(DesktopSession, ASessionPlayedOnTheScreensReplaysSameAndPlaysAgainWhenWatch
         << replay.out << replay.err;
 
     // Watched on the screens, the session plays to its end and the program ends well: a box
-    // would be the program ending on an error, which ends the test program too.
-    QTimer errors;
-    QObject::connect(&errors, &QTimer::timeout, [] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            std::cerr << "Box while watching: " << box->text().toStdString() << std::endl;
-            box->button(QMessageBox::Ok)->click();
-        }
-    });
-    errors.start(20);
-    EXPECT_EQ(watchSession(s.folder, {"--replay", "Desk Ada", "--speed", "20"}), 0);
+    // would be the program ending on an error, which ends the test program too. The watch shows
+    // the pages the participant saw, and the last screen (the third episode's score) stays for
+    // the final pause, a twentieth of two seconds at speed 20, unless the viewer closes it.
+    struct Watch {
+        std::vector<int> tabs;
+        QPointer<QTabWidget> bound;
+        int scores = 0;  // how often the score frame appeared
+        bool scoreShown = false;
+        QElapsedTimer clock;
+        qint64 lastScoreAt = 0;
+        qint64 closeAfterLastScore = -1;  // ms, or never
+    };
+    auto watch = [&s](Watch& w, const std::vector<std::string>& words, std::string& said) {
+        w.clock.start();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&w] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                std::cerr << "Box while watching: " << box->text().toStdString() << std::endl;
+                box->button(QMessageBox::Ok)->click();
+            }
+            QWidget* main = shownWindow("frmOrvex");
+            if (!main) return;
+            auto* tabs = main->findChild<QTabWidget*>("tabOrvex");
+            if (tabs && tabs != w.bound) {
+                w.bound = tabs;
+                QObject::connect(tabs, &QTabWidget::currentChanged, tabs,
+                                 [&w](int tab) { w.tabs.push_back(tab); });
+            }
+            auto* score = main->findChild<QWidget*>("fraScore");
+            const bool shown = score && score->isVisible();
+            if (shown && !w.scoreShown) {
+                ++w.scores;
+                w.lastScoreAt = w.clock.elapsed();
+            }
+            w.scoreShown = shown;
+            if (shown && w.closeAfterLastScore >= 0 &&
+                w.clock.elapsed() - w.lastScoreAt >= w.closeAfterLastScore)
+                main->close();
+        });
+        poll.start(5);
+        std::stringstream err;
+        std::streambuf* was = std::cerr.rdbuf(err.rdbuf());
+        const int status = watchSession(s.folder, words);
+        std::cerr.rdbuf(was);
+        said = err.str();
+        return status;
+    };
+
+    Watch played;
+    std::string said;
+    EXPECT_EQ(watch(played, {"--replay", "Desk Ada", "--speed", "20"}, said), 0) << said;
+    const qint64 held = played.clock.elapsed() - played.lastScoreAt;
+    EXPECT_NE(said.find("the session was played to its end"), std::string::npos) << said;
+    EXPECT_GE(played.scores, 1);
+    EXPECT_GE(held, 80);
+    // The pages as the participant saw them change, from the first the poll could see (the
+    // login may run before it looks).
+    ASSERT_GE(recordedTabs.size(), 9u);
+    ASSERT_GE(played.tabs.size() + 1, recordedTabs.size());
+    EXPECT_TRUE(std::equal(played.tabs.rbegin(), played.tabs.rend(), recordedTabs.rbegin()));
+
+    // Closed by the viewer during the final pause (a second at speed 2), the watch ends there.
+    Watch closed;
+    closed.closeAfterLastScore = 50;
+    EXPECT_EQ(watch(closed, {"--replay", "Desk Ada", "--speed", "2"}, said), 0) << said;
+    EXPECT_NE(said.find("the session was played to its end"), std::string::npos) << said;
+    EXPECT_GE(closed.scores, 1);
+    EXPECT_LT(closed.clock.elapsed() - closed.lastScoreAt, 600);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The views of the system's screens: every control has its widget, the groups of the options
-// screen, the login flow, the window-frame close of each dialog and the health monitor.
+// screen, the login flow, the window-frame close of each dialog, the tabs and the health monitor.
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -205,6 +206,35 @@ TEST_F(MainViewTest, NotesAndTreatmentWidgetsForMouseAndKeyboard) {
     QTest::mouseDClick(option, Qt::LeftButton, {}, at);
     EXPECT_EQ(doubleClicked, 2);
     EXPECT_TRUE(main.optTest[2].value());
+}
+
+// A tab the participant clicks reaches the control as the user's choice; the system's own
+// switch reaches the widget and is no choice; a click while a wait freezes the run is refused,
+// and the widget goes back to the page the control shows.
+TEST_F(MainViewTest, AClickedTabIsTheUsersChoiceAndARefusedOneGoesBack) {
+    main.tabOrvex.setVisible(true);
+    QCoreApplication::processEvents();
+    std::vector<int> chosen;
+    main.tabOrvex.onChoose = [&](int tab) { chosen.push_back(tab); };
+    auto* tabs = view->findChild<QTabWidget*>("tabOrvex");
+    ASSERT_NE(tabs, nullptr);
+    QTabBar* bar = tabs->tabBar();
+    auto clickTab = [&](int tab) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+    };
+    clickTab(1);
+    EXPECT_EQ(main.tabOrvex.tab(), 1);
+    main.tabOrvex.setTab(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tabs->currentIndex(), 2);
+    {
+        ui::Host::Freeze freeze(t.host);
+        clickTab(0);
+        EXPECT_EQ(main.tabOrvex.tab(), 2);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tabs->currentIndex(), 2);
+    EXPECT_EQ(chosen, std::vector<int>{1});
 }
 
 // The end of an episode puts the focus on "Next Patient", whatever held it before: a widget the

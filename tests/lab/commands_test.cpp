@@ -180,10 +180,26 @@ TEST(LabCommands, ExportChoosesParticipantsWithoutLetterCaseAndScenarios) {
     }
     EXPECT_EQ(readCsvFile(s.dir / "ann" / "SubjectInfo.csv").size(), 2u);
 
-    run = s.lab({"export", "--out", (s.dir / "none").string(), "--setting", "Emergency"});
+    // A scenario compares as the study compares names; the stored spelling is what is matched.
+    run = s.lab({"export", "--out", (s.dir / "clinic").string(), "--setting", "cLINIC"});
     ASSERT_EQ(run.exit, 0) << run.err;
-    EXPECT_EQ(readCsvFile(s.dir / "none" / "dataEvents.csv").size(), 1u);
-    EXPECT_EQ(readCsvFile(s.dir / "none" / "dataTrial.csv").size(), 1u);
+    EXPECT_EQ(readCsvFile(s.dir / "clinic" / "dataTrial.csv").size(), 5u);
+
+    // A scenario of the study that no one played: a finding, and no folder that would pass for
+    // an empty study.
+    run = s.lab({"export", "--out", (s.dir / "none").string(), "--setting", "Emergency"});
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_NE(run.err.find("No rows match --setting Emergency"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(s.dir / "none"));
+    run = s.lab({"export", "--out", (s.dir / "none").string(), "--subject", "JO", "--setting",
+                 "Emergency", "--tidy"});
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_NE(run.err.find("No rows match --subject JO --setting Emergency"), std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(s.dir / "none"));
+    for (const auto& entry : fs::directory_iterator(s.dir))
+        EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos)
+            << entry.path();
 }
 
 // Notes a participant typed as formulas: exact by default, for analysis tools; with
@@ -424,7 +440,10 @@ TEST(LabCommands, DeleteListsThenRemovesOneParticipantAndPilotMarksOne) {
 
     auto unknown = s.lab({"delete", "--subject", "nobody", "--yes"});
     EXPECT_EQ(unknown.exit, 1);
-    EXPECT_NE(unknown.err.find("Registered: jo, Ann."), std::string::npos) << unknown.err;
+    EXPECT_NE(unknown.err.find("No participant named \"nobody\". Participants in this study: "
+                               "jo, Ann."),
+              std::string::npos)
+        << unknown.err;
 
     auto listed = s.lab({"delete", "--subject", "JO"});
     ASSERT_EQ(listed.exit, 0) << listed.err;
@@ -446,6 +465,137 @@ TEST(LabCommands, DeleteListsThenRemovesOneParticipantAndPilotMarksOne) {
     EXPECT_EQ(eventsOf("Ann"), annEvents);
     EXPECT_TRUE(s.rows("SELECT * FROM [dataTrial] WHERE [Subject] = 'jo'").empty());
     EXPECT_EQ(s.rows("SELECT * FROM [SubjectPilots]").size(), 1u);
+}
+
+}  // namespace
+}  // namespace orvex
+
+namespace orvex {
+namespace {
+
+// A participant or scenario the study does not hold is an error on every command that takes
+// one, naming those it holds, and nothing is written; a name in other letter case is the name.
+TEST(LabCommands, AnUnknownSubjectOrSettingIsAnErrorListingTheNamesThatExist) {
+    LabStudy s;
+    recordRun(s);
+    const std::string settings =
+        "No setting named \"Ward\". Settings in this study: Clinic, Emergency.";
+    const std::string subjects =
+        "No participant named \"nobody\". Participants in this study: jo, Ann.";
+    const fs::path out = s.dir / "out";
+    const std::string pdf = (s.dir / "report.pdf").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"export", "--out", out.string(), "--setting", "Ward"}, settings},
+        {{"export", "--out", out.string(), "--subject", "jo", "--subject", "nobody"}, subjects},
+        {{"summary", "--setting", "Clinic", "--setting", "Ward"}, settings},
+        {{"summary", "--subject", "nobody"}, subjects},
+        {{"summary", "--csv", "--subject", "nobody"}, subjects},
+        {{"report", "--out", pdf, "--setting", "Ward"}, settings},
+        {{"report", "--out", pdf, "--subject", "nobody"}, subjects},
+        {{"replay", "--setting", "Ward"}, settings},
+        {{"replay", "--subject", "nobody"}, subjects},
+        {{"delete", "--subject", "jo", "--setting", "Ward", "--yes"}, settings},
+        {{"delete", "--subject", "nobody"}, subjects},
+        {{"pilot", "--subject", "nobody"},
+         "No participant named \"nobody\". Registered participants in this study: jo, Ann."},
+        {{"simulate", "--setting", "Ward", "--participants", "1", "--episodes", "1"}, settings},
+    };
+    fs::create_directories(s.folder.root / "data");
+    const auto dataFolder = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(s.folder.root / "data"))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    const auto data = dataFolder();
+    const auto trials = s.rows("SELECT * FROM [dataTrial]").size();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args.back());
+        auto run = s.lab(c.args);
+        EXPECT_EQ(run.exit, 1);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(fs::exists(out));
+        EXPECT_FALSE(fs::exists(pdf));
+    }
+    EXPECT_EQ(dataFolder(), data);
+    EXPECT_EQ(s.rows("SELECT * FROM [dataTrial]").size(), trials);
+    EXPECT_TRUE(s.rows("SELECT * FROM [SubjectPilots]").empty());
+
+    // Letter case aside, the names are the study's.
+    auto run = s.lab({"summary", "--subject", "ANN", "--setting", "clinic"});
+    ASSERT_EQ(run.exit, 0) << run.err;
+    EXPECT_NE(run.out.find("\nAnn "), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("\njo "), std::string::npos) << run.out;
+    run = s.lab({"delete", "--subject", "ann", "--setting", "CLINIC"});
+    ASSERT_EQ(run.exit, 0) << run.err;
+    EXPECT_NE(run.out.find("dataTrial: 2 rows"), std::string::npos) << run.out;
+
+    // Trials recorded under a name that was never registered are that participant's; only a
+    // pilot mark needs the registration.
+    s.execute(
+        "INSERT INTO [dataTrial] ([Subject], [Setting], [Trial], [Score]) VALUES ('Zed', "
+        "'Clinic', 1, 1000)");
+    run = s.lab({"summary", "--subject", "zed"});
+    ASSERT_EQ(run.exit, 0) << run.err;
+    EXPECT_NE(run.out.find("\nZed "), std::string::npos) << run.out;
+    run = s.lab({"summary", "--subject", "nobody"});
+    EXPECT_NE(run.err.find("Participants in this study: jo, Ann, Zed."), std::string::npos)
+        << run.err;
+    run = s.lab({"pilot", "--subject", "zed"});
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_NE(run.err.find("Registered participants in this study: jo, Ann."), std::string::npos)
+        << run.err;
+}
+
+// summary --csv: the figures summary prints, one row per participant and scenario under a
+// header, as a program reads them.
+TEST(LabCommands, SummaryAsCsvHoldsTheFiguresOfTheTable) {
+    LabStudy s;
+    auto run = s.lab({"summary", "--csv"});
+    ASSERT_EQ(run.exit, 0) << run.err;
+    EXPECT_EQ(run.out, "Participant,Scenario,Trials,FirstScore,LastScore,Endings\r\n");
+    recordRun(s);
+    s.execute("UPDATE [dataTrial] SET [Score] = 1750 WHERE [Subject] = 'jo' AND [Trial] = 2");
+    s.execute("UPDATE [dataTrial] SET [Subject] = 'Jo, \"the first\"' WHERE [Subject] = 'jo'");
+    run = s.lab({"summary", "--csv"});
+    ASSERT_EQ(run.exit, 0) << run.err;
+    std::istringstream in(run.out);
+    db::CsvError error;
+    const auto records = db::readCsv(in, error);
+    ASSERT_TRUE(records) << error.text;
+    ASSERT_EQ(records->size(), 3u) << run.out;
+    const auto first = s.rows(
+        "SELECT [Score] FROM [dataTrial] WHERE [Subject] = 'Jo, \"the first\"' AND [Trial] = 1");
+    ASSERT_EQ(first.size(), 1u);
+    std::vector<std::string> jo;
+    for (const auto& f : (*records)[1].fields) jo.push_back(f.text);
+    EXPECT_EQ(jo, (std::vector<std::string>{"Jo, \"the first\"", "Clinic", "2",
+                                            std::to_string(first[0].at("Score").integer()), "1750",
+                                            "Time End 1, Dead 1"}));
+    EXPECT_EQ((*records)[2].fields.at(0).text, "Ann");
+    EXPECT_EQ((*records)[2].fields.at(2).text, "2");
+}
+
+// summary runs the file's own check first: a damaged file's figures are no figures.
+TEST(LabCommands, SummaryOfADamagedFileReportsTheErrorAndPrintsNoFigures) {
+    ORVEX_FILE_ONLY();
+    LabStudy s;
+    recordRun(s);
+    ASSERT_EQ(s.lab({"summary"}).exit, 0);
+    fs::resize_file(s.folder.databaseFile(), fs::file_size(s.folder.databaseFile()) / 2);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"summary"}, std::vector<std::string>{"summary", "--csv"}}) {
+        auto run = s.lab(args);
+        EXPECT_EQ(run.exit, 1);
+        EXPECT_EQ(run.err.rfind("error: Error 11: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(s.folder.databaseFile().string()), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find("Participant"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("did not pass its check"), std::string::npos) << run.out;
+    }
 }
 
 }  // namespace

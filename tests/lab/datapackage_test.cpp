@@ -4,13 +4,10 @@
 // file and every foreign key must pass. Skipped, saying so, only where node is not installed.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <memory>
-
 #include "database/table_description.h"
 #include "lab/datapackage.h"
 #include "lab_study.h"
+#include "support/run_command.h"
 
 namespace orvex {
 namespace {
@@ -18,34 +15,22 @@ namespace {
 namespace fs = std::filesystem;
 using testing::LabStudy;
 
-struct Output {
-    int status = -1;
-    std::string text;
-};
+using Output = testing::CommandOutput;
+using testing::runCommand;
+using testing::shellWord;
 
-Output run(const std::string& command) {
-    Output out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>&1").c_str(), "r"), pclose);
-    if (!pipe) return out;
-    std::array<char, 4096> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe.get())) out.text += buffer.data();
-    out.status = pclose(pipe.release());
-    return out;
-}
-
-std::string quotedArg(const std::string& text) { return "'" + text + "'"; }
-
-bool haveNode() { return run("command -v node").status == 0; }
+bool haveNode() { return runCommand("command -v node").status == 0; }
 
 // Validates `folder` and returns what the validator printed.
 Output validate(const fs::path& folder) {
     const std::string source = ORVEX_SOURCE_DIR;
-    const Output modules = run("bash " + quotedArg(source + "/scripts/node-tools.sh") + " path");
+    const Output modules =
+        runCommand("bash " + shellWord(source + "/scripts/node-tools.sh") + " path");
     std::string path = modules.text;
     while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
-    return run("NODE_PATH=" + quotedArg(path) + " node " +
-               quotedArg(source + "/tests/lab/validate_datapackage.js") + " " +
-               quotedArg(folder.string()));
+    return runCommand("NODE_PATH=" + shellWord(path) + " node " +
+                      shellWord(source + "/tests/lab/validate_datapackage.js") + " " +
+                      shellWord(folder.string()));
 }
 
 // A study of both scenarios, both diagnosis modes, both strategies, exported with its tidy files

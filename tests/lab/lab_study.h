@@ -41,10 +41,12 @@ struct LabStudy : TestApp {
         writePrivateFile(folder.configFile(), conf + "password = " + password + "\n");
     }
 
-    LabRun lab(const std::vector<std::string>& args) {
+    // `terminal`: as if the error stream were a terminal, whose progress lines read `clock`.
+    LabRun lab(const std::vector<std::string>& args, bool terminal = false,
+               lab::Progress::Clock clock = {}) {
         std::ostringstream out, err;
         LabRun run;
-        run.exit = lab::runLab(args, folder, {out, err, false});
+        run.exit = lab::runLab(args, folder, {out, err, terminal, std::move(clock)});
         run.out = out.str();
         run.err = err.str();
         return run;

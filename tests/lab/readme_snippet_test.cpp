@@ -3,13 +3,11 @@
 // Skipped, saying so, only where python3 with pandas is not installed.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
-#include <memory>
 #include <sstream>
 
 #include "lab_study.h"
+#include "support/run_command.h"
 
 namespace orvex {
 namespace {
@@ -17,20 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::LabStudy;
 
-struct Output {
-    int status = -1;
-    std::string text;
-};
-
-Output run(const std::string& command) {
-    Output out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>&1").c_str(), "r"), pclose);
-    if (!pipe) return out;
-    std::array<char, 4096> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe.get())) out.text += buffer.data();
-    out.status = pclose(pipe.release());
-    return out;
-}
+using Output = testing::CommandOutput;
+using testing::runCommand;
 
 // The first python block after `heading` in the README.
 std::string snippet(const std::string& heading) {
@@ -51,7 +37,7 @@ std::string snippet(const std::string& heading) {
 std::string python() { return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
 
 TEST(ReadmeSnippet, PandasLoadsTheExportTypedAsThePackageSays) {
-    if (run(python() + " -c 'import pandas'").status != 0)
+    if (runCommand(python() + " -c 'import pandas'").status != 0)
         GTEST_SKIP() << "python3 with pandas is not installed: the README's snippet is not run";
     const std::string code = snippet("### Analysing an export");
     ASSERT_NE(code.find("load_export(\"study1\")"), std::string::npos) << code;
@@ -76,7 +62,8 @@ assert str(trials["StartUtc"].dtype).startswith("datetime64"), trials["StartUtc"
 assert len(trials) == 6
 print("typed")
 )";
-    const Output result = run("cd '" + s.dir.string() + "' && " + python() + " snippet.py");
+    const Output result =
+        runCommand("cd " + testing::shellWord(s.dir.string()) + " && " + python() + " snippet.py");
     EXPECT_EQ(result.status, 0) << result.text;
     EXPECT_NE(result.text.find("typed"), std::string::npos) << result.text;
 }

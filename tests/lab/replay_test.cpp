@@ -25,6 +25,17 @@ TEST(Replay, EverySessionOfASimulatedStudyReplaysSame) {
                             "4", "--strategy", strategy, "--seed", "3", "--db", file});
         ASSERT_EQ(run.exit, 0) << run.err;
     }
+    // Simulated participants choose no tabs: their sessions are as every session recorded
+    // before the participant's tabs were kept, and replay alike.
+    {
+        db::SqlCipherBackend backend(file, s.password);
+        auto connection = backend.open(true);
+        auto tabs =
+            connection->query("SELECT count(*) FROM [dataTimeline] WHERE [Action] = 'Tab'", {});
+        std::vector<db::Value> row;
+        ASSERT_TRUE(tabs->step(row));
+        EXPECT_EQ(row.at(0).integer(), 0);
+    }
     LabRun replay = s.lab({"replay", "--db", file});
     EXPECT_EQ(replay.exit, 0) << replay.out << replay.err;
     EXPECT_NE(replay.out.find("same"), std::string::npos) << replay.out;
@@ -84,6 +95,82 @@ TEST(Replay, ASessionThatEndedWithAModalScreenOpenReplaysSame) {
         EXPECT_EQ(replay.exit, 0) << replay.out << replay.err;
         EXPECT_NE(replay.out.find("Kim Lee session 1 (Clinic, trials 1): same"), std::string::npos)
             << replay.out;
+    }
+}
+
+// The tabs the participant chose are rows of the timeline, and the replay chooses them again
+// through the control's user path, so the timeline it writes is the recorded one. The
+// program's own switches are no rows; a changed tab row is named by the replay.
+TEST(Replay, TheParticipantsTabChoicesArePlayedAgainAndAChangedOneIsNamed) {
+    LabStudy s;
+    s.scriptLogin("Kim Lee", "Clinic");
+    s.app->startup.load();
+    frmOrvex& main = s.app->main();
+    auto tick = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            ++s.host.ticks;
+            main.tmrHealth.fire();
+            main.tmrClock.fire();
+        }
+    };
+    const std::size_t eventsBefore = s.rows("SELECT 1 FROM [dataEvents]").size();
+    tick(2);
+    main.tabOrvex.choose(1);
+    tick(3);
+    main.optTest[0].click();
+    main.cmdIssue.click();
+    tick(2);
+    main.tabOrvex.choose(2);
+    main.tabOrvex.choose(2);  // the tab shown already
+    main.tabOrvex.choose(7);  // no tab
+    tick(1);
+    main.tabOrvex.setTab(1);  // the program's own switch
+    tick(1);
+    main.tabOrvex.choose(0);
+    tick(2);
+    s.app.reset();
+
+    const auto tabs = s.rows(
+        "SELECT [Trial], [Input] FROM [dataTimeline] WHERE [Action] = 'Tab' ORDER BY [Step]");
+    std::vector<std::string> chosen;
+    for (const auto& row : tabs) {
+        EXPECT_EQ(row.at("Trial").integer(), 1);
+        chosen.push_back(row.at("Input").text());
+    }
+    EXPECT_EQ(chosen, (std::vector<std::string>{"Tests", "Treatments", "Patient"}));
+    // The event log holds the test's order and nothing of the tabs.
+    EXPECT_EQ(s.rows("SELECT 1 FROM [dataEvents]").size(), eventsBefore + 1);
+
+    const std::string session = "Kim Lee session 1 (Clinic, trials 1): ";
+    LabRun replay = s.lab({"replay"});
+    EXPECT_EQ(replay.exit, 0) << replay.out << replay.err;
+    EXPECT_NE(replay.out.find(session + "same"), std::string::npos) << replay.out;
+
+    // The Treatments row changed: to no tab, and to the tab shown at its moment, which the
+    // participant could not have chosen (the replay's choice changes nothing and records no row).
+    const struct {
+        const char* input;
+        const char* expected;
+    } changes[] = {
+        {"Notes", "(Tab Notes, trial 1) names no tab of this program"},
+        {"Tests", "Input recorded \"Tests\", replayed \"Patient\""},
+    };
+    const auto treatments = s.rows(
+        "SELECT [Step] FROM [dataTimeline] WHERE [Action] = 'Tab' AND [Input] = 'Treatments'");
+    ASSERT_EQ(treatments.size(), 1u);
+    const db::Value step = treatments[0].at("Step");
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.input);
+        s.execute("UPDATE [dataTimeline] SET [Input] = ? WHERE [Action] = 'Tab' AND [Step] = ?",
+                  {std::string(change.input), step});
+        replay = s.lab({"replay"});
+        EXPECT_EQ(replay.exit, 1) << replay.out << replay.err;
+        EXPECT_NE(replay.out.find(session + "differs"), std::string::npos) << replay.out;
+        EXPECT_NE(replay.out.find(change.expected), std::string::npos) << replay.out;
+        s.execute(
+            "UPDATE [dataTimeline] SET [Input] = 'Treatments' WHERE [Action] = 'Tab' AND [Step] = "
+            "?",
+            {step});
     }
 }
 

@@ -139,28 +139,36 @@ TEST(LabServer, InitRefusesNamesThatAreNotPlainAndPrintsTheSqlByDefault) {
     }
 }
 
-std::string versionOneSchema() {
-    std::ifstream in(std::string(ORVEX_SOURCE_DIR) + "/tests/database/fixtures/schema_v1.sql");
+std::string fixtureSchema(int version) {
+    std::ifstream in(std::string(ORVEX_SOURCE_DIR) + "/tests/database/fixtures/schema_v" +
+                     std::to_string(version) + ".sql");
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-TEST(LabServer, AStationRefusesAnEarlierSchemaUntilTheOwnersUpgradeHasRun) {
-    TempDir dir;
-    const std::string dbname = unique("old");
+// A server's database made by an earlier version of the schema, with the demo scenario.
+db::PostgresBackend earlierServer(const std::string& dbname, int version) {
     db::PostgresBackend owner(testing::serverSettings(testing::sharedServerSocket(), dbname));
     db::PostgresBackend(testing::serverSettings(testing::sharedServerSocket(), "postgres"))
         .open(false)
         ->execute("CREATE DATABASE \"" + dbname + "\"");
+    auto connection = owner.open(false);
+    db::executeScript(*connection, db::postgresSchemaScript(fixtureSchema(version), version));
+    testing::TestDatabase content;
+    auto from = content.connect(true);
+    for (const auto& table : db::scenarioTables())
+        db::copyRows(*from, *connection, std::string(table.table));
+    return owner;
+}
+
+TEST(LabServer, AStationRefusesAnEarlierSchemaUntilTheOwnersUpgradeHasRun) {
+    TempDir dir;
+    const std::string dbname = unique("old");
+    // A server set up by the earlier version, with the demo scenario and a recorded trial.
+    db::PostgresBackend owner = earlierServer(dbname, 1);
     {
-        // A server set up by the earlier version, with the demo scenario and a recorded trial.
         auto connection = owner.open(false);
-        db::executeScript(*connection, db::postgresSchemaScript(versionOneSchema(), 1));
-        testing::TestDatabase content;
-        auto from = content.connect(true);
-        for (const auto& table : db::scenarioTables())
-            db::copyRows(*from, *connection, std::string(table.table));
         connection->execute(
             "INSERT INTO [dataTrial] ([Subject], [Setting], [Trial], [Score]) VALUES ('jo', "
             "'Clinic', 1, 1010)");
@@ -199,6 +207,79 @@ TEST(LabServer, AStationRefusesAnEarlierSchemaUntilTheOwnersUpgradeHasRun) {
     EXPECT_TRUE(row[1].isNull());
     auto again = station.lab({"server", "upgrade", "--station", "orvex"});
     EXPECT_NE(again.out.find("already"), std::string::npos) << again.out;
+}
+
+// Version 4 of the schema kept a name once only by the login's check. The owner's upgrade
+// lists every name stored twice with the remedies and changes nothing; delete, on the database
+// still waiting, resolves them; then the upgrade runs and every recorded value stays.
+TEST(LabServer, AnUpgradeNamesTheNamesStoredTwiceUntilDeleteHasResolvedThem) {
+    TempDir dir;
+    const std::string dbname = unique("twice");
+    db::PostgresBackend owner = earlierServer(dbname, 4);
+    auto connection = owner.open(false);
+    connection->execute(
+        "INSERT INTO [SubjectInfo] ([Subject], [Major]) VALUES ('jo', 'Biology'), "
+        "('JO', 'Physics'), ('ada', 'Art'), ('ADA', 'Law'), ('Émile', 'Music')");
+    connection->execute(
+        "INSERT INTO [SubjectSettings] VALUES ('jo', 'Clinic', 'a', 'b'), "
+        "('jo', 'Clinic', 'c', 'd'), ('ada', 'Clinic', 'a', 'b')");
+    connection->execute(
+        "INSERT INTO [dataTrial] ([Subject], [Setting], [Trial], [Score]) VALUES ('JO', "
+        "'Clinic', 1, 1010), ('ada', 'Clinic', 1, 990)");
+    const auto count = [&](const std::string& sql) {
+        std::vector<db::Value> row;
+        owner.open(true)->query(sql, {})->step(row);
+        return row[0].integer();
+    };
+    Folder folder = serverFolder(dir.path / "owner", dbname, "orvex");
+
+    auto refused = folder.lab({"server", "upgrade", "--station", "orvex"});
+    EXPECT_EQ(refused.exit, 1);
+    for (const char* text :
+         {"holds participants' names stored more than once", "SubjectInfo: \"jo\", \"JO\", 2 rows",
+          "SubjectInfo: \"ada\", \"ADA\", 2 rows",
+          "SubjectSettings: \"jo\" in scenario \"Clinic\", 2 rows",
+          "orvex-lab delete --subject NAME --keep-first --yes"})
+        EXPECT_NE(refused.err.find(text), std::string::npos) << text << "\n" << refused.err;
+    // The server's folding already takes these spellings for one participant, as delete does:
+    // removing one spelling would remove both.
+    EXPECT_EQ(refused.err.find("participants of their own"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err.find("Émile"), std::string::npos) << refused.err;
+    EXPECT_EQ(count("SELECT [version] FROM [orvexSchema]"), 4);
+    EXPECT_EQ(count("SELECT count(*) FROM [SubjectInfo]"), 5);
+
+    // Other commands refuse the waiting database, naming the upgrade.
+    auto summary = folder.lab({"summary"});
+    EXPECT_EQ(summary.exit, 1);
+    EXPECT_NE(summary.err.find("orvex-lab server upgrade"), std::string::npos) << summary.err;
+
+    auto listed = folder.lab({"delete", "--subject", "jo", "--keep-first"});
+    ASSERT_EQ(listed.exit, 0) << listed.err;
+    EXPECT_NE(listed.out.find("2 later registrations of jo, which --yes removes"),
+              std::string::npos)
+        << listed.out;
+    EXPECT_EQ(count("SELECT count(*) FROM [SubjectInfo]"), 5);
+    auto kept = folder.lab({"delete", "--subject", "JO", "--keep-first", "--yes"});
+    ASSERT_EQ(kept.exit, 0) << kept.err;
+    EXPECT_NE(kept.out.find("  SubjectInfo: 1 rows"), std::string::npos) << kept.out;
+    EXPECT_NE(kept.out.find("  SubjectSettings: 1 rows"), std::string::npos) << kept.out;
+    auto gone = folder.lab({"delete", "--subject", "Ada", "--yes"});
+    ASSERT_EQ(gone.exit, 0) << gone.err;
+    EXPECT_NE(gone.out.find("  SubjectInfo: 2 rows"), std::string::npos) << gone.out;
+    EXPECT_NE(gone.out.find("  dataTrial: 1 rows"), std::string::npos) << gone.out;
+
+    auto upgraded = folder.lab({"server", "upgrade", "--station", "orvex"});
+    ASSERT_EQ(upgraded.exit, 0) << upgraded.err;
+    EXPECT_NE(upgraded.out.find("from schema version 4"), std::string::npos) << upgraded.out;
+    std::vector<db::Value> row;
+    ASSERT_TRUE(owner.open(true)
+                    ->query("SELECT [Major] FROM [SubjectInfo] WHERE [Subject] = 'jo'", {})
+                    ->step(row));
+    EXPECT_EQ(row[0].text(), "Biology");
+    EXPECT_EQ(count("SELECT count(*) FROM [SubjectInfo]"), 2);
+    EXPECT_EQ(count("SELECT [Score] FROM [dataTrial] WHERE [Subject] = 'JO'"), 1010);
+    auto summed = folder.lab({"summary"});
+    EXPECT_EQ(summed.exit, 0) << summed.err;
 }
 
 }  // namespace

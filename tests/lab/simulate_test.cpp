@@ -7,7 +7,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <functional>
+#include <set>
 #include <thread>
 
 #include "database/table_description.h"
@@ -226,6 +229,112 @@ TEST(Simulate, TwoStationsIntoOneServerWaitForALockRatherThanGiveUp) {
     }
     EXPECT_EQ(s.rows("SELECT * FROM [dataTrial]").size(), 4u);
     EXPECT_EQ(s.rows("SELECT DISTINCT [Checksum] FROM [dataScenarioContent]").size(), 1u);
+}
+
+}  // namespace
+}  // namespace orvex
+
+namespace orvex {
+namespace {
+
+// The entries of a folder, to see that a failed run left nothing beside them.
+std::set<std::string> entriesOf(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A run the program refuses (a scenario its check does not pass) removes the file it made, the
+// default one under data/ or a new one --db names, with its lock file.
+TEST(Simulate, ARunThatFailsRemovesTheFileItMade) {
+    LabStudy s;
+    s.execute(
+        "UPDATE [tblDiseaseSymptom] SET [D2] = 140 WHERE rowid = (SELECT min(rowid) FROM "
+        "[tblDiseaseSymptom] WHERE [Setting] = 'Clinic')");
+    fs::create_directories(s.folder.root / "data");
+    const auto before = entriesOf(s.folder.root / "data");
+    auto run = s.lab({"simulate", "--setting", "Clinic", "--participants", "1", "--episodes", "1"});
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_NE(run.err.find("which is removed"), std::string::npos) << run.err;
+    EXPECT_EQ(entriesOf(s.folder.root / "data"), before);
+
+    const fs::path file = s.dir / "new.db";
+    run = s.lab({"simulate", "--setting", "Clinic", "--participants", "1", "--episodes", "1",
+                 "--db", file.string()});
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_NE(run.err.find("The run made " + file.string() + ", which is removed."),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(db::WriterLock::lockFileOf(file)));
+}
+
+// Runs `args` in a child process, stops it with `signal` once `ready` holds, and returns what
+// the child printed to its error stream and its exit status.
+std::pair<int, std::string> stopped(LabStudy& s, const std::vector<std::string>& args, int signal,
+                                    const std::function<bool()>& ready) {
+    int channel[2];
+    if (::pipe(channel) != 0) return {-1, "no pipe"};
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        auto run = s.lab(args);
+        (void)!::write(channel[1], run.err.data(), run.err.size());
+        ::_exit(run.exit);
+    }
+    ::close(channel[1]);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ready() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(child, signal);
+    std::string err;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) err.append(buffer, n);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), err};
+}
+
+// Ctrl-C or SIGTERM ends a run between two steps of the clock: a file the run made goes with
+// its lock; a file that was there keeps what it held and what the run recorded until then.
+TEST(Simulate, ASignalEndsTheRunRemovingTheFileItMadeAndKeepingOneThatWasThere) {
+    LabStudy s;
+    s.execute("UPDATE [tblAppDefault] SET [Time] = 1, [SimRate] = 2");
+    const fs::path made = s.dir / "made.db";
+    const std::vector<std::string> many{"simulate",       "--setting",  "Clinic",
+                                        "--participants", "1",          "--episodes",
+                                        "100000",         "--strategy", "bayes"};
+    auto args = many;
+    args.insert(args.end(), {"--db", made.string()});
+    auto [exit, err] = stopped(s, args, SIGINT, [&] { return fs::exists(made); });
+    EXPECT_EQ(exit, 1) << err;
+    EXPECT_NE(err.find("Interrupted by SIGINT."), std::string::npos) << err;
+    EXPECT_NE(err.find("which is removed"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(made));
+    EXPECT_FALSE(fs::exists(db::WriterLock::lockFileOf(made)));
+
+    const fs::path kept = s.dir / "kept.db";
+    auto first = s.lab({"simulate", "--setting", "Clinic", "--participants", "1", "--episodes", "2",
+                        "--db", kept.string()});
+    ASSERT_EQ(first.exit, 0) << first.err;
+    const auto earlier = recorded(s, kept);
+    args = many;
+    args.insert(args.end(), {"--seed", "9", "--db", kept.string()});
+    const auto started = std::chrono::steady_clock::now();
+    std::tie(exit, err) = stopped(s, args, SIGTERM, [&] {
+        return std::chrono::steady_clock::now() - started > std::chrono::seconds(1);
+    });
+    EXPECT_EQ(exit, 1) << err;
+    EXPECT_NE(err.find("Interrupted by SIGTERM."), std::string::npos) << err;
+    EXPECT_NE(err.find("stays in " + kept.string()), std::string::npos) << err;
+    ASSERT_TRUE(fs::exists(kept));
+    const auto after = recorded(s, kept);
+    ASSERT_GT(after.size(), earlier.size());
+    for (const auto& row : earlier)
+        EXPECT_NE(std::find(after.begin(), after.end(), row), after.end());
 }
 
 }  // namespace

@@ -52,6 +52,21 @@ TEST(TestNamesText, EachNameOnItsLine) {
 }
 
 // The demo's Clinic with a patient on screen and the clock at 08:00.
+// An episode of jo's in Clinic, running from 08:00, whose second test lasts `length` minutes.
+void startEpisodeWithSecondTestOf(TestModel& m, const std::string& length) {
+    testing::ModelRun& harness = *m.harness;
+    Model& r = harness.model;
+    testing::enterScenario(m, "jo", "Clinic", 0, true);
+    m.execute("UPDATE [tblTests] SET [Length] = " + length + " WHERE rowid = 2");
+    r.tests.loadTestTimes("Clinic");
+    r.patient.presentNextPatient();
+    r.tests.setupPatientTests();
+    harness.run.episode.running = true;
+    harness.run.episode.diagnosisStateId = "jo01_00";
+    std::int16_t hour = 8, minute = 0;
+    r.clock.startClock(hour, minute, 4, 5);
+}
+
 class Tests : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -192,15 +207,7 @@ TEST(TestLengths, AFractionTakesTheNearestWholeMinuteAsLoaded) {
         TestModel m;
         testing::ModelRun& harness = *m.harness;
         Model& r = harness.model;
-        testing::enterScenario(m, "jo", "Clinic", 0, true);
-        m.execute("UPDATE [tblTests] SET [Length] = " + std::string(c.length) + " WHERE rowid = 2");
-        r.tests.loadTestTimes("Clinic");
-        r.patient.presentNextPatient();
-        r.tests.setupPatientTests();
-        harness.run.episode.running = true;
-        harness.run.episode.diagnosisStateId = "jo01_00";
-        std::int16_t hour = 8, minute = 0;
-        r.clock.startClock(hour, minute, 4, 5);
+        startEpisodeWithSecondTestOf(m, c.length);
         frmOrvex& screen = harness.main();
         EXPECT_EQ(screen.lblTestTime[1].caption(), c.shown);
         EXPECT_EQ(screen.chartETA[1].left(), std::stod(c.length));
@@ -224,15 +231,7 @@ TEST_F(Tests, ATestOfNoLengthShowsItsResultWhenOrdered) {
         TestModel m;
         testing::ModelRun& harness = *m.harness;
         Model& r = harness.model;
-        testing::enterScenario(m, "jo", "Clinic", 0, true);
-        m.execute("UPDATE [tblTests] SET [Length] = " + std::string(c.length) + " WHERE rowid = 2");
-        r.tests.loadTestTimes("Clinic");
-        r.patient.presentNextPatient();
-        r.tests.setupPatientTests();
-        harness.run.episode.running = true;
-        harness.run.episode.diagnosisStateId = "jo01_00";
-        std::int16_t hour = 8, minute = 0;
-        r.clock.startClock(hour, minute, 4, 5);
+        startEpisodeWithSecondTestOf(m, c.length);
         frmOrvex& screen = harness.main();
         screen.cmdIssue.onClick = [&] { r.tests.cmdIssue_Click(); };
         for (int i = 0; i < c.minutes; ++i) screen.lblClock.setCaption(r.clock.tickClock());

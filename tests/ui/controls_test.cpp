@@ -108,6 +108,7 @@ TEST(Controls, UserInputActsOnlyOnAVisibleEnabledControlOfAVisibleFormWhileNothi
     Screen s;
     Button button{s, "cmdA", "A"};
     ListBox list{s, "lstA"};
+    TabControl tabs{s, "tabA", {"One", "Two", "Three"}};
     list.addItem("line");
     s.combo.addItem("item");
     int acted = 0;
@@ -124,6 +125,8 @@ TEST(Controls, UserInputActsOnlyOnAVisibleEnabledControlOfAVisibleFormWhileNothi
     list.onClick = count;
     list.onDblClick = count;
     s.meter.onScroll = count;
+    tabs.onChoose = [&](int) { ++acted; };
+    tabs.onClick = count;
     // Each way in, with the key it returns (-1 for a click): a key that is not taken is refused.
     struct Entry {
         const char* name;
@@ -149,6 +152,7 @@ TEST(Controls, UserInputActsOnlyOnAVisibleEnabledControlOfAVisibleFormWhileNothi
         {"list click", list, click([&] { list.click(0); }), 1},
         {"list double click", list, click([&] { list.dblClick(0); }), 2},
         {"meter drag", s.meter, click([&] { s.meter.scrollTo(70); }), 1},
+        {"tab pick", tabs, click([&] { tabs.choose(tabs.tab() == 1 ? 2 : 1); }), 2},
     };
     ScriptedHost host;
     enum class State { Reachable, Hidden, Disabled, FormHidden, Frozen };
@@ -182,7 +186,8 @@ TEST(Controls, UserInputActsOnlyOnAVisibleEnabledControlOfAVisibleFormWhileNothi
     acted = 0;
     s.check.setValue(s.check.value() ? 0 : 1);
     s.combo.selectItem(0);
-    EXPECT_EQ(acted, 2);
+    tabs.setTab(0);  // its click rule, but no user's choice
+    EXPECT_EQ(acted, 3);
 }
 
 // A tick that comes due while a wait freezes the run is lost, not delayed.
