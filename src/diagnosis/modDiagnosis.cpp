@@ -27,6 +27,53 @@ std::unique_ptr<frmDiagnosis> modDiagnosis::createScreen() {
     return form;
 }
 
+void modDiagnosis::startHypotheses(const std::vector<int>& meters) {
+    for (std::size_t i = 0; i < meters.size() && i < panel.rows.size(); ++i)
+        panel.rows[i] = {"", meters[i], padded(meters[i], 2) + "%", false};
+    panel.current = "No Hypothesis Made";
+    panel.changeOffered = true;
+    showHypothesisPanel();
+}
+
+void modDiagnosis::showCommit(const std::vector<PanelHypothesis>& rows,
+                              const std::string& summary) {
+    for (std::size_t i = 0; i < panel.rows.size(); ++i) {
+        if (i < rows.size())
+            panel.rows[i] = {rows[i].disease, rows[i].belief, rows[i].beliefText, true};
+        else
+            panel.rows[i].shown = false;
+    }
+    panel.current = summary;
+    showHypothesisPanel();
+}
+
+void modDiagnosis::closeHypotheses() {
+    panel.changeOffered = false;
+    showHypothesisPanel();
+}
+
+std::vector<Hypothesis> modDiagnosis::committedHypotheses() const {
+    std::vector<Hypothesis> rows;
+    if (run_.episode.diagnosisCount == 0) return rows;
+    const int diseases = std::min<int>(disease_.diseaseCount, maxDiseases);
+    for (int i = 0; i < diseases && panel.rows[i].shown; ++i)
+        rows.push_back({panel.rows[i].disease, panel.rows[i].belief, panel.rows[i].beliefText});
+    return rows;
+}
+
+void modDiagnosis::showHypothesisPanel() {
+    const HypothesisPanel window = hypothesisPanel(screens_);
+    for (int i = 0; i < maxDiseases; ++i) {
+        const PanelHypothesis& row = panel.rows[i];
+        window.lblHypothesis[i].setCaption(row.disease);
+        window.hsbBelief[i].setValue(row.belief);
+        window.lblBelief[i].setCaption(row.beliefText);
+        window.fraHypothesis[i].setVisible(row.shown);
+    }
+    window.lblCurrentHypothesis.setCaption(panel.current);
+    window.cmdChange.setEnabled(panel.changeOffered);
+}
+
 bool modDiagnosis::episodeEnded() { return mainPanels(screens_).cmdNextPatient.visible(); }
 
 void modDiagnosis::setTimers(bool enabled) {
@@ -57,25 +104,24 @@ void modDiagnosis::commitDiagnosis(int mode) {
     }
     if (!form.validateHypotheses(form.hypothesisCount - 1)) return;
     frmOptions& options = screens_.options();
-    const HypothesisPanel panel = hypothesisPanel(screens_);
     if (options.chkNormalize.checked()) form.normalizeBeliefs();
     form.snapshotHypotheses();
 
+    // The one read of the participant's input: the rows as the screen holds them at the commit,
+    // which the panel, the records and the score all take.
+    std::vector<PanelHypothesis> committed;
     std::vector<std::string> texts;
     std::vector<int> beliefs;
     for (int i = 0; i < form.hypothesisCount; ++i) {
-        texts.push_back(form.cboHypothesis[i].text());
-        beliefs.push_back(form.hsbBelief[i].value());
+        committed.push_back({form.cboHypothesis[i].text(), form.hsbBelief[i].value(),
+                             form.lblBelief[i].caption(), true});
+        texts.push_back(committed.back().disease);
+        beliefs.push_back(committed.back().belief);
     }
     const DiagnosisSummary summary = summarizeDiagnosis(texts, beliefs);
     diagnosisSummary = summary.text;
     guessRow = static_cast<std::int16_t>(summary.guessRow);
-    for (int i = 0; i < form.hypothesisCount; ++i) {
-        panel.lblHypothesis[i].setCaption(texts[i]);
-        panel.hsbBelief[i].setValue(beliefs[i]);
-        panel.lblBelief[i].setCaption(form.lblBelief[i].caption());
-        panel.fraHypothesis[i].setVisible(true);
-    }
+    showCommit(committed, diagnosisSummary);
     if (!options.chkDiagnoseAll.checked()) form.cboHypothesis[form.hypothesisCount - 1].setFocus();
     form.lblError.setCaption("");
     patient_.current().diagnosis = diagnosisSummary;
@@ -83,13 +129,10 @@ void modDiagnosis::commitDiagnosis(int mode) {
     const auto named = std::find(names.begin(), names.end(), texts[guessRow]);
     guessDisease = static_cast<std::int16_t>(named - names.begin());
     guessBelief = static_cast<std::int16_t>(summary.highest);
-    recordHypothesisState();
+    recordHypothesisState(committed);
 
-    panel.lblCurrentHypothesis.setCaption(diagnosisSummary);
-    for (int j = form.hypothesisCount; j < form.diseaseCount() && j < maxDiseases; ++j)
-        panel.fraHypothesis[j].setVisible(false);
     if (options.chkTreatments.checked()) {
-        treatmentPanel(screens_).fraTreatment.setVisible(true);
+        treatments_.openTreatments();
     } else {
         const std::string& actual = names.at(patient_.currentDisease);
         const bool right = actual == texts[guessRow];
@@ -116,38 +159,38 @@ void modDiagnosis::cmdCancel_Click() {
     form.hide();
 }
 
-void modDiagnosis::recordHypothesisState() {
-    frmDiagnosis& form = screen_.diagnosisScreen();
+void modDiagnosis::recordHypothesisState(const std::vector<PanelHypothesis>& committed) {
     EpisodeState& episode = run_.episode;
     ++episode.diagnosisCount;
     episode.diagnosisStateId =
         diagnosisStateKey(run_.currentSubject, run_.trialNumber, episode.diagnosisCount);
     const std::string eventKey = record_.recordEvent(
         "Diagnose", episode.diagnosisCount, "HypothesisPosition" + padded(guessRow + 1, 2), false);
-    recordHypotheses(eventKey);
+    recordHypotheses(eventKey, committed);
     db::TableUse rs(run_.database, "dataHypothesisState", false, "Recording Hypothesis State");
     rs->addNew();
-    for (int i = 0; i < form.hypothesisCount; ++i)
-        rs->setField("H" + std::to_string(i + 1), form.hsbBelief[i].value());
+    for (std::size_t i = 0; i < committed.size(); ++i)
+        rs->setField("H" + std::to_string(i + 1), committed[i].belief);
     rs->setField("StateID", episode.diagnosisStateId);
     rs->setField("Subject", run_.currentSubject);
     rs->setField("Trial", run_.trialNumber);
     rs->update();
 }
 
-void modDiagnosis::recordHypotheses(const std::string& eventKey) {
-    frmDiagnosis& form = screen_.diagnosisScreen();
+void modDiagnosis::recordHypotheses(const std::string& eventKey,
+                                    const std::vector<PanelHypothesis>& committed) {
     db::TableUse rs(run_.database, "dataHypotheses", false, "Recording Hypothesis");
-    for (int i = 0; i < form.hypothesisCount; ++i) {
+    const int total = static_cast<int>(committed.size());
+    for (int i = 0; i < total; ++i) {
         rs->addNew();
         rs->setField("EventID", eventKey);
         rs->setField("Subject", run_.currentSubject);
         rs->setField("Trial", run_.trialNumber);
         rs->setField("Number", run_.episode.diagnosisCount);
         rs->setField("Order", i + 1);
-        rs->setField("Total", form.hypothesisCount);
-        rs->setField("Guess", form.cboHypothesis[i].text());
-        rs->setField("Belief", form.hsbBelief[i].value());
+        rs->setField("Total", total);
+        rs->setField("Guess", committed[i].disease);
+        rs->setField("Belief", committed[i].belief);
         rs->update();
     }
 }

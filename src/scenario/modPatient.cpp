@@ -118,23 +118,27 @@ void modPatient::presentNextPatient() {
         PatientRecord& patient = current();
         ++patientsPresented;
         patient.status = outcome::underSurveillance;
-        const PatientCard card = patientCard(screens_);
-        card.lblPatientName.setCaption(patient.name);
-        card.lblAge.setCaption(std::to_string(patient.age));
-        card.lblGender.setCaption(patient.male ? "Male" : "Female");
-        card.lblHeight.setCaption(std::to_string(patient.height / 12) + "'" +
-                                  std::to_string(patient.height % 12) + "\"");
-        card.lblWeight.setCaption(std::to_string(patient.weight) + " lbs");
-        // Emptied when there is no description, so the previous patient's text never shows.
-        card.txtIntro.setText(patient.intro.empty() ? std::string()
-                                                    : readPatientText(patient.intro));
-        card.imgPatient.setPicture(patientFile(patient.picture).string());
+        introText = patient.intro.empty() ? std::string() : readPatientText(patient.intro);
+        showPatientCard();
     }
 
     drawDisease();
     drawSymptoms();
     // The patient's treatment set-up (findBestTreatment) comes here.
     ++run_.trialNumber;
+}
+
+void modPatient::showPatientCard() {
+    const PatientRecord& patient = current();
+    const PatientCard card = patientCard(screens_);
+    card.lblPatientName.setCaption(patient.name);
+    card.lblAge.setCaption(std::to_string(patient.age));
+    card.lblGender.setCaption(patient.male ? "Male" : "Female");
+    card.lblHeight.setCaption(std::to_string(patient.height / 12) + "'" +
+                              std::to_string(patient.height % 12) + "\"");
+    card.lblWeight.setCaption(std::to_string(patient.weight) + " lbs");
+    card.txtIntro.setText(introText);
+    card.imgPatient.setPicture(patientFile(patient.picture).string());
 }
 
 void modPatient::drawDisease() {

@@ -48,6 +48,9 @@ public:
         : run_(run), screens_(screens), disease_(disease) {}
 
     std::vector<PatientRecord> patients;
+    // The description of the patient on the card, as read from the patient's text file (empty
+    // when the patient has none), so the previous patient's text never shows.
+    std::string introText;
     std::vector<StoredPatientNumbers> storedNumbers;  // one per patient, in table order
     std::int16_t patientCount = 0;
     std::int16_t patientsPresented = 0;
@@ -83,6 +86,9 @@ public:
     void setOutcome(std::string_view status);
 
 private:
+    // The one place the current patient reaches the patient card.
+    void showPatientCard();
+
     Run& run_;
     Screens& screens_;
     modDisease& disease_;

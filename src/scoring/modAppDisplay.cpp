@@ -24,15 +24,12 @@ struct Window {
     explicit Window(Screens& screens)
         : panels(mainPanels(screens)), status(statusDisplay(screens)),
           monitor(healthMonitor(screens)), rows(testRows(screens)), notes(symptomNotes(screens)),
-          hypotheses(hypothesisPanel(screens)), treatment(treatmentPanel(screens)),
           panel(feedbackPanel(screens)), score(scoreFrame(screens)) {}
     MainPanels panels;
     StatusDisplay status;
     HealthMonitor monitor;
     TestRows rows;
     SymptomNotes notes;
-    HypothesisPanel hypotheses;
-    TreatmentPanel treatment;
     FeedbackPanel panel;
     ScoreFrame score;
 };
@@ -46,7 +43,7 @@ void modAppDisplay::preparePatientScreen() {
     const Window w(screens_);
     frmOptions& options = screens_.options();
     w.panels.tabOrvex.setTab(0);
-    w.status.lblScore.setCaption(std::to_string(run_.currentScore));
+    showScore();
     w.status.tmrClock.setEnabled(true);
     w.notes.lstSymptoms.clear();
     w.notes.txtReasoning.setText("");
@@ -55,27 +52,13 @@ void modAppDisplay::preparePatientScreen() {
     w.notes.txtIntro.setSelection(0, 0);
 
     // The test rows are the tests' own, readied when the patient's tests were set up.
-    for (ui::Control* control : std::initializer_list<ui::Control*>{
-             &w.rows.cmdDiagnosis, &w.notes.cmdEvidence, &w.notes.cmdNoteSymptom,
-             &w.treatment.cboTreatment, &w.treatment.lstTreatments, &w.treatment.cmdPrescribe,
-             &w.notes.cmdRemove, &w.monitor.tmrHealthMonitor, &w.hypotheses.cmdChange})
-        control->setEnabled(true);
-    w.treatment.cboTreatment.setText("");
-    w.hypotheses.lblCurrentHypothesis.setCaption("No Hypothesis Made");
+    takeEpisodeInput(true);
+    treatments_.startTreatments(options.chkTreatmentTable.checked());
 
     disease_.showScenarioTables();
 
-    const std::vector<int> meters = disease_.initialMeters(options.chkInitToBaseRates.checked());
-    for (std::size_t i = 0; i < meters.size() && i < w.hypotheses.hsbBelief.size(); ++i) {
-        const int belief = meters[i];
-        w.hypotheses.hsbBelief[i].setValue(belief);
-        w.hypotheses.lblBelief[i].setCaption(padded(belief, 2) + "%");
-        w.hypotheses.lblHypothesis[i].setCaption("");
-        w.hypotheses.fraHypothesis[i].setVisible(false);
-    }
+    hypotheses_.startHypotheses(disease_.initialMeters(options.chkInitToBaseRates.checked()));
 
-    w.treatment.lblHelpHeader.setVisible(options.chkTreatmentTable.checked());
-    w.treatment.fraTreatment.setVisible(false);
     w.panel.fraFeedback.setVisible(false);
 
     // The score formula as the options read now.
@@ -92,26 +75,15 @@ void modAppDisplay::preparePatientScreen() {
                                " on Patient ID #" + std::to_string(run_.trialNumber));
 }
 
-std::vector<Hypothesis> modAppDisplay::committedHypotheses() {
-    const Window w(screens_);
-    std::vector<Hypothesis> rows;
-    if (run_.episode.diagnosisCount == 0) return rows;
-    const int diseases = std::min<int>(disease_.diseaseCount, w.hypotheses.fraHypothesis.size());
-    for (int i = 0; i < diseases && w.hypotheses.fraHypothesis[i].visible(); ++i)
-        rows.push_back({w.hypotheses.lblHypothesis[i].caption(), w.hypotheses.hsbBelief[i].value(),
-                        w.hypotheses.lblBelief[i].caption()});
-    return rows;
-}
-
 std::vector<Hypothesis> modAppDisplay::judgedHypotheses() {
-    std::vector<Hypothesis> rows = committedHypotheses();
+    std::vector<Hypothesis> rows = hypotheses_.committedHypotheses();
     if (!rows.empty() || !screens_.options().chkDiagnoseAll.checked()) return rows;
     // Every disease is judged from the start: without a commit, the meters as the episode's
     // start set them (the base rates, or 0) are the participant's beliefs.
-    const Window w(screens_);
-    const int diseases = std::min<int>(disease_.diseaseCount, w.hypotheses.hsbBelief.size());
+    const auto& panel = hypotheses_.panel.rows;
+    const int diseases = std::min<int>(disease_.diseaseCount, panel.size());
     for (int i = 0; i < diseases; ++i) {
-        const int value = w.hypotheses.hsbBelief[i].value();
+        const int value = panel[i].belief;
         rows.push_back({disease_.diseaseNames.at(i), value, percentAsProbability(value)});
     }
     return rows;
@@ -292,6 +264,18 @@ void modAppDisplay::showFeedbackTexts() {
     w.panel.lblActualHeal.setCaption(feedback.pCorrectHeal);
     w.panel.lblYourHurt.setCaption(feedback.pLastHarm);
     w.panel.lblActualHurt.setCaption(feedback.pCorrectHarm);
+}
+
+void modAppDisplay::takeEpisodeInput(bool running) {
+    const Window w(screens_);
+    for (ui::Control* control : std::initializer_list<ui::Control*>{
+             &w.rows.cmdDiagnosis, &w.notes.cmdEvidence, &w.notes.cmdNoteSymptom,
+             &w.notes.cmdRemove, &w.monitor.tmrHealthMonitor})
+        control->setEnabled(running);
+}
+
+void modAppDisplay::showScore() {
+    statusDisplay(screens_).lblScore.setCaption(std::to_string(run_.currentScore));
 }
 
 void modAppDisplay::cmdViewNorm_Click() { diagnosis_.viewDiagnosisScreen(); }

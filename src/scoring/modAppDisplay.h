@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "diagnosis/modDiagnosis.h"
 #include "diagnosis/modLikely.h"
 #include "run/run.h"
 #include "run/shell_access.h"
@@ -20,12 +21,14 @@ namespace orvex {
 class modAppDisplay {
 public:
     // The feedback compares the committed diagnosis with the posterior table, and the
-    // prescriptions with the patient's best treatment; it lists the tests by their names.
+    // prescriptions with the patient's best treatment; it lists the tests by their names. A new
+    // patient's screen resets the hypothesis and treatment panels through their modules.
     modAppDisplay(Run& run, Screens& screens, modDisease& disease, const modPatient& patient,
                   const modLikely& likely, const modHealth& health, const modTests& tests,
-                  const modTreatments& treatments, DiagnosisScreen& diagnosis)
+                  modTreatments& treatments, modDiagnosis& hypotheses, DiagnosisScreen& diagnosis)
         : run_(run), screens_(screens), disease_(disease), patient_(patient), likely_(likely),
-          health_(health), tests_(tests), treatments_(treatments), diagnosis_(diagnosis) {}
+          health_(health), tests_(tests), treatments_(treatments), hypotheses_(hypotheses),
+          diagnosis_(diagnosis) {}
 
     // Values of the episode last scored, shown by the panel.
     EpisodeBeliefs beliefs;
@@ -38,12 +41,14 @@ public:
     void preparePatientScreen();
     // Fills and shows the feedback and score frames of the episode just ended, scoring it.
     void showTrialFeedback();
+    // Make Diagnosis, the notes' buttons and the monitor's timer take input (or tick) only while
+    // an episode runs; the tests, hypotheses and treatments have their own modules' rules.
+    void takeEpisodeInput(bool running);
+    // The one place the run's score reaches the status panel.
+    void showScore();
     // "View Normalized Beliefs": the diagnosis screen beside the feedback.
     void cmdViewNorm_Click();
 
-    // The hypotheses committed in this episode, as the main screen's panel mirrors them; none
-    // when nothing was committed (the panel then holds the reset of the episode's start).
-    std::vector<Hypothesis> committedHypotheses();
     // What the episode is scored on: the committed hypotheses, or in the all-diseases mode
     // without a commit every disease at the meter the episode's start gave it.
     std::vector<Hypothesis> judgedHypotheses();
@@ -62,7 +67,8 @@ private:
     const modLikely& likely_;
     const modHealth& health_;
     const modTests& tests_;
-    const modTreatments& treatments_;
+    modTreatments& treatments_;
+    modDiagnosis& hypotheses_;
     DiagnosisScreen& diagnosis_;
 };
 

@@ -4,61 +4,51 @@
 
 namespace orvex {
 
-MainPanels mainPanels(Screens& screens) {
-    frmOrvex& main = screens.main();
+MainPanels mainPanels(frmOrvex& main) {
     return {main, main.fraStatus, main.tabOrvex, main.fraSymptoms, main.cmdNextPatient};
 }
 
-PatientCard patientCard(Screens& screens) {
-    frmOrvex& main = screens.main();
+PatientCard patientCard(frmOrvex& main) {
     return {main.lblPatientName, main.lblAge,     main.lblGender, main.lblHeight,
             main.lblWeight,      main.imgPatient, main.txtIntro};
 }
 
-ScenarioTables scenarioTables(Screens& screens) {
-    frmOrvex& main = screens.main();
+ScenarioTables scenarioTables(frmOrvex& main) {
     return {main.lblBaseRates, main.lblSvD, main.txtSvD};
 }
 
-StatusDisplay statusDisplay(Screens& screens) {
-    frmOrvex& main = screens.main();
+StatusDisplay statusDisplay(frmOrvex& main) {
     return {main.lblClock, main.lblHealth, main.lblScore, main.tmrClock, main.tmrHealth};
 }
 
-HealthMonitor healthMonitor(Screens& screens) {
-    frmOrvex& main = screens.main();
+HealthMonitor healthMonitor(frmOrvex& main) {
     return {main,      main.lblHealthBorder, main.lblHealthScreen, main.linTimeScale,
             main.lblX, main.tmrHealthMonitor};
 }
 
-TestRows testRows(Screens& screens) {
-    frmOrvex& main = screens.main();
+TestRows testRows(frmOrvex& main) {
     return {main.optTest,        main.lblTestTime,    main.chartETA,
             main.lblETA,         main.lblTestResult,  main.cmdIssue,
             main.lblTestMessage, main.tmrTestMessage, main.tmrForceDiagnosisAfterTest,
             main.cmdDiagnosis};
 }
 
-SymptomNotes symptomNotes(Screens& screens) {
-    frmOrvex& main = screens.main();
+SymptomNotes symptomNotes(frmOrvex& main) {
     return {main.txtIntro,       main.cmdEvidence, main.txtReasoning,
             main.cmdNoteSymptom, main.lstSymptoms, main.cmdRemove};
 }
 
-HypothesisPanel hypothesisPanel(Screens& screens) {
-    frmOrvex& main = screens.main();
+HypothesisPanel hypothesisPanel(frmOrvex& main) {
     return {main.fraHypothesis, main.lblHypothesis,        main.hsbBelief,
             main.lblBelief,     main.lblCurrentHypothesis, main.cmdChange};
 }
 
-TreatmentPanel treatmentPanel(Screens& screens) {
-    frmOrvex& main = screens.main();
+TreatmentPanel treatmentPanel(frmOrvex& main) {
     return {main.fraTreatment, main.cboTreatment, main.cmdPrescribe, main.lstTreatments,
             main.lblHelpHeader};
 }
 
-FeedbackPanel feedbackPanel(Screens& screens) {
-    frmOrvex& main = screens.main();
+FeedbackPanel feedbackPanel(frmOrvex& main) {
     return {main.fraFeedback,
             main.lblFinalDiagnosis,
             main.lblAnswer,
@@ -89,13 +79,24 @@ FeedbackPanel feedbackPanel(Screens& screens) {
             main.lblTestResults};
 }
 
-ScoreFrame scoreFrame(Screens& screens) {
-    frmOrvex& main = screens.main();
+ScoreFrame scoreFrame(frmOrvex& main) {
     return {main.fraScore,        main.lblPrevious,    main.lblDiffScore,   main.tagPenaltyCalc,
             main.lblPenaltyCalc,  main.tagTestScore,   main.lblTestCount,   main.lblTestFactor,
             main.lblFirstEqual,   main.lblTestScore,   main.tagRemain,      main.lblEndHealth,
             main.lblHealthFactor, main.lblHealthScore, main.lblScoreChange, main.lblNewScore,
             main.cmdViewNorm};
 }
+
+MainPanels mainPanels(Screens& screens) { return mainPanels(screens.main()); }
+PatientCard patientCard(Screens& screens) { return patientCard(screens.main()); }
+ScenarioTables scenarioTables(Screens& screens) { return scenarioTables(screens.main()); }
+StatusDisplay statusDisplay(Screens& screens) { return statusDisplay(screens.main()); }
+HealthMonitor healthMonitor(Screens& screens) { return healthMonitor(screens.main()); }
+TestRows testRows(Screens& screens) { return testRows(screens.main()); }
+SymptomNotes symptomNotes(Screens& screens) { return symptomNotes(screens.main()); }
+HypothesisPanel hypothesisPanel(Screens& screens) { return hypothesisPanel(screens.main()); }
+TreatmentPanel treatmentPanel(Screens& screens) { return treatmentPanel(screens.main()); }
+FeedbackPanel feedbackPanel(Screens& screens) { return feedbackPanel(screens.main()); }
+ScoreFrame scoreFrame(Screens& screens) { return scoreFrame(screens.main()); }
 
 }  // namespace orvex

@@ -13,6 +13,8 @@
 
 namespace orvex {
 
+class frmOrvex;
+
 // The panels the window shows once a participant has logged in, and the button that stands
 // between two episodes.
 struct MainPanels {
@@ -159,6 +161,19 @@ struct ScoreFrame {
     ui::Button& cmdViewNorm;
 };
 
+// Each group from the screens (loading the main window on first use) or from the window itself,
+// for what wires a window as it is loaded.
+MainPanels mainPanels(frmOrvex& main);
+PatientCard patientCard(frmOrvex& main);
+ScenarioTables scenarioTables(frmOrvex& main);
+StatusDisplay statusDisplay(frmOrvex& main);
+HealthMonitor healthMonitor(frmOrvex& main);
+TestRows testRows(frmOrvex& main);
+SymptomNotes symptomNotes(frmOrvex& main);
+HypothesisPanel hypothesisPanel(frmOrvex& main);
+TreatmentPanel treatmentPanel(frmOrvex& main);
+FeedbackPanel feedbackPanel(frmOrvex& main);
+ScoreFrame scoreFrame(frmOrvex& main);
 MainPanels mainPanels(Screens& screens);
 PatientCard patientCard(Screens& screens);
 ScenarioTables scenarioTables(Screens& screens);

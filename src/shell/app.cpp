@@ -11,7 +11,7 @@ namespace orvex {
 
 App::App(ui::Host& host, db::Database& database, Random& random, db::AppFolder folder)
     : run(host, database, random, std::move(folder)), model(run, *this, *this, *this),
-      appLoad(run, *this), optionsStart(run, *this, model.clock),
+      appLoad(run, *this), optionsStart(run, *this, model.clock, model.display),
       cycle(run, *this, model, optionsStart), startup(run, *this, model, appLoad, cycle) {}
 
 App::~App() = default;

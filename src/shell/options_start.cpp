@@ -66,12 +66,12 @@ void OptionsStart::cmdStart_Click() {
     if (!options.initScoreCarried()) run_.currentScore = options.initialScore();
 
     const StatusDisplay status = statusDisplay(screens_);
-    status.lblClock.setCaption(modClock::formatClock(clock.clockHour, clock.clockMinute));
+    clock.showClock();
     // One tick is one simulated minute; the health timer steps four times per tick.
     status.tmrClock.setInterval(static_cast<int>(roundHalfEven(1000.0 / rate)));
     status.tmrHealth.setInterval(static_cast<int>(roundHalfEven(status.tmrClock.interval() / 4.0)));
     status.tmrClock.setEnabled(true);
-    status.lblScore.setCaption(std::to_string(run_.currentScore));
+    display_.showScore();
     options.hide();
 }
 

@@ -5,14 +5,16 @@
 
 #include "run/run.h"
 #include "run/shell_access.h"
+#include "scoring/modAppDisplay.h"
 #include "simulation/modClock.h"
 
 namespace orvex {
 
 class OptionsStart {
 public:
-    OptionsStart(Run& run, Screens& screens, modClock& clock)
-        : run_(run), screens_(screens), clock_(clock) {}
+    // The display shows the score Start leaves.
+    OptionsStart(Run& run, Screens& screens, modClock& clock, modAppDisplay& display)
+        : run_(run), screens_(screens), clock_(clock), display_(display) {}
 
     void cmdStart_Click();
 
@@ -20,6 +22,7 @@ private:
     Run& run_;
     Screens& screens_;
     modClock& clock_;
+    modAppDisplay& display_;
 };
 
 }  // namespace orvex

@@ -58,20 +58,15 @@ void PatientCycle::endPatient() {
     const StatusDisplay status = statusDisplay(screens_);
     status.tmrHealth.setEnabled(false);
     status.tmrClock.setEnabled(false);
-    status.lblClock.setCaption(model_.clock.tickClock());
+    model_.clock.tickClock();
+    model_.clock.showClock();
 
-    const SymptomNotes notes = symptomNotes(screens_);
-    const TreatmentPanel treatment = treatmentPanel(screens_);
-    for (ui::Control* control : std::initializer_list<ui::Control*>{
-             &testRows(screens_).cmdDiagnosis, &notes.cmdEvidence, &notes.cmdNoteSymptom,
-             &treatment.cboTreatment, &treatment.cmdPrescribe, &notes.cmdRemove,
-             &healthMonitor(screens_).tmrHealthMonitor})
-        control->setEnabled(false);
+    model_.display.takeEpisodeInput(false);
+    model_.treatments.closeTreatments();
     model_.tests.closeTestRows();
     if (screens_.diagnosisScreenLoaded() && screens_.diagnosisScreen().visible())
         screens_.diagnosisScreen().hide();
-    hypothesisPanel(screens_).cmdChange.setEnabled(false);
-    treatment.lstTreatments.setEnabled(false);
+    model_.diagnosis.closeHypotheses();
 
     model_.display.showTrialFeedback();
     // The screen stays readable after the end (the feedback reads its rows) but takes no more

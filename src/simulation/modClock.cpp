@@ -43,7 +43,7 @@ std::string modClock::tickClock() {
         const StatusDisplay status = statusDisplay(screens_);
         status.tmrClock.setEnabled(false);
         status.tmrHealth.setEnabled(false);
-        status.lblClock.setCaption(formatClock(clockHour, clockMinute));
+        showClock();
         patient_.setOutcome(outcome::timeEnd);
         run_.host.message("Time End", "Results");
         ending_.endPatient();
@@ -51,6 +51,13 @@ std::string modClock::tickClock() {
     return formatClock(clockHour, clockMinute);
 }
 
-void modClock::tmrClock_Timer() { statusDisplay(screens_).lblClock.setCaption(tickClock()); }
+void modClock::tmrClock_Timer() {
+    tickClock();
+    showClock();
+}
+
+void modClock::showClock() {
+    statusDisplay(screens_).lblClock.setCaption(formatClock(clockHour, clockMinute));
+}
 
 }  // namespace orvex

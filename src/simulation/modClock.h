@@ -41,6 +41,8 @@ public:
 
     // The clock's part of the clock timer's tick: one minute, shown on the dial.
     void tmrClock_Timer();
+    // The one place the clock's time reaches the status panel's dial.
+    void showClock();
 
 private:
     Run& run_;

@@ -83,11 +83,17 @@ void modTests::showRow(int i) {
     panel.lblTestResult[i].setCaption(test.done ? test.result : std::string());
 }
 
-int modTests::chosenRow() {
+int modTests::selectedRow() {
     const TestRows panel = testRows(screens_);
-    for (int i = 0; i < rows(); ++i)
-        if (panel.optTest[i].enabled() && panel.optTest[i].value()) return i;
+    // The rows are one group of option buttons: at most one is selected.
+    for (int i = 0; i < static_cast<int>(panel.optTest.size()); ++i)
+        if (panel.optTest[i].value()) return i;
     return -1;
+}
+
+int modTests::chosenRow() {
+    const int row = selectedRow();
+    return row >= 0 && row < rows() && testRows(screens_).optTest[row].enabled() ? row : -1;
 }
 
 void modTests::showMessage(const std::string& text) {

@@ -68,10 +68,17 @@ public:
     void tmrTestMessage_Timer();
     void tmrForceDiagnosisAfterTest_Timer();
 
+    // The row the participant's selection stands on, whether or not it takes an order (a row
+    // already ordered stays selected), or -1. Issue's timeline entry holds this raw selection:
+    // replay selects that row again and presses Issue, and the order then goes by chosenRow on
+    // the replayed rows, as it went for the participant.
+    int selectedRow();
+
 private:
     int rows() const;
     // The one place the state of the tests reaches their rows, and the one place the rows are
-    // read back: the row chosen for an order, or -1.
+    // read back (through selectedRow): the row chosen for an order, the selected row when it
+    // takes one, or -1.
     void showRow(int row);
     int chosenRow();
     // The length of row's test in whole simulated minutes, halves to even.

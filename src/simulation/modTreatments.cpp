@@ -49,23 +49,23 @@ void modTreatments::loadTreatments() {
     }
     const std::string fault = treatmentTableFault(run_.currentSetting, stored);
     if (!fault.empty()) modDisease::stopForScenario(run_, fault);
-    ui::ComboBox& choice = treatmentPanel(screens_).cboTreatment;
-    choice.clear();
-    for (const Treatment& treatment : treatments) choice.addItem(treatment.name);
+    readTreatmentChoice();
+    panel.choices.clear();
+    for (const Treatment& treatment : treatments) panel.choices.push_back(treatment.name);
+    showTreatmentPanel();
 }
 
 void modTreatments::buildTreatmentList() {
-    const TreatmentPanel panel = treatmentPanel(screens_);
     const frmOptions& options = screens_.options();
     const bool risk = options.chkRisk.checked();
-    const std::string& title = panel.lblHelpHeader.caption();
-    if (risk && title.find(riskLegend) == std::string::npos)
-        panel.lblHelpHeader.setCaption(title + riskLegend);
-    const auto lines = treatmentListLines(treatments, disease_.diseaseNames, risk,
-                                          options.chkTreatmentTable.checked());
-    if (lines.empty()) return;
-    panel.lstTreatments.clear();
-    for (const std::string& line : lines) panel.lstTreatments.addItem(line);
+    panel.riskLegend = panel.riskLegend || risk;
+    auto lines = treatmentListLines(treatments, disease_.diseaseNames, risk,
+                                    options.chkTreatmentTable.checked());
+    // Without treatments the table keeps what it showed.
+    const bool fill = !lines.empty();
+    if (fill) panel.lines = std::move(lines);
+    readTreatmentChoice();
+    showTreatmentPanel(fill);
 }
 
 void modTreatments::findBestTreatment() {
@@ -74,12 +74,59 @@ void modTreatments::findBestTreatment() {
         orvex::findBestTreatment(treatments, patient_.currentDisease);
 }
 
+void modTreatments::startTreatments(bool tableShown) {
+    panel.choice.clear();
+    panel.tableShown = tableShown;
+    panel.open = false;
+    panel.accepting = true;
+    showTreatmentPanel();
+}
+
+void modTreatments::openTreatments() {
+    readTreatmentChoice();
+    panel.open = true;
+    showTreatmentPanel();
+}
+
+void modTreatments::closeTreatments() {
+    readTreatmentChoice();
+    panel.accepting = false;
+    showTreatmentPanel();
+}
+
+void modTreatments::showTreatmentPanel(bool fillTable) {
+    const TreatmentPanel window = treatmentPanel(screens_);
+    if (window.cboTreatment.items() != panel.choices) {
+        window.cboTreatment.clear();
+        for (const std::string& name : panel.choices) window.cboTreatment.addItem(name);
+    }
+    window.cboTreatment.setText(panel.choice);
+    if (fillTable) {
+        window.lstTreatments.clear();
+        for (const std::string& line : panel.lines) window.lstTreatments.addItem(line);
+    }
+    // The legend goes after the title the window gives the table.
+    const std::string& title = window.lblHelpHeader.caption();
+    if (panel.riskLegend && title.find(riskLegend) == std::string::npos)
+        window.lblHelpHeader.setCaption(title + riskLegend);
+    window.lblHelpHeader.setVisible(panel.tableShown);
+    window.fraTreatment.setVisible(panel.open);
+    for (ui::Control* control : std::initializer_list<ui::Control*>{
+             &window.cboTreatment, &window.lstTreatments, &window.cmdPrescribe})
+        control->setEnabled(panel.accepting);
+}
+
+void modTreatments::readTreatmentChoice() {
+    panel.choice = treatmentPanel(screens_).cboTreatment.text();
+}
+
+// The line clicked is read from the table as the click leaves it: it is the click's own input.
 void modTreatments::lstTreatments_Click() {
-    const TreatmentPanel panel = treatmentPanel(screens_);
-    const int line = panel.lstTreatments.listIndex();
+    const int line = treatmentPanel(screens_).lstTreatments.listIndex();
     // The header line leaves the choice as it is.
-    if (line >= 1 && line <= static_cast<int>(treatments.size()))
-        panel.cboTreatment.setText(treatments[line - 1].name);
+    if (line < 1 || line > static_cast<int>(treatments.size())) return;
+    panel.choice = treatments[line - 1].name;
+    showTreatmentPanel();
 }
 
 void modTreatments::lstTreatments_DblClick() {
@@ -88,14 +135,14 @@ void modTreatments::lstTreatments_DblClick() {
 }
 
 void modTreatments::prescribeTreatment() {
-    const TreatmentPanel panel = treatmentPanel(screens_);
     const frmOptions& options = screens_.options();
+    readTreatmentChoice();
     int chosen = -1;
     for (int i = 0; i < static_cast<int>(treatments.size()) && chosen < 0; ++i)
-        if (treatments[i].name == panel.cboTreatment.text()) chosen = i;
+        if (treatments[i].name == panel.choice) chosen = i;
     if (chosen < 0) {
         run_.host.message("Please choose one of the given treatments");
-        panel.cboTreatment.setFocus();
+        treatmentPanel(screens_).cboTreatment.setFocus();
         return;
     }
     lastTreatment = static_cast<std::int16_t>(chosen);
@@ -137,7 +184,7 @@ void modTreatments::recordTreatment(const std::string& eventId, std::int16_t hel
         rs->setField("Subject", run_.currentSubject);
         rs->setField("Trial", run_.trialNumber);
         rs->setField("Number", run_.episode.treatmentCount);
-        rs->setField("Treatment", treatmentPanel(screens_).cboTreatment.text());
+        rs->setField("Treatment", panel.choice);
         rs->setField("Help", help);
         if (healed) rs->setField("Heal", 1);
         rs->setField("Hurt", hurt);

@@ -17,6 +17,17 @@
 
 namespace orvex {
 
+// What the treatment panel shows, as the window first stands: everything shown and taking input.
+struct TreatmentPanelState {
+    std::vector<std::string> choices;  // the names the treatment box offers
+    std::string choice;                // the name in the treatment box, as last read or chosen
+    std::vector<std::string> lines;    // the table, its header line first
+    bool riskLegend = false;           // the table's title carries the risk legend
+    bool tableShown = true;            // the table's title stands
+    bool open = true;                  // the panel stands (after a commit)
+    bool accepting = true;             // the box, the table and Prescribe take input
+};
+
 class modTreatments {
 public:
     modTreatments(Run& run, Screens& screens, const modDisease& disease, modPatient& patient,
@@ -28,11 +39,22 @@ public:
     std::int16_t scenarioTreatmentCount = 0;
     std::int16_t lastTreatment = 0;  // index of the last prescribed treatment
     bool lastHarm = false;           // the last prescription harmed
+    // The treatment panel, written to the window by showTreatmentPanel and by nothing else; the
+    // name the participant typed or chose is read back by readTreatmentChoice.
+    TreatmentPanelState panel;
 
     void loadTreatments();
     void buildTreatmentList();
     // The best treatment for the current patient's disease, into the patient record.
     void findBestTreatment();
+
+    // A new patient: no name chosen, the panel hidden until a commit, taking input, with its
+    // table's title where the options show the table.
+    void startTreatments(bool tableShown);
+    // A commit in the treatments mode shows the panel.
+    void openTreatments();
+    // The end of an episode: the panel stays as it is and takes no more input.
+    void closeTreatments();
 
     // Choosing by a line of the table (line 0 is the header) and prescribing.
     void lstTreatments_Click();
@@ -43,6 +65,11 @@ public:
                          bool healed);
 
 private:
+    // A fill of the table clears its chosen line, so the table is filled only when it is built
+    // (for each patient), not whenever the panel is shown.
+    void showTreatmentPanel(bool fillTable = false);
+    void readTreatmentChoice();
+
     Run& run_;
     Screens& screens_;
     const modDisease& disease_;

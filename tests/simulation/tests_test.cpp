@@ -220,6 +220,32 @@ TEST(TestLengths, AFractionTakesTheNearestWholeMinuteAsLoaded) {
     }
 }
 
+// An ordered row stays selected but takes no further order: Issue's timeline entry names the
+// selection as it stands (replay selects that row again and presses Issue), while the order
+// goes only to a row that takes one.
+TEST_F(Tests, IssueRecordsTheSelectionAsItStandsButOrdersOnlyARowThatTakesAnOrder) {
+    harness.model.timeline.beginSession();
+    auto issued = [&] {
+        std::vector<std::string> inputs;
+        for (const auto& row : t.rows("SELECT [Input] FROM [dataTimeline] WHERE [Action] = "
+                                      "'Issue' ORDER BY [Step]"))
+            inputs.push_back(row.at("Input").text());
+        return inputs;
+    };
+    main.cmdIssue.click();
+    orderAndWait(2);
+    ASSERT_TRUE(main.optTest[2].value());
+    ASSERT_TRUE(main.cmdIssue.enabled());
+    main.cmdIssue.click();
+    EXPECT_EQ(main.lblTestMessage.caption(), "Please choose one of the available tests first");
+    EXPECT_EQ(harness.run.episode.testCount, 1);
+    EXPECT_EQ(t.rows("SELECT 1 FROM [dataGetTests]").size(), 1u);
+    main.optTest[4].click();
+    main.cmdIssue.click();
+    EXPECT_EQ(harness.run.episode.testCount, 2);
+    EXPECT_EQ(issued(), (std::vector<std::string>{"", "2", "2", "4"}));
+}
+
 TEST_F(Tests, ATestOfNoLengthShowsItsResultWhenOrdered) {
     const struct {
         const char* length;

@@ -160,6 +160,35 @@ TEST_F(Treatments, ChoosingByTheTableAndTheHeaderLineLeavesTheChoice) {
     EXPECT_EQ(harness.model.treatments.lastTreatment, 1);
 }
 
+// The panel is written from the module's state; whatever the participant typed or chose since
+// stands through its opening at a commit and its closing at the end of the episode, and only a
+// new patient's table loses its chosen line.
+TEST_F(Treatments, TheParticipantsChoiceStandsAsThePanelOpensAndCloses) {
+    harness.model.treatments.buildTreatmentList();
+    main.lstTreatments.click(3);
+    main.cboTreatment.setText("Antib");
+    harness.model.treatments.openTreatments();
+    EXPECT_TRUE(main.fraTreatment.visible());
+    EXPECT_EQ(main.cboTreatment.text(), "Antib");
+    EXPECT_EQ(main.lstTreatments.listIndex(), 3);
+    harness.model.treatments.closeTreatments();
+    EXPECT_EQ(main.cboTreatment.text(), "Antib");
+    for (const ui::Control* off : std::initializer_list<const ui::Control*>{
+             &main.cboTreatment, &main.lstTreatments, &main.cmdPrescribe})
+        EXPECT_FALSE(off->enabled()) << off->name();
+    EXPECT_TRUE(main.fraTreatment.visible());
+
+    harness.model.treatments.startTreatments(false);
+    EXPECT_EQ(main.cboTreatment.text(), "");
+    EXPECT_FALSE(main.fraTreatment.visible());
+    EXPECT_FALSE(main.lblHelpHeader.visible());
+    EXPECT_TRUE(main.cmdPrescribe.enabled());
+    EXPECT_EQ(main.lstTreatments.listIndex(), 3);
+    harness.model.treatments.buildTreatmentList();
+    EXPECT_EQ(main.lstTreatments.listIndex(), -1);
+    EXPECT_EQ(main.lstTreatments.count(), 5);
+}
+
 TEST_F(Treatments, PrescribingWithoutAGivenNameIsRefused) {
     for (const char* text : {"", "Choose Treatment...", "antivirals", "Antivirals "}) {
         t.host.shown.clear();

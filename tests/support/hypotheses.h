@@ -1,6 +1,7 @@
-// A committed diagnosis as the diagnosis screen's commit leaves it on the main screen, on the
-// screen itself (its rows, saved as the state Cancel returns to) and in the patient record, for
-// tests of what reads it (the feedback, the trial record).
+// A committed diagnosis as the diagnosis screen's commit leaves it: on the main screen's panel
+// (through the module's own commit of the panel), on the screen itself (its rows, saved as the
+// state Cancel returns to) and in the patient record, for tests of what reads it (the feedback,
+// the trial record).
 #pragma once
 
 #include <string>
@@ -10,7 +11,7 @@
 #include "core/convert.h"
 #include "diagnosis/beliefs.h"
 #include "diagnosis/frmDiagnosis.h"
-#include "screens/frmOrvex.h"
+#include "diagnosis/modDiagnosis.h"
 
 namespace orvex::testing {
 
@@ -18,22 +19,16 @@ namespace orvex::testing {
 // has the main screen, the patient and the episode (the model alone or the whole app).
 template <class Holder>
 void commitHypotheses(Holder& holder, const std::vector<std::pair<std::string, int>>& rows) {
-    frmOrvex& main = holder.main();
     std::vector<std::string> diseases;
     std::vector<int> beliefs;
-    for (std::size_t i = 0; i < main.fraHypothesis.size(); ++i) {
-        const bool inUse = i < rows.size();
-        main.fraHypothesis[i].setVisible(inUse);
-        if (!inUse) continue;
-        const auto& [disease, belief] = rows[i];
+    std::vector<PanelHypothesis> shown;
+    for (const auto& [disease, belief] : rows) {
         diseases.push_back(disease);
         beliefs.push_back(belief);
-        main.lblHypothesis[i].setCaption(disease);
-        main.hsbBelief[i].setValue(belief);
-        main.lblBelief[i].setCaption(percentAsProbability(belief));
+        shown.push_back({disease, belief, percentAsProbability(belief), true});
     }
     const std::string summary = summarizeDiagnosis(diseases, beliefs).text;
-    main.lblCurrentHypothesis.setCaption(summary);
+    holder.model.diagnosis.showCommit(shown, summary);
     holder.model.patient.current().diagnosis = summary;
     ++holder.run.episode.diagnosisCount;
 
