@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(
   g++ cmake make
+  ninja-build           # CI builds with Ninja, which keeps both cores of its machine busy
   qt6-base-dev          # desktop front end (Qt 6 Widgets)
   qt6-charts-dev        # the figures of orvex-lab report
   libqt6opengl6-dev     # Qt Charts' CMake files need Qt's OpenGL ones, which its package omits

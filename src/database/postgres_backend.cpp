@@ -411,6 +411,11 @@ std::unique_ptr<Connection> PostgresBackend::open(bool readOnly) {
         throw EngineError(connectionFailure,
                           trimmedMessage(conn ? PQerrorMessage(conn) : "out of memory"),
                           ErrorClass::Other);
+    // libpq would print the server's notices and warnings (an ANALYZE skipping a table the role
+    // may not analyze, a DROP ... IF EXISTS finding nothing) on stderr, amid the program's own
+    // messages and the lab tool's output; what matters to the program comes back as an error.
+    PQsetNoticeProcessor(
+        conn, [](void*, const char*) {}, nullptr);
     return connection;
 }
 

@@ -43,6 +43,11 @@ std::string escapedText(const std::u32string& points) {
     return out + "'";
 }
 
+// The function's comment names the Unicode version between these two, which is what
+// serverCaseFoldUnicodeVersion reads back: one text for the writer and the reader.
+constexpr const char* foldCommentStart = "Names as Orvex compares them: Unicode ";
+constexpr const char* foldCommentEnd = " full case folding between NFD and NFC";
+
 }  // namespace
 
 std::string caseFoldFunctionScript() {
@@ -69,8 +74,28 @@ std::string caseFoldFunctionScript() {
            "IMMUTABLE STRICT PARALLEL SAFE RETURN normalize(" +
            folded +
            ", NFC);\n"
-           "COMMENT ON FUNCTION orvex_casefold(text) IS 'Names as Orvex compares them: Unicode " +
-           caseFoldUnicodeVersion() + " full case folding between NFD and NFC';\n";
+           "COMMENT ON FUNCTION orvex_casefold(text) IS '" +
+           foldCommentStart + caseFoldUnicodeVersion() + foldCommentEnd + "';\n";
+}
+
+std::string serverCaseFoldUnicodeVersion(Connection& connection) {
+    std::vector<Value> row;
+    auto comment = connection.query(
+        "SELECT obj_description(to_regprocedure('orvex_casefold(text)'), 'pg_proc')", {});
+    if (!comment->step(row) || row[0].isNull()) return {};
+    const std::string text = row[0].text();
+    const std::string start = foldCommentStart, end = foldCommentEnd;
+    if (text.rfind(start, 0) != 0 || text.size() < start.size() + end.size() ||
+        text.compare(text.size() - end.size(), end.size(), end) != 0)
+        return {};
+    return text.substr(start.size(), text.size() - start.size() - end.size());
+}
+
+std::string otherFoldingMessage(const std::string& name, const std::string& serverVersion) {
+    return "The " + name + " folds names by Unicode " + serverVersion +
+           ", this program by Unicode " + caseFoldUnicodeVersion() +
+           ": run orvex-lab server upgrade with the role that owns the database, so that the "
+           "server compares names as this program does.";
 }
 
 namespace {
@@ -179,6 +204,28 @@ int postgresSchemaVersion(Connection& connection) {
     return version->step(row) ? static_cast<int>(row[0].integer()) : 0;
 }
 
+std::vector<std::string> analyzeTables(Connection& connection,
+                                       const std::vector<std::string>& tables) {
+    std::vector<Value> row;
+    auto version = connection.query("SELECT current_setting('server_version_num')::integer", {});
+    const bool maintain = version->step(row) && row[0].integer() >= 170000;
+    // ANALYZE of a table the role may not analyze only warns and skips it; asking first keeps
+    // the list of what was analyzed true.
+    const std::string allowed =
+        "SELECT pg_has_role(current_user, c.relowner, 'USAGE') OR (SELECT rolsuper FROM "
+        "pg_roles WHERE rolname = current_user)" +
+        std::string(maintain ? " OR has_table_privilege(c.oid, 'MAINTAIN')" : "") +
+        " FROM pg_class c WHERE c.oid = to_regclass(?)";
+    std::vector<std::string> analyzed;
+    for (const auto& table : tables) {
+        auto may = connection.query(allowed, {Value("\"" + table + "\"")});
+        if (!may->step(row) || row[0].isNull() || !row[0].boolean()) continue;
+        connection.execute("ANALYZE [" + table + "]");
+        analyzed.push_back(table);
+    }
+    return analyzed;
+}
+
 std::size_t copyRows(Connection& from, Connection& to, const std::string& table) {
     auto statement = from.query("SELECT * FROM [" + table + "]", {});
     const auto& columns = statement->columns();
@@ -284,6 +331,67 @@ std::vector<FoldedIndex> foldedIndexes(Connection& connection) {
     return out;
 }
 
+// Rows that are one per folded name and number on a server (its unique indexes other than the
+// registration tables', which duplicateNames lists): spellings the new folding joins, each with
+// the trial (and event) they share.
+std::vector<DuplicateName> foldedClashes(Connection& connection) {
+    struct Source {
+        const char* table;
+        std::vector<const char*> keys;
+    };
+    const Source sources[] = {
+        {"SubjectPilots", {}},
+        {"dataTrial", {"Trial"}},
+        {"dataEvents", {"Trial", "EventID"}},
+    };
+    std::vector<DuplicateName> out;
+    for (const Source& source : sources) {
+        std::string keys, outerKeys;
+        for (const char* key : source.keys) {
+            keys += std::string(", [") + key + "]";
+            outerKeys += std::string(", r.[") + key + "]";
+        }
+        const std::string table = source.table;
+        // A server of an earlier version may not have the table yet (SubjectPilots before 5).
+        std::vector<Value> present;
+        if (!connection.query("SELECT to_regclass(?) IS NOT NULL", {Value("\"" + table + "\"")})
+                 ->step(present) ||
+            !present[0].boolean())
+            continue;
+        auto rows =
+            connection.query("SELECT casefold(r.[Subject])" + outerKeys + ", r.[Subject] FROM [" +
+                                 table + "] r WHERE (casefold(r.[Subject])" + outerKeys +
+                                 ") IN (SELECT casefold([Subject])" + keys + " FROM [" + table +
+                                 "] WHERE [Subject] IS NOT NULL GROUP BY casefold([Subject])" +
+                                 keys + " HAVING count(*) > 1) ORDER BY r.rowid",
+                             {});
+        std::vector<Value> row;
+        std::vector<std::string> groups;  // the folded name and numbers of each entry of `out`
+        const std::size_t first = out.size();
+        while (rows->step(row)) {
+            std::string group, within;
+            for (std::size_t i = 0; i <= source.keys.size(); ++i) {
+                const std::string value = row[i].isNull() ? std::string("(none)") : row[i].text();
+                group += value + '\x1f';
+                if (i == 1) within = "trial " + value;
+                if (i == 2) within += ", event " + value;
+            }
+            auto at = std::find(groups.begin(), groups.end(), group);
+            if (at == groups.end()) {
+                groups.push_back(group);
+                out.push_back({table, "", {}, 0, within});
+                at = groups.end() - 1;
+            }
+            DuplicateName& d = out[first + static_cast<std::size_t>(at - groups.begin())];
+            ++d.rows;
+            const std::string name = row[source.keys.size() + 1].text();
+            if (std::find(d.names.begin(), d.names.end(), name) == d.names.end())
+                d.names.push_back(name);
+        }
+    }
+    return out;
+}
+
 // The server's folding becomes the file's. Its indexes hold names folded the other way: they go
 // before the function changes, so that nothing reads them stale, and are built again once the
 // names are known to stay unique under the new rule (else DuplicateNamesFound, and the caller's
@@ -296,7 +404,11 @@ void foldAsTheFile(Connection& connection, const std::string& where, int version
     const auto indexes = foldedIndexes(connection);
     for (const auto& index : indexes) connection.execute("DROP INDEX [" + index.name + "]");
     executeScript(connection, caseFoldFunctionScript());
+    // Every unique index over the folding is checked before any is built, so that the list is
+    // whole and the server never answers with its own "could not create unique index".
     auto duplicates = duplicateNames(connection);
+    auto clashes = foldedClashes(connection);
+    duplicates.insert(duplicates.end(), clashes.begin(), clashes.end());
     if (!duplicates.empty()) throw DuplicateNamesFound(where, std::move(duplicates), true);
     for (const auto& index : indexes) executeScript(connection, index.definition);
 }
@@ -353,10 +465,20 @@ ServerUpgrade upgradePostgresDatabase(PostgresBackend& backend, const std::strin
         }
         // Names that fold alike under the rule of this version are one participant, which the
         // unique indexes hold to.
-        if (version < fileFoldVersion)
+        if (version < fileFoldVersion) {
             foldAsTheFile(*connection, databaseName(backend), version);
-        else
+        } else {
             refuseDuplicateNames(*connection, version, databaseName(backend));
+            // A folding made by a program of another ICU is made again from this one's, at the
+            // same schema version and by the same rule: nothing changes until every name the
+            // new folding joins is resolved.
+            const std::string made = serverCaseFoldUnicodeVersion(*connection);
+            if (made != caseFoldUnicodeVersion()) {
+                foldAsTheFile(*connection, databaseName(backend), version);
+                done.refolded = true;
+                done.refoldedFrom = made;
+            }
+        }
         for (int step = std::max(version, firstServerVersion); step < currentSchemaVersion; ++step)
             for (const std::string& statement : upgradeSteps().at(static_cast<std::size_t>(step)))
                 connection->execute(serverSql(statement));

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace orvex::db {
 
@@ -24,6 +25,15 @@ std::string postgresSchemaScript(const std::string& fileScript, int version);
 // The server's orvex_casefold(text): foldCase (case_fold.h) in the server's SQL, generated from
 // this program's ICU, with nothing installed into the server.
 std::string caseFoldFunctionScript();
+
+// The Unicode version by which the server's orvex_casefold folds, as the comment of the program
+// that made it names it; empty when it names none (a server of schema version 5 or earlier).
+std::string serverCaseFoldUnicodeVersion(Connection& connection);
+
+// What `orvex-lab check` says of a server whose folding came from another Unicode version than
+// this program's: names are compared by the server's function, but stations and the lab tool
+// fold by their own ICU, and the two differ for letters one version added.
+std::string otherFoldingMessage(const std::string& name, const std::string& serverVersion);
 
 // A row refused because its participant's trial number (or the event number in that trial) is
 // held already: the same participant recording at another station at the same time.
@@ -50,16 +60,28 @@ void preparePostgresDatabase(PostgresBackend& backend, const std::string& conten
 struct ServerUpgrade {
     int from = 0;  // the version found; 0 for an empty database, which got the schema
     int to = 0;
+    // A folding made by another ICU, which the upgrade made again from this program's, and the
+    // Unicode version its comment named (empty when it named none).
+    bool refolded = false;
+    std::string refoldedFrom{};
 };
 
 // The owner's upgrade: the upgrade steps of the file from the version found (from version 1
-// on, each statement in the server's types; before version 6 the server's folding of names
-// becomes the file's, its indexes built again), or the schema and `content` for an empty
-// database, in one transaction under the lock of preparePostgresDatabase. Throws
-// NewerDatabaseFile, DuplicateNamesFound for names stored twice that an upgrade makes unique, or
-// std::runtime_error naming the database when it cannot be reached or a step fails (nothing is
-// changed then).
+// on, each statement in the server's types; before version 6, or when the server's folding was
+// made from another Unicode version, the server's folding of names becomes this program's, its
+// indexes built again), or the schema and `content` for an empty database, in one transaction
+// under the lock of preparePostgresDatabase. Throws NewerDatabaseFile, DuplicateNamesFound for
+// names stored twice that the new folding or an upgrade makes unique (registrations, term
+// orders, pilot marks, trial and event numbers), or std::runtime_error naming the database when
+// it cannot be reached or a step fails (nothing is changed then).
 ServerUpgrade upgradePostgresDatabase(PostgresBackend& backend, const std::string& content);
+
+// Gathers the server's statistics of `tables` now (ANALYZE), of those the connection's role may
+// analyze (it owns them, is a superuser, or holds MAINTAIN), so that the planner sees rows
+// added in bulk before autovacuum would get to them. The others are left, without a word.
+// Returns the tables analyzed.
+std::vector<std::string> analyzeTables(Connection& connection,
+                                       const std::vector<std::string>& tables);
 
 // Copies every row of `table` between two connections (of either engine), each value a bound
 // parameter. Returns the number of rows copied.

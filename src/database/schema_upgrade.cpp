@@ -185,7 +185,7 @@ std::vector<DuplicateName> duplicateNames(Connection& connection) {
             while (i < keys.size() && keys[i] != key) ++i;
             if (i == keys.size()) {
                 keys.push_back(key);
-                out.push_back({table, key.second, {}, 0});
+                out.push_back({table, key.second, {}, 0, {}});
             }
             DuplicateName& d = out[out.size() - keys.size() + i];
             ++d.rows;
@@ -217,8 +217,9 @@ std::string describeDuplicates(const std::vector<DuplicateName>& duplicates, boo
         std::string names;
         for (const auto& n : d.names) names += (names.empty() ? "\"" : ", \"") + n + "\"";
         text += "  " + d.table + ": " + names +
-                (d.setting.empty() ? "" : " in scenario \"" + d.setting + "\"") + ", " +
-                std::to_string(d.rows) + " rows\n";
+                (d.setting.empty() ? "" : " in scenario \"" + d.setting + "\"") +
+                (d.within.empty() ? "" : " in " + d.within) + ", " + std::to_string(d.rows) +
+                " rows\n";
     }
     if (apart)
         return text +

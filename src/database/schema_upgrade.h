@@ -30,6 +30,9 @@ struct DuplicateName {
     std::string setting;
     std::vector<std::string> names;  // every spelling stored, in the order stored
     int rows = 0;
+    // Where else the names meet, for a table whose rows are one per name and number
+    // ("trial 3", "trial 3, event jo03_001"); empty for the registration tables.
+    std::string within{};
 };
 
 // The names the step to version 5 would find stored twice; empty when it can be taken.

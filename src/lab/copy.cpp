@@ -219,6 +219,13 @@ std::vector<TableCopy> copyStudy(db::Backend& from, const CopyTarget& to) {
                 rollback(*target);
                 throw;
             }
+            // Tables filled at once have no statistics until autovacuum comes round: the
+            // stations' first queries would be planned as if on empty tables. The copy is
+            // committed by now, so a server that fails here has lost nothing of it.
+            try {
+                db::analyzeTables(*target, studyTables());
+            } catch (const db::EngineError&) {
+            }
         } else {
             target->execute("BEGIN IMMEDIATE");
             try {

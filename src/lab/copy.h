@@ -43,7 +43,8 @@ struct CopyTarget {
 };
 
 // Copies every table of `from` into the target, whose tables must all be empty (or hold the
-// demo content, with replaceDemo). Throws LabError naming what is at fault: a target that holds
+// demo content, with replaceDemo). A server's tables are analyzed once the copy is committed
+// (db::analyzeTables). Throws LabError naming what is at fault: a target that holds
 // rows, one a cut-off copy left incomplete, a table that does not read back the same, an engine
 // error; the target is then left as it was.
 std::vector<TableCopy> copyStudy(db::Backend& from, const CopyTarget& to);

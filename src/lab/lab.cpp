@@ -151,7 +151,8 @@ const char* const checkHelp =
     "or cut-short file, or one the password does not open, is an error and ends the check).\n"
     "On a folder whose orvex.conf names a server: connects, checks the schema version and\n"
     "that the role of orvex.conf has every privilege a station needs (and warns when it may\n"
-    "change the tables themselves). On either backend: an error for a database a cut-off\n"
+    "change the tables themselves, and when the server folds names by another Unicode\n"
+    "version than this program). On either backend: an error for a database a cut-off\n"
     "copy left incomplete.\n"
     "Runs the scenario check the program runs at start-up for every scenario, and checks\n"
     "the participants' stored term orders and the patient files. Warns of every key text\n"
@@ -369,6 +370,11 @@ int checkCommand(Console& c, const db::AppFolder& folder, const Arguments& args)
                                 " may change the tables themselves (it owns them or is a "
                                 "superuser): a station needs only what orvex-lab server "
                                 "upgrade grants the stations' role."});
+            const std::string folding = db::serverCaseFoldUnicodeVersion(connection);
+            if (folding != db::caseFoldUnicodeVersion())
+                database.push_back(
+                    {false, db::otherFoldingMessage(study.name(),
+                                                    folding.empty() ? "(not named)" : folding)});
         }
         // Without its privileges nothing further can be read.
         if (hasErrors(database)) {

@@ -1,6 +1,7 @@
 #include "lab/server.h"
 
 #include "database/app_folder.h"
+#include "database/case_fold.h"
 #include "database/database_config.h"
 #include "database/postgres_backend.h"
 #include "database/postgres_schema.h"
@@ -26,7 +27,9 @@ const char* const serverHelp =
     "the schema and the demo content, brings one of an earlier Orvex up to date in one\n"
     "transaction, and grants the stations' role what a station needs: to read every table and\n"
     "to add and change rows of the recorded ones, nothing more. Stations refuse a database of\n"
-    "an earlier schema until it has run.\n"
+    "an earlier schema until it has run. On a database whose folding of names was made by a\n"
+    "program of another Unicode version (orvex-lab check names it), it makes that folding again\n"
+    "from this program's, listing first any names the new folding would join.\n"
     "\n"
     "  --dbname NAME   the database (default: orvex)\n"
     "  --owner ROLE    the role that owns it (default: orvex_owner)\n"
@@ -178,6 +181,12 @@ int upgradeCommand(Console& c, const db::AppFolder& folder, const Arguments& arg
     if (done.from == 0)
         c.out << "The " << server.describe() << " was empty: it has the schema (version " << done.to
               << ") and the demo content now.\n";
+    else if (done.from == done.to && done.refolded)
+        c.out << "The " << server.describe() << " is at schema version " << done.to
+              << "; its folding of names, made by Unicode "
+              << (done.refoldedFrom.empty() ? "(not named)" : done.refoldedFrom)
+              << ", is made again by Unicode " << db::caseFoldUnicodeVersion()
+              << ", this program's.\n";
     else if (done.from == done.to)
         c.out << "The " << server.describe() << " is at schema version " << done.to
               << " already.\n";

@@ -58,11 +58,10 @@ void Model::wireMainWindow(frmOrvex& main) {
         symptom.cmdNoteSymptom_Click();
     };
     notes.txtReasoning.onKeyPress = [this](int& code) { symptom.txtReasoning_KeyPress(code); };
-    notes.cmdRemove.onClick = [this, notes] {
+    notes.cmdRemove.onClick = [this] {
         std::string selected;
-        for (int i = 0; i < notes.lstSymptoms.count(); ++i)
-            if (notes.lstSymptoms.selected(i))
-                selected += (selected.empty() ? "" : ",") + std::to_string(i);
+        for (int line : symptom.selectedNotes())
+            selected += (selected.empty() ? "" : ",") + std::to_string(line);
         timeline.record("Remove", selected);
         symptom.cmdRemove_Click();
     };

@@ -45,7 +45,6 @@ void modAppDisplay::preparePatientScreen() {
     w.panels.tabOrvex.setTab(0);
     showScore();
     w.status.tmrClock.setEnabled(true);
-    w.notes.lstSymptoms.clear();
     w.notes.txtReasoning.setText("");
     // A passage highlighted in the previous patient's description would otherwise stand at the
     // same place in this one's, and "Add Symptom" would note that fragment.

@@ -30,7 +30,7 @@ void PatientCycle::startNextPatient() {
         optionsStart_.cmdStart_Click();
     }
 
-    symptomNotes(screens_).lstSymptoms.clear();
+    model_.symptom.startNotes();
     model_.patient.presentNextPatient();
     model_.treatments.findBestTreatment();
     model_.health.setupPatientHealth();

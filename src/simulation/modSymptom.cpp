@@ -51,14 +51,47 @@ void modSymptom::txtReasoning_KeyPress(int& code) {
     }
 }
 
-void modSymptom::addSymptomNote(const std::string& text, bool fromIntro) {
+void modSymptom::startNotes() {
+    notes_.clear();
+    serials_.clear();
+    showNotes();
+}
+
+void modSymptom::showNotes() {
     ui::ListBox& list = symptomNotes(screens_).lstSymptoms;
-    if (list.count() >= maxNotes) {
+    const int count = static_cast<int>(notes_.size());
+    while (list.count() > count) list.removeItem(list.count() - 1);
+    shownSerials_.resize(static_cast<std::size_t>(list.count()));
+    for (int i = 0; i < count; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        if (i == list.count()) {
+            list.addItem(noteItem(i + 1, notes_[at]));
+            shownSerials_.push_back(serials_[at]);
+        } else if (shownSerials_[at] != serials_[at]) {
+            list.setItem(i, noteItem(i + 1, notes_[at]));
+            if (list.selected(i)) list.setSelected(i, false);
+            shownSerials_[at] = serials_[at];
+        }
+    }
+}
+
+std::vector<int> modSymptom::selectedNotes() {
+    const ui::ListBox& list = symptomNotes(screens_).lstSymptoms;
+    std::vector<int> selected;
+    for (int i = 0; i < list.count(); ++i)
+        if (list.selected(i)) selected.push_back(i);
+    return selected;
+}
+
+void modSymptom::addSymptomNote(const std::string& text, bool fromIntro) {
+    if (static_cast<int>(notes_.size()) >= maxNotes) {
         run_.host.message("Cannot add more than " + std::to_string(maxNotes) +
                           " items.  Please delete some first");
         return;
     }
-    list.addItem(noteItem(list.count() + 1, text));
+    notes_.push_back(text);
+    serials_.push_back(nextSerial_++);
+    showNotes();
     recordAddSymptom(text, fromIntro);
 }
 
@@ -78,21 +111,26 @@ void modSymptom::recordAddSymptom(const std::string& text, bool fromIntro) {
 
 void modSymptom::cmdRemove_Click() {
     const SymptomNotes notes = symptomNotes(screens_);
-    ui::ListBox& list = notes.lstSymptoms;
-    int removed = 0;
-    for (int i = 0; i < list.count();) {
-        if (list.selected(i)) {
+    const std::vector<int> selected = selectedNotes();
+    try {
+        // In the list's order, each note at its place once the ones before it are gone, so the
+        // counter and the marked rows follow the list from the top.
+        int removed = 0;
+        for (int line : selected) {
+            const int index = line - removed;
             ++run_.episode.removedNoteCount;
-            removeSymptomNote(i);
-            list.removeItem(i);
+            removeSymptomNote(index);
+            notes_.erase(notes_.begin() + index);
+            serials_.erase(serials_.begin() + index);
             ++removed;
-        } else {
-            ++i;
         }
+    } catch (...) {
+        // The notes already removed leave the list too; the one that failed stays.
+        showNotes();
+        throw;
     }
-    for (int i = 0; i < list.count(); ++i)
-        list.setItem(i, noteItem(i + 1, noteOfItem(list.items()[i])));
-    if (removed > 0) {
+    showNotes();
+    if (!selected.empty()) {
         notes.txtIntro.setFocus();
     } else {
         run_.host.message("Please highlight items in Symptoms list to remove");
@@ -101,7 +139,7 @@ void modSymptom::cmdRemove_Click() {
 }
 
 void modSymptom::removeSymptomNote(int index) {
-    const std::string text = noteOfItem(symptomNotes(screens_).lstSymptoms.items().at(index));
+    const std::string text = notes_.at(static_cast<std::size_t>(index));
     {
         db::TableUse rs(run_.database,
                         "SELECT * FROM [dataGetSymptoms] WHERE [Subject] = ? AND [Trial] = ? AND "

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "recording/modAppRecord.h"
 #include "run/run.h"
@@ -21,14 +22,35 @@ public:
     void txtReasoning_KeyPress(int& code);
     void cmdRemove_Click();
 
+    // An episode starts with no notes and an empty list.
+    void startNotes();
+
+    // The notes of the episode, in the list's order; line i of the list is note i, numbered i + 1.
+    const std::vector<std::string>& notes() const { return notes_; }
+
+    // The one place the participant's selection in the list is read back: the lines selected, in
+    // the list's order. "Remove Selected" removes these, and its timeline entry records them.
+    std::vector<int> selectedNotes();
+
     void addSymptomNote(const std::string& text, bool fromIntro);
     void recordAddSymptom(const std::string& text, bool fromIntro);
+    // Marks the stored row of note `index` and logs its removal; the note stays in the state.
     void removeSymptomNote(int index);
 
 private:
+    // The one place the notes reach the list. A line keeps the participant's selection while it
+    // shows the same note, so noting another leaves the selection as it was; a line that comes
+    // to show another note (the notes after a removed one) is shown unselected.
+    void showNotes();
+
     Run& run_;
     Screens& screens_;
     modAppRecord& record_;
+    std::vector<std::string> notes_;
+    // Each note's serial, which tells two notes of the same text apart.
+    std::vector<int> serials_;
+    std::vector<int> shownSerials_;  // the serial of the note each line of the list shows
+    int nextSerial_ = 0;
 };
 
 }  // namespace orvex

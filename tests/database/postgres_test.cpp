@@ -198,6 +198,41 @@ TEST(ServerSchema, ADatabaseOfANewerProgramIsRefusedAndLeftAsItIs) {
               db::currentSchemaVersion + 1);
 }
 
+// The server's notices and warnings (a DROP ... IF EXISTS finding nothing, an ANALYZE skipping a
+// table its role may not analyze) never reach the terminal amid the program's own messages;
+// analyzeTables asks before it analyzes, so what it lists is what was analyzed.
+TEST(ServerSchema, TheServersNoticesNeverReachTheTerminalAndAnalyzeTakesOnlyItsOwnTables) {
+    SERVER_ONLY();
+    TestDatabase t(noContent);
+    t.execute("INSERT INTO [dataTrial] ([Subject], [Trial]) VALUES ('jo', 1), ('jo', 2)");
+    auto connection = t.connect(false);
+    const std::string role = "orvex_notices_" + std::to_string(::getpid());
+    connection->execute("CREATE ROLE \"" + role + "\"");
+    ::testing::internal::CaptureStderr();
+    connection->execute("DROP INDEX IF EXISTS [noSuchIndex]");
+    connection->execute("SET ROLE \"" + role + "\"");
+    connection->execute("ANALYZE [dataTrial]");
+    const auto refused = db::analyzeTables(*connection, {"dataTrial", "dataEvents"});
+    connection->execute("RESET ROLE");
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    connection->execute("DROP ROLE \"" + role + "\"");
+    EXPECT_EQ(printed, "");
+    EXPECT_TRUE(refused.empty());
+    auto reltuples = [&](const std::string& table) {
+        return t
+            .rows("SELECT reltuples AS [n] FROM pg_class WHERE oid = to_regclass(?)",
+                  {db::Value("\"" + table + "\"")})
+            .at(0)
+            .at("n")
+            .number();
+    };
+    EXPECT_LT(reltuples("dataTrial"), 0);  // never analyzed
+    EXPECT_EQ(db::analyzeTables(*connection, {"dataTrial", "dataEvents"}),
+              (std::vector<std::string>{"dataTrial", "dataEvents"}));
+    EXPECT_EQ(reltuples("dataTrial"), 2);
+    EXPECT_EQ(reltuples("dataEvents"), 0);
+}
+
 TEST(ServerSchema, AReadOnlyUseCannotChangeARow) {
     SERVER_ONLY();
     TestDatabase t(noContent);

@@ -424,9 +424,13 @@ TEST(SchemaUpgrade, AServerOfVersionFiveWithNamesThatFoldAlikeIsRefusedUntilReso
         upgrade(t);
         ADD_FAILURE() << "the upgrade went on past names that fold alike";
     } catch (const db::DuplicateNamesFound& e) {
-        ASSERT_EQ(e.duplicates.size(), 1u);
+        // The registration, and the trial number the two spellings share.
+        ASSERT_EQ(e.duplicates.size(), 2u);
         EXPECT_EQ(e.duplicates[0].table, "SubjectInfo");
         EXPECT_EQ(e.duplicates[0].names, (std::vector<std::string>{"Straße", "STRAẞE"}));
+        EXPECT_EQ(e.duplicates[1].table, "dataTrial");
+        EXPECT_EQ(e.duplicates[1].within, "trial 1");
+        EXPECT_EQ(e.duplicates[1].names, (std::vector<std::string>{"Straße", "STRAẞE"}));
         // Each spelling is its own participant until then: keeping the first does not apply.
         const std::string message = e.what();
         EXPECT_NE(message.find("\"Straße\", \"STRAẞE\""), std::string::npos) << message;

@@ -176,6 +176,70 @@ TEST(Copy, ATargetHoldingAFirstStartsDemoIsReplacedOnlyWhenAsked) {
     EXPECT_NE(again.err.find("SubjectInfo already holds 1 rows"), std::string::npos) << again.err;
 }
 
+// A copy into a server leaves every table it filled with the server's statistics, so that the
+// stations' first queries are planned on its real figures, not on tables taken for empty.
+TEST(Copy, ACopyIntoAServerLeavesStatisticsOfEveryTableItFilled) {
+    LabStudy s;
+    recordSome(s);
+    const auto conf =
+        serverTarget(testing::sharedServerSocket(), freshName("analyze"), s.dir / "analyzed");
+    auto copied = s.lab({"copy", "--to", conf.string()});
+    ASSERT_EQ(copied.exit, 0) << copied.err;
+    db::PostgresBackend target(db::readDatabaseConfig(conf).server);
+    auto connection = target.open(true);
+    for (const auto& table : lab::studyTables()) {
+        std::vector<db::Value> row;
+        ASSERT_TRUE(connection
+                        ->query("SELECT c.reltuples, s.last_analyze IS NOT NULL FROM pg_class c "
+                                "JOIN pg_stat_user_tables s ON s.relid = c.oid WHERE c.oid = "
+                                "to_regclass(?)",
+                                {db::Value("\"" + table + "\"")})
+                        ->step(row))
+            << table;
+        // reltuples is -1 for a table never analyzed.
+        EXPECT_EQ(row[0].number(), static_cast<double>(lab::describeTable(*s.backend, table).rows))
+            << table;
+        EXPECT_TRUE(row[1].boolean()) << table;
+    }
+}
+
+// A role that may fill the tables but not analyze them (it neither owns them nor is a
+// superuser) copies as well, and nothing of the server's is printed.
+TEST(Copy, ARoleThatMayNotAnalyzeCopiesWithoutAWord) {
+    LabStudy s;
+    recordSome(s);
+    const auto socket = testing::sharedServerSocket();
+    const std::string dbname = freshName("copier"), role = freshName("copier");
+    db::PostgresBackend(testing::serverSettings(socket, "postgres"))
+        .open(false)
+        ->execute("CREATE DATABASE \"" + dbname + "\"");
+    db::PostgresBackend owner(testing::serverSettings(socket, dbname));
+    {
+        auto connection = owner.open(false);
+        db::executeScript(*connection, db::postgresSchemaScript());
+        for (const std::string& statement :
+             {"CREATE ROLE \"" + role + "\" LOGIN",
+              "GRANT ALL ON ALL TABLES IN SCHEMA public TO \"" + role + "\"",
+              "GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO \"" + role + "\""})
+            connection->execute(statement);
+    }
+    const fs::path folder = s.dir / "copier";
+    fs::create_directories(folder);
+    std::ofstream(folder / "orvex.conf")
+        << "[database]\nbackend = postgresql\nhost = " << socket.string() << "\nuser = " << role
+        << "\ndbname = " << dbname << "\n";
+    ::testing::internal::CaptureStderr();
+    auto copied = s.lab({"copy", "--to", (folder / "orvex.conf").string()});
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(copied.exit, 0) << copied.err;
+    EXPECT_EQ(printed, "");
+    for (const std::string& text : {copied.out, copied.err}) {
+        EXPECT_EQ(text.find("WARNING"), std::string::npos) << text;
+        EXPECT_EQ(text.find("analyze"), std::string::npos) << text;
+    }
+    EXPECT_EQ(checksums(owner), checksums(*s.backend));
+}
+
 TEST(Copy, AHalfFilledTargetIsRefusedByTheCopyAndByAStation) {
     LabStudy s;
     recordSome(s);

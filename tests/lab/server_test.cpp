@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "database/case_fold.h"
 #include "database/database_config.h"
 #include "database/postgres_backend.h"
 #include "database/postgres_schema.h"
@@ -280,6 +281,153 @@ TEST(LabServer, AnUpgradeNamesTheNamesStoredTwiceUntilDeleteHasResolvedThem) {
     EXPECT_EQ(count("SELECT [Score] FROM [dataTrial] WHERE [Subject] = 'JO'"), 1010);
     auto summed = folder.lab({"summary"});
     EXPECT_EQ(summed.exit, 0) << summed.err;
+}
+
+std::int64_t countOf(db::PostgresBackend& backend, const std::string& sql) {
+    std::vector<db::Value> row;
+    backend.open(true)->query(sql, {})->step(row);
+    return row[0].integer();
+}
+
+// Version 5's unique trial, event and pilot indexes hold one row per name as the server folded
+// it then: spellings the new folding joins there ("Straße" and "STRAẞE", recorded without a
+// registration) are listed as the registrations are, table, names and rows, with the remedy,
+// and the whole upgrade waits, never stopping on the server's own "could not create unique
+// index".
+TEST(LabServer, AnUpgradeListsTrialsEventsAndPilotsWhoseNamesTheNewFoldingJoins) {
+    TempDir dir;
+    const std::string dbname = unique("clash");
+    db::PostgresBackend owner = earlierServer(dbname, 5);
+    {
+        auto connection = owner.open(false);
+        connection->execute(
+            "INSERT INTO [dataTrial] ([Subject], [Setting], [Trial], [Score]) VALUES "
+            "('Straße', 'Clinic', 1, 1010), ('STRAẞE', 'Clinic', 1, 990), "
+            "('STRAẞE', 'Clinic', 2, 970), ('jo', 'Clinic', 1, 1000)");
+        connection->execute(
+            "INSERT INTO [dataEvents] ([EventID], [Subject], [Trial], [Action]) VALUES "
+            "('a01_001', 'Straße', 1, 'Testing'), ('a01_001', 'STRAẞE', 1, 'Testing'), "
+            "('b01_002', 'STRAẞE', 1, 'Testing'), ('jo01_001', 'jo', 1, 'Testing')");
+        connection->execute(
+            "INSERT INTO [SubjectPilots] VALUES ('Straße', '2026-12-01T10:00:00Z'), "
+            "('STRAẞE', '2026-12-02T10:00:00Z')");
+    }
+    Folder folder = serverFolder(dir.path / "owner", dbname, "orvex");
+
+    auto refused = folder.lab({"server", "upgrade", "--station", "orvex"});
+    EXPECT_EQ(refused.exit, 1);
+    for (const char* text : {"SubjectPilots: \"Straße\", \"STRAẞE\", 2 rows",
+                             "dataTrial: \"Straße\", \"STRAẞE\" in trial 1, 2 rows",
+                             "dataEvents: \"Straße\", \"STRAẞE\" in trial 1, event a01_001, 2 rows",
+                             "orvex-lab delete --subject NAME --yes, NAME spelled as listed"})
+        EXPECT_NE(refused.err.find(text), std::string::npos) << text << "\n" << refused.err;
+    for (const char* text : {"could not create", "in trial 2", "b01_002", "\"jo\"", "--keep-first"})
+        EXPECT_EQ(refused.err.find(text), std::string::npos) << text << "\n" << refused.err;
+    // Rolled back whole: the version, the folding and every row as they were.
+    EXPECT_EQ(countOf(owner, "SELECT [version] FROM [orvexSchema]"), 5);
+    EXPECT_EQ(db::serverCaseFoldUnicodeVersion(*owner.open(true)), "");
+    EXPECT_EQ(countOf(owner, "SELECT count(*) FROM [dataTrial]"), 4);
+    EXPECT_EQ(countOf(owner, "SELECT count(*) FROM [dataEvents]"), 4);
+    EXPECT_EQ(countOf(owner, "SELECT count(*) FROM [SubjectPilots]"), 2);
+
+    auto removed = folder.lab({"delete", "--subject", "STRAẞE", "--yes"});
+    ASSERT_EQ(removed.exit, 0) << removed.err;
+    EXPECT_NE(removed.out.find("  dataTrial: 2 rows"), std::string::npos) << removed.out;
+    auto upgraded = folder.lab({"server", "upgrade", "--station", "orvex"});
+    ASSERT_EQ(upgraded.exit, 0) << upgraded.err;
+    EXPECT_EQ(countOf(owner, "SELECT [Score] FROM [dataTrial] WHERE [Subject] = 'Straße'"), 1010);
+    EXPECT_EQ(countOf(owner, "SELECT count(*) FROM [dataEvents]"), 2);
+    EXPECT_EQ(countOf(owner,
+                      "SELECT count(*) FROM [dataTrial] WHERE casefold([Subject]) = "
+                      "casefold('STRASSE')"),
+              1);
+}
+
+// Makes the server's folding as a program of another ICU would have: the function of another
+// rule (upper, then lower, which keeps "ẞ" from "ss"), its comment naming Unicode 9.0, the
+// indexes over it built again.
+void foldAsAnotherIcu(db::Connection& connection) {
+    std::vector<std::string> indexes;
+    auto rows = connection.query(
+        "SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = 'public' AND indexdef LIKE "
+        "'%orvex_casefold%'",
+        {});
+    std::vector<db::Value> row;
+    std::vector<std::pair<std::string, std::string>> found;
+    while (rows->step(row)) found.emplace_back(row[0].text(), row[1].text());
+    connection.execute("BEGIN");
+    for (const auto& index : found) connection.execute("DROP INDEX \"" + index.first + "\"");
+    connection.execute(
+        "CREATE OR REPLACE FUNCTION orvex_casefold(name text) RETURNS text LANGUAGE sql IMMUTABLE "
+        "STRICT PARALLEL SAFE RETURN normalize(lower(upper(normalize(name, NFD) COLLATE "
+        "\"und-x-icu\")), NFC)");
+    connection.execute(
+        "COMMENT ON FUNCTION orvex_casefold(text) IS 'Names as Orvex compares them: Unicode 9.0 "
+        "full case folding between NFD and NFC'");
+    for (const auto& index : found) connection.execute(index.second);
+    connection.execute("COMMIT");
+}
+
+// A server whose folding came from a program of another Unicode version: check names both
+// versions and the remedy; the owner's upgrade makes the folding again at the same schema
+// version, first listing the names the new folding would join (changing nothing until each is
+// resolved), and check is quiet afterwards.
+TEST(LabServer, AFoldingOfAnotherUnicodeVersionIsNamedByCheckAndMadeAgainByTheUpgrade) {
+    TempDir dir;
+    const std::string dbname = unique("icu");
+    db::PostgresBackend(testing::serverSettings(testing::sharedServerSocket(), "postgres"))
+        .open(false)
+        ->execute("CREATE DATABASE \"" + dbname + "\"");
+    Folder folder = serverFolder(dir.path / "owner", dbname, "orvex");
+    ASSERT_EQ(folder.lab({"server", "upgrade", "--station", "orvex"}).exit, 0);
+    db::PostgresBackend owner(testing::serverSettings(testing::sharedServerSocket(), dbname));
+    EXPECT_EQ(db::serverCaseFoldUnicodeVersion(*owner.open(true)), db::caseFoldUnicodeVersion());
+    const auto quiet = folder.lab({"check"});
+    EXPECT_EQ(quiet.err.find("folds names by Unicode"), std::string::npos) << quiet.err;
+
+    foldAsAnotherIcu(*owner.open(false));
+    owner.open(false)->execute(
+        "INSERT INTO [SubjectInfo] ([Subject], [Major]) VALUES ('Straße', 'Law'), "
+        "('STRAẞE', 'Art'), ('jo', 'Music')");
+    const std::string warning = "folds names by Unicode 9.0, this program by Unicode " +
+                                db::caseFoldUnicodeVersion() + ": run orvex-lab server upgrade";
+    auto checked = folder.lab({"check"});
+    EXPECT_EQ(checked.exit, 0) << checked.err;
+    EXPECT_NE(checked.err.find("warning: The " + owner.describe() + " " + warning),
+              std::string::npos)
+        << checked.err;
+
+    auto refused = folder.lab({"server", "upgrade", "--station", "orvex"});
+    EXPECT_EQ(refused.exit, 1);
+    EXPECT_NE(refused.err.find("SubjectInfo: \"Straße\", \"STRAẞE\", 2 rows"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(db::serverCaseFoldUnicodeVersion(*owner.open(true)), "9.0");
+    EXPECT_EQ(countOf(owner,
+                      "SELECT count(*) FROM [SubjectInfo] WHERE casefold([Subject]) = "
+                      "casefold('strasse')"),
+              1);
+
+    ASSERT_EQ(folder.lab({"delete", "--subject", "STRAẞE", "--yes"}).exit, 0);
+    auto upgraded = folder.lab({"server", "upgrade", "--station", "orvex"});
+    ASSERT_EQ(upgraded.exit, 0) << upgraded.err;
+    EXPECT_NE(upgraded.out.find("made by Unicode 9.0, is made again by Unicode " +
+                                db::caseFoldUnicodeVersion()),
+              std::string::npos)
+        << upgraded.out;
+    EXPECT_EQ(countOf(owner, "SELECT [version] FROM [orvexSchema]"), db::currentSchemaVersion);
+    EXPECT_EQ(db::serverCaseFoldUnicodeVersion(*owner.open(true)), db::caseFoldUnicodeVersion());
+    // This program's rule, its unique index over it: "STRAẞE" is the registered "Straße".
+    EXPECT_EQ(countOf(owner,
+                      "SELECT count(*) FROM [SubjectInfo] WHERE casefold([Subject]) = "
+                      "casefold('STRAẞE')"),
+              1);
+    EXPECT_THROW(
+        owner.open(false)->execute("INSERT INTO [SubjectInfo] ([Subject]) VALUES ('STRASSE')"),
+        db::EngineError);
+    auto after = folder.lab({"check"});
+    EXPECT_EQ(after.err.find("folds names by Unicode"), std::string::npos) << after.err;
+    auto again = folder.lab({"server", "upgrade", "--station", "orvex"});
+    EXPECT_NE(again.out.find("already"), std::string::npos) << again.out;
 }
 
 }  // namespace

@@ -42,6 +42,9 @@ TEST_F(ParticipantActions, NotesListAndHighlightDoNotCarryOverToTheNextPatient) 
     main().cmdEvidence.click();
     EXPECT_EQ(prompts().back(), "Please highlight background text you wish to note");
     EXPECT_EQ(main().lstSymptoms.count(), 0);
+    main().txtReasoning.setText("new patient");
+    main().cmdNoteSymptom.click();
+    EXPECT_EQ(main().lstSymptoms.items(), std::vector<std::string>{"01) new patient"});
 }
 
 // The first test of the demo's Clinic takes 30 minutes; the result shows on the tick at which

@@ -174,7 +174,11 @@ TEST_F(Notes, TypingStopsAtFiftyCharactersAndEnterWithIt) {
 }
 
 TEST_F(Notes, FullListRefusesTheNoteButTheButtonsCounterSkips) {
-    for (int i = 1; i <= 100; ++i) main.lstSymptoms.addItem(noteItem(i, "n" + std::to_string(i)));
+    // A full list taken without the buttons, and without its records, so that every row and
+    // counter below is the refusal's or the later note's.
+    for (int i = 1; i <= 100; ++i) symptom.addSymptomNote("n" + std::to_string(i), false);
+    t.execute("DELETE FROM [dataGetSymptoms]");
+    t.execute("DELETE FROM [dataEvents]");
     note("one too many");
     EXPECT_EQ(t.host.prompts(), std::vector<std::string>{
                                     "Cannot add more than 100 items.  Please delete some first"});
@@ -213,6 +217,33 @@ TEST_F(Notes, RemovingNotesTwoAndThreeOfFiveRenumbersAndMarksTheirRows) {
               std::vector<std::string>{"Please highlight items in Symptoms list to remove"});
     EXPECT_TRUE(main.cmdRemove.hasFocus());
     EXPECT_EQ(events("RemoveSymptom").size(), 2u);
+}
+
+// The selection is the participant's: a new note leaves it standing, and a line that comes to
+// show the note after a removed one does not inherit the removed line's selection, even when
+// both notes read the same.
+TEST_F(Notes, SelectionStandsAcrossANoteAndLeavesWithTheRemovedLines) {
+    harness.model.timeline.beginSession();
+    for (const char* text : {"a", "b", "b", "c"}) note(text);
+    select({1, 3});
+    note("d");
+    EXPECT_EQ(main.lstSymptoms.items(),
+              (std::vector<std::string>{"01) a", "02) b", "03) b", "04) c", "05) d"}));
+    std::vector<bool> selected;
+    for (int i = 0; i < main.lstSymptoms.count(); ++i)
+        selected.push_back(main.lstSymptoms.selected(i));
+    EXPECT_EQ(selected, (std::vector<bool>{false, true, false, true, false}));
+
+    main.cmdRemove.click();
+    EXPECT_EQ(symptom.notes(), (std::vector<std::string>{"a", "b", "d"}));
+    EXPECT_EQ(main.lstSymptoms.items(), (std::vector<std::string>{"01) a", "02) b", "03) d"}));
+    EXPECT_TRUE(symptom.selectedNotes().empty());
+    std::vector<std::int64_t> deleted;
+    for (auto& row : notes()) deleted.push_back(row["Deleted"].integer());
+    EXPECT_EQ(deleted, (std::vector<std::int64_t>{0, 1, 0, 1, 0}));
+    auto removals = t.rows("SELECT [Input] FROM [dataTimeline] WHERE [Action] = 'Remove'");
+    ASSERT_EQ(removals.size(), 1u);
+    EXPECT_EQ(removals[0]["Input"].text(), "1,3");
 }
 
 TEST_F(Notes, SameTextNotedTwiceIsMarkedOneRowPerRemoval) {
