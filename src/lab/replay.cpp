@@ -108,9 +108,15 @@ std::vector<RecordedSession> findSessions(db::Connection& record, const SessionF
             sessions.push_back(s);
         }
         RecordedSession& s = sessions.back();
-        TimelineRow row{toInt(r[2]), toInt(r[3]), r[4].text(), r[5].text(),
-                        toInt(r[6]), toInt(r[7]), toInt(r[8]), r[9].isNull() ? 0 : r[9].integer()};
-        if (!r[10].isNull()) row.timeUtc = r[10].text();
+        TimelineRow row{toInt(r[2]),
+                        toInt(r[3]),
+                        r[4].text(),
+                        r[5].text(),
+                        toInt(r[6]),
+                        toInt(r[7]),
+                        toInt(r[8]),
+                        r[9].isNull() ? 0 : r[9].integer(),
+                        r[10].isNull() ? std::string() : r[10].text()};
         if (row.action == "Login") {
             const auto fields = decodeFields(row.input);
             s.setting = field(fields, "Setting");
