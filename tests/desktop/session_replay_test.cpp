@@ -41,6 +41,29 @@ using orvex::testing::shownWindow;
 
 // The desktop's own host, but a program that ends on its way fails the test: the real one ends
 // with status 0, which would pass it.
+// The pages the main window's tab control shows, in order, from the moment it is first shown:
+// heard on the control itself, so a busy machine cannot make a switch go unseen, and taken from
+// the same moment in the recorded run and the watched one.
+class TabPages : public QObject {
+public:
+    TabPages() { qApp->installEventFilter(this); }
+    std::vector<int> pages;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() != QEvent::Show || object->objectName() != "tabOrvex") return false;
+        auto* tabs = qobject_cast<QTabWidget*>(object);
+        if (!tabs || tabs == bound_) return false;
+        bound_ = tabs;
+        QObject::connect(tabs, &QTabWidget::currentChanged, this,
+                         [this](int tab) { pages.push_back(tab); });
+        return false;
+    }
+
+private:
+    QPointer<QTabWidget> bound_;
+};
+
 class SessionHost : public QtHost {
 public:
     [[noreturn]] void endProgram() override {
@@ -112,6 +135,7 @@ TEST(DesktopSession, ASessionPlayedOnTheScreensReplaysSameAndPlaysAgainWhenWatch
     // The pages the main window showed, in order: the participant's tabs and the program's.
     std::vector<int> recordedTabs;
     {
+        TabPages recordedPages;
         SessionHost host;
         Random random(2027);
         db::Database database(*s.backend, host);
@@ -121,9 +145,6 @@ TEST(DesktopSession, ASessionPlayedOnTheScreensReplaysSameAndPlaysAgainWhenWatch
             QWidget* view = createView(form);
             host.attachView(form, view);
             views.emplace_back(view);
-            if (auto* tabs = view->findChild<QTabWidget*>("tabOrvex"))
-                QObject::connect(tabs, &QTabWidget::currentChanged, tabs,
-                                 [&](int tab) { recordedTabs.push_back(tab); });
         };
         app->onFormUnloading = [&host](ui::Form& form) { host.dropView(form); };
         frmOrvex* main = nullptr;
@@ -288,6 +309,7 @@ TEST(DesktopSession, ASessionPlayedOnTheScreensReplaysSameAndPlaysAgainWhenWatch
         });
         const bool finished = QTest::qWaitFor([&] { return participant.done(); }, 120000);
         boxes = participant.boxes;
+        recordedTabs = recordedPages.pages;
         // The views go before the screens they are bound to.
         for (QPointer<QWidget>& view : views) delete view.data();
         app.reset();
@@ -334,37 +356,41 @@ TEST(DesktopSession, ASessionPlayedOnTheScreensReplaysSameAndPlaysAgainWhenWatch
     // the pages the participant saw, and the last screen (the third episode's score) stays for
     // the final pause, a twentieth of two seconds at speed 20, unless the viewer closes it.
     struct Watch {
-        std::vector<int> tabs;
-        QPointer<QTabWidget> bound;
+        TabPages tabs;
         int scores = 0;  // how often the score frame appeared
         bool scoreShown = false;
         QElapsedTimer clock;
         qint64 lastScoreAt = 0;
         qint64 closeAfterLastScore = -1;  // ms, or never
         std::vector<qint64> scoreHeld;    // ms each score frame stayed, in order
-        QPointer<QWidget> scoreWatched;
     };
-    // Sees the score frame shown and hidden however briefly, which a poll could miss.
+    // Sees the score frame shown and hidden however briefly, and from the first time, on the
+    // frame's own events: a poll could miss one on a busy machine.
     class ScoreTimes : public QObject {
     public:
-        ScoreTimes(Watch& w, QObject* parent) : QObject(parent), w_(w) {}
+        explicit ScoreTimes(Watch& w) : w_(w) { qApp->installEventFilter(this); }
 
     protected:
-        bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::Show) shownAt_ = w_.clock.elapsed();
-            if (event->type() == QEvent::Hide && shownAt_ >= 0) {
-                w_.scoreHeld.push_back(w_.clock.elapsed() - shownAt_);
-                shownAt_ = -1;
+        bool eventFilter(QObject* object, QEvent* event) override {
+            if (object->objectName() != "fraScore" || !object->isWidgetType()) return false;
+            if (event->type() == QEvent::Show && !w_.scoreShown) {
+                w_.scoreShown = true;
+                ++w_.scores;
+                w_.lastScoreAt = w_.clock.elapsed();
+            }
+            if (event->type() == QEvent::Hide && w_.scoreShown) {
+                w_.scoreShown = false;
+                w_.scoreHeld.push_back(w_.clock.elapsed() - w_.lastScoreAt);
             }
             return false;
         }
 
     private:
         Watch& w_;
-        qint64 shownAt_ = -1;
     };
     auto watch = [&s](Watch& w, const std::vector<std::string>& words, std::string& said) {
         w.clock.start();
+        ScoreTimes times(w);
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&w] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -373,24 +399,7 @@ TEST(DesktopSession, ASessionPlayedOnTheScreensReplaysSameAndPlaysAgainWhenWatch
             }
             QWidget* main = shownWindow("frmOrvex");
             if (!main) return;
-            auto* tabs = main->findChild<QTabWidget*>("tabOrvex");
-            if (tabs && tabs != w.bound) {
-                w.bound = tabs;
-                QObject::connect(tabs, &QTabWidget::currentChanged, tabs,
-                                 [&w](int tab) { w.tabs.push_back(tab); });
-            }
-            auto* score = main->findChild<QWidget*>("fraScore");
-            const bool shown = score && score->isVisible();
-            if (shown && !w.scoreShown) {
-                ++w.scores;
-                w.lastScoreAt = w.clock.elapsed();
-            }
-            if (score && score != w.scoreWatched) {
-                w.scoreWatched = score;
-                score->installEventFilter(new ScoreTimes(w, score));
-            }
-            w.scoreShown = shown;
-            if (shown && w.closeAfterLastScore >= 0 &&
+            if (w.scoreShown && w.closeAfterLastScore >= 0 &&
                 w.clock.elapsed() - w.lastScoreAt >= w.closeAfterLastScore)
                 main->close();
         });
@@ -410,17 +419,9 @@ TEST(DesktopSession, ASessionPlayedOnTheScreensReplaysSameAndPlaysAgainWhenWatch
     EXPECT_NE(said.find("the session was played to its end"), std::string::npos) << said;
     EXPECT_GE(played.scores, 1);
     EXPECT_GE(held, 80);
-    // The pages as the participant saw them change, from the first the poll could see (the
-    // login may run before it looks).
+    // The pages change as the participant saw them change.
     ASSERT_GE(recordedTabs.size(), 9u);
-    auto pages = [](const std::vector<int>& tabs) {
-        std::string text;
-        for (int tab : tabs) text += std::to_string(tab) + " ";
-        return text;
-    };
-    ASSERT_GE(played.tabs.size() + 1, recordedTabs.size())
-        << "recorded " << pages(recordedTabs) << "watched " << pages(played.tabs);
-    EXPECT_TRUE(std::equal(played.tabs.rbegin(), played.tabs.rend(), recordedTabs.rbegin()));
+    EXPECT_EQ(played.tabs.pages, recordedTabs);
 
     // Closed by the viewer during the final pause (a second at speed 2), the watch ends there.
     Watch closed;
