@@ -538,19 +538,6 @@ int pilotCommand(Console& c, const db::AppFolder& folder, const Arguments& args)
     return exitSuccess;
 }
 
-// The one spelling the study stores of a scenario named `setting` (empty for none given): the
-// rows of one scenario are removed in one transaction, so two spellings of it must be told apart.
-std::string storedSetting(db::Connection& connection, const std::string& setting) {
-    if (setting.empty()) return setting;
-    const auto spellings = chosenSettings(connection, {setting});
-    if (std::find(spellings.begin(), spellings.end(), setting) != spellings.end()) return setting;
-    if (spellings.size() == 1) return spellings[0];
-    std::string names;
-    for (const auto& n : spellings) names += (names.empty() ? "" : ", ") + n;
-    throw LabError("The study holds the scenario " + setting + " as " + names +
-                   ": give --setting as one of them exactly.");
-}
-
 int deleteCommand(Console& c, const db::AppFolder& folder, const Arguments& args) {
     if (!args.positional.empty()) return usage(c, "delete", "unexpected " + args.positional[0]);
     const std::string name = args.value("subject");

@@ -56,7 +56,7 @@ std::vector<std::string> chosenSubjects(db::Connection& connection,
               "SELECT [Subject] FROM [dataTrial] GROUP BY [Subject] ORDER BY min(rowid)", stored);
     std::optional<std::string> missing;
     const auto& known = participants == Participants::registered ? registered : stored;
-    spellings(names, known, missing);
+    std::vector<std::string> chosen = spellings(names, known, missing);
     if (missing) {
         // Each participant once, as first stored.
         std::vector<std::string> listed, folded;
@@ -71,7 +71,8 @@ std::vector<std::string> chosenSubjects(db::Connection& connection,
                                                                  : "Participants") +
                        " in this study: " + joined(listed) + ".");
     }
-    return spellings(names, stored, missing);
+    // A registered participant's spellings include those its trials were recorded under.
+    return participants == Participants::registered ? spellings(names, stored, missing) : chosen;
 }
 
 std::vector<std::string> chosenSettings(db::Connection& connection,
@@ -94,6 +95,15 @@ std::vector<std::string> chosenSettings(db::Connection& connection,
         throw LabError("No setting named \"" + *missing +
                        "\". Settings in this study: " + joined(stored) + ".");
     return out;
+}
+
+std::string storedSetting(db::Connection& connection, const std::string& setting) {
+    if (setting.empty()) return setting;
+    const auto spellings = chosenSettings(connection, {setting});
+    if (std::find(spellings.begin(), spellings.end(), setting) != spellings.end()) return setting;
+    if (spellings.size() == 1) return spellings[0];
+    throw LabError("The study holds the scenario " + setting + " as " + joined(spellings) +
+                   ": give --setting as one of them exactly.");
 }
 
 }  // namespace orvex::lab

@@ -33,4 +33,11 @@ std::vector<std::string> chosenSettings(db::Connection& connection,
                                         const std::vector<std::string>& names,
                                         Scenarios scenarios = Scenarios::recorded);
 
+// The one spelling the study stores of the scenario `setting` names (empty for none given), for
+// work that must name one scenario exactly, such as removing its rows in one transaction. Throws
+// LabError as chosenSettings does, and ("The study holds the scenario X as A, B: give --setting
+// as one of them exactly.") when the study stores it in more than one spelling, none of them the
+// one given.
+std::string storedSetting(db::Connection& connection, const std::string& setting);
+
 }  // namespace orvex::lab

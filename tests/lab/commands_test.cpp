@@ -534,6 +534,21 @@ TEST(LabCommands, AnUnknownSubjectOrSettingIsAnErrorListingTheNamesThatExist) {
     ASSERT_EQ(run.exit, 0) << run.err;
     EXPECT_NE(run.out.find("dataTrial: 2 rows"), std::string::npos) << run.out;
 
+    // A scenario stored in two spellings is removed by one of them only, named exactly.
+    s.execute(
+        "INSERT INTO [dataTrial] ([Subject], [Setting], [Trial], [Score]) VALUES ('Ann', "
+        "'CLINIC', 9, 1000)");
+    run = s.lab({"delete", "--subject", "ann", "--setting", "clinic", "--yes"});
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_NE(run.err.find("The study holds the scenario clinic as Clinic, CLINIC: give --setting "
+                           "as one of them exactly."),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(s.rows("SELECT * FROM [dataTrial] WHERE [Subject] = 'Ann'").size(), 3u);
+    run = s.lab({"delete", "--subject", "ann", "--setting", "CLINIC", "--yes"});
+    ASSERT_EQ(run.exit, 0) << run.err;
+    EXPECT_EQ(s.rows("SELECT * FROM [dataTrial] WHERE [Subject] = 'Ann'").size(), 2u);
+
     // Trials recorded under a name that was never registered are that participant's; only a
     // pilot mark needs the registration.
     s.execute(
