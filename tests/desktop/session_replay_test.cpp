@@ -39,8 +39,6 @@ using orvex::testing::LabStudy;
 using orvex::testing::ScreenScript;
 using orvex::testing::shownWindow;
 
-// The desktop's own host, but a program that ends on its way fails the test: the real one ends
-// with status 0, which would pass it.
 // The pages the main window's tab control shows, in order, from the moment it is first shown:
 // heard on the control itself, so a busy machine cannot make a switch go unseen, and taken from
 // the same moment in the recorded run and the watched one.
@@ -64,6 +62,8 @@ private:
     QPointer<QTabWidget> bound_;
 };
 
+// The desktop's own host, but a program that ends on its way fails the test: the real one ends
+// with status 0, which would pass it.
 class SessionHost : public QtHost {
 public:
     [[noreturn]] void endProgram() override {
@@ -362,6 +362,7 @@ TEST(DesktopSession, ASessionPlayedOnTheScreensReplaysSameAndPlaysAgainWhenWatch
         QElapsedTimer clock;
         qint64 lastScoreAt = 0;
         qint64 closeAfterLastScore = -1;  // ms, or never
+        int closeAtScore = 3;             // the score frame the viewer closes on (the last)
         std::vector<qint64> scoreHeld;    // ms each score frame stayed, in order
     };
     // Sees the score frame shown and hidden however briefly, and from the first time, on the
@@ -399,7 +400,7 @@ TEST(DesktopSession, ASessionPlayedOnTheScreensReplaysSameAndPlaysAgainWhenWatch
             }
             QWidget* main = shownWindow("frmOrvex");
             if (!main) return;
-            if (w.scoreShown && w.closeAfterLastScore >= 0 &&
+            if (w.scoreShown && w.scores == w.closeAtScore && w.closeAfterLastScore >= 0 &&
                 w.clock.elapsed() - w.lastScoreAt >= w.closeAfterLastScore)
                 main->close();
         });
@@ -428,7 +429,7 @@ TEST(DesktopSession, ASessionPlayedOnTheScreensReplaysSameAndPlaysAgainWhenWatch
     closed.closeAfterLastScore = 50;
     EXPECT_EQ(watch(closed, {"--replay", "Desk Ada", "--speed", "2"}, said), 0) << said;
     EXPECT_NE(said.find("the session was played to its end"), std::string::npos) << said;
-    EXPECT_GE(closed.scores, 1);
+    EXPECT_EQ(closed.scores, 3);
     EXPECT_LT(closed.clock.elapsed() - closed.lastScoreAt, 600);
 
     // The participant looked at the first episode's score for 40 s more: every row from the
@@ -453,6 +454,16 @@ TEST(DesktopSession, ASessionPlayedOnTheScreensReplaysSameAndPlaysAgainWhenWatch
     ASSERT_FALSE(looked.scoreHeld.empty());
     EXPECT_GE(looked.scoreHeld.front(), 2000);
     EXPECT_LT(looked.scoreHeld.front(), 3500);
+
+    // Closed while the first score waits its recorded time, the watch ends there, quietly.
+    Watch left;
+    left.closeAtScore = 1;
+    left.closeAfterLastScore = 200;
+    EXPECT_EQ(watch(left, {"--replay", "Desk Ada", "--speed", "20"}, said), 0) << said;
+    EXPECT_NE(said.find("the watch was closed before the session's end"), std::string::npos)
+        << said;
+    EXPECT_EQ(left.scores, 1);
+    EXPECT_LT(left.clock.elapsed() - left.lastScoreAt, 1500);
 
     // Rows kept without real times, or all at one time, pace nothing: the same score goes by
     // at the ticks' pace alone.
