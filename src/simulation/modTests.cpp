@@ -34,7 +34,6 @@ void modTests::loadTestTimes(const std::string& testLengthSetting) {
         test.lengthText = i < static_cast<int>(lengths.size()) ? lengths[i].text()
                                                                : panel.lblTestTime[i].caption();
         test.length = leadingNumber(test.lengthText);
-        test.left = test.length;
         if (i < static_cast<int>(disease_.symptomNames.size()))
             test.name = disease_.symptomNames[i];
         // Only the lengths are shown at load; the rest of a row is the patient's, shown when
@@ -51,7 +50,6 @@ void modTests::setupPatientTests() {
         test.due.wrapped = false;
         test.done = false;
         test.passed = 0;
-        test.left = test.length;
         test.name = disease_.symptomNames.at(i);
         // No choice of the previous patient stands.
         panel.optTest[i].setValue(false);
@@ -77,7 +75,7 @@ void modTests::showRow(int i) {
     panel.lblTestTime[i].setCaption(test.lengthText);
     panel.optTest[i].setCaption(test.name);
     panel.optTest[i].setEnabled(!test.issued);
-    panel.chartETA[i].setValues(test.passed, test.left);
+    panel.chartETA[i].setValues(test.passed, test.length - test.passed);
     panel.lblETA[i].setCaption(test.issued ? modClock::formatClock(test.due.hour, test.due.minute)
                                            : std::string());
     panel.lblTestResult[i].setCaption(test.done ? test.result : std::string());
@@ -133,7 +131,7 @@ int modTests::testLength(int row) const {
     return static_cast<int>(roundHalfEven(tests.at(row).length));
 }
 
-std::string modTests::issueTest(int row) {
+void modTests::issueTest(int row) {
     const int length = testLength(row);
     TestState& test = tests.at(row);
     test.issued = true;
@@ -144,7 +142,6 @@ std::string modTests::issueTest(int row) {
                             "TestPosition" + std::to_string(row + 1), test.result == "Present");
     test.eventId = eventId;
     recordIssuedTest(eventId, row);
-    return modClock::formatClock(test.due.hour, test.due.minute);
 }
 
 void modTests::recordIssuedTest(const std::string& eventId, int row) {
@@ -183,7 +180,6 @@ void modTests::advanceTests() {
         TestState& test = tests[i];
         if (test.issued && !test.done) {
             ++test.passed;
-            test.left -= 1;
             showRow(i);
         }
         if (test.due.wrapped && hour == 1 && minute == 0) test.due.wrapped = false;

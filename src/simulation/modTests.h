@@ -25,9 +25,8 @@ struct TestState {
 
     bool issued = false;
     bool done = false;
-    // The row's chart: simulated minutes since the order, and those left of its length.
+    // The row's chart: simulated minutes since the order (the rest of its length is left).
     int passed = 0;
-    double left = 0;
     TestDue due;          // clock time of the result; `wrapped` until the dial has passed 12
     std::string result;   // "Present" or "Absent", taken when the test is ordered
     std::string eventId;  // of the Testing event, which keys the test's row
@@ -55,7 +54,7 @@ public:
     // Issue (the button, or a double click on an available test).
     void cmdIssue_Click();
     void optTest_DblClick(int row);
-    std::string issueTest(int row);
+    void issueTest(int row);
     void recordIssuedTest(const std::string& eventId, int row);
     // Stores on the test's row the clock's minutes and the moment its result was shown.
     void recordResultShown(int row);
